@@ -1,0 +1,152 @@
+#include "imageops/Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tw {
+
+namespace {
+
+thread_local bool serialOnThisThread = false;
+
+// One ParallelFor call: slices are claimed with an atomic counter by whichever thread
+// comes first, so a slow thread never holds up the others.
+struct TJob {
+  const std::function<void(int, int)>* body;
+  int count;
+  int slices;
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+
+  // Runs slices until none is left; true when this thread finished the last one.
+  void Work() {
+    for (int s; (s = next.fetch_add(1)) < slices;) {
+      int begin = static_cast<int>(static_cast<long long>(count) * s / slices);
+      int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
+      (*body)(begin, end);
+      if (done.fetch_add(1) + 1 == slices) {
+        std::lock_guard lock(mutex);
+        finished.notify_all();
+      }
+    }
+  }
+};
+
+class TPool {
+ public:
+  static TPool& Instance() {
+    static TPool pool;
+    return pool;
+  }
+
+  int Threads() const { return threads_.load(); }
+  void SetThreads(int n) {
+    threads_.store(n > 0 ? n : DefaultThreads());
+    EnsureWorkers(threads_.load() - 1);
+  }
+
+  // Workers hold their own reference, so a job outlives a worker that picked it up
+  // just as the last slice finished.
+  void Run(const std::shared_ptr<TJob>& shared) {
+    TJob& job = *shared;
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(shared);
+    }
+    wake_.notify_all();
+    serialOnThisThread = true;  // nested calls from the body run inline
+    job.Work();
+    serialOnThisThread = false;
+    {
+      std::unique_lock lock(job.mutex);
+      job.finished.wait(lock, [&] { return job.done.load() == job.slices; });
+    }
+    std::lock_guard lock(mutex_);
+    std::erase(queue_, shared);
+  }
+
+ private:
+  TPool() { SetThreads(0); }
+  ~TPool() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : workers_) t.join();
+  }
+
+  static int DefaultThreads() {
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
+
+  void EnsureWorkers(int wanted) {
+    std::lock_guard lock(mutex_);
+    while (static_cast<int>(workers_.size()) < wanted)
+      workers_.emplace_back([this] { WorkerLoop(); });
+  }
+
+  void WorkerLoop() {
+    serialOnThisThread = true;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || FindJob(); });
+      if (stopping_) return;
+      std::shared_ptr<TJob> job = FindJob();
+      lock.unlock();
+      job->Work();
+      lock.lock();
+    }
+  }
+
+  // A queued job with unclaimed slices, or null. Called with mutex_ held.
+  std::shared_ptr<TJob> FindJob() {
+    for (auto& job : queue_)
+      if (job->next.load() < job->slices) return job;
+    return nullptr;
+  }
+
+  std::atomic<int> threads_{1};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<TJob>> queue_;
+  std::vector<std::thread> workers_;
+  bool stopping_ = false;
+};
+
+}  // namespace
+
+void ParallelFor(int count, const std::function<void(int, int)>& body, int minPerSlice) {
+  if (count <= 0) return;
+  TPool& pool = TPool::Instance();
+  int threads = pool.Threads();
+  minPerSlice = std::max(minPerSlice, 1);
+  if (serialOnThisThread || threads < 2 || count < 2 * minPerSlice) {
+    body(0, count);
+    return;
+  }
+  auto job = std::make_shared<TJob>();
+  job->body = &body;
+  job->count = count;
+  // A few slices per thread even out uneven rows without much overhead.
+  job->slices = std::min(count / minPerSlice, threads * 4);
+  pool.Run(job);
+}
+
+void SetPoolThreadCount(int threads) { TPool::Instance().SetThreads(threads); }
+int PoolThreadCount() { return TPool::Instance().Threads(); }
+
+TSingleThreadScope::TSingleThreadScope() : previous_(serialOnThisThread) {
+  serialOnThisThread = true;
+}
+TSingleThreadScope::~TSingleThreadScope() { serialOnThisThread = previous_; }
+
+}  // namespace tw

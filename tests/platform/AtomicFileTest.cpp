@@ -1,0 +1,53 @@
+#include "platform/AtomicFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/Error.h"
+#include "tests/support/TestSupport.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFileBytes;
+using test::TTempDir;
+
+TEST(AtomicFile, ReplacesContentAndKeepsPermissionBits) {
+  TTempDir dir;
+  fs::path file = dir / "a.txt";
+  test::WriteFileBytes(file, "old");
+  ::chmod(file.c_str(), 0640);
+  WriteFileAtomically(file, "new content");
+  EXPECT_EQ(ReadFileBytes(file), "new content");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, UncommittedWriteLeavesOldFileAndNoTemporary) {
+  TTempDir dir;
+  fs::path file = dir / "a.txt";
+  test::WriteFileBytes(file, "old");
+  {
+    TAtomicFile atomic(file);
+    std::fputs("half", atomic.Stream());
+  }
+  EXPECT_EQ(ReadFileBytes(file), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
+
+TEST(AtomicFile, MissingFolderThrowsWithSystemMessage) {
+  TTempDir dir;
+  try {
+    WriteFileAtomically(dir / "missing" / "a.txt", "x");
+    FAIL() << "no error";
+  } catch (const TError& e) {
+    EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace tw

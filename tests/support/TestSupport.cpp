@@ -1,0 +1,92 @@
+#include "tests/support/TestSupport.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace tw::test {
+
+namespace fs = std::filesystem;
+
+TTempDir::TTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "tarnwell-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+  fs::remove_all(path_, ec);
+}
+
+std::string ReadFileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFileBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TImageBitmap MakePattern(int width, int height, TPixelLayout layout, std::uint32_t seed) {
+  TImageBitmap bitmap(width, height, layout);
+  std::mt19937 random(seed);
+  for (int y = 0; y < height; ++y)
+    for (auto& byte : bitmap.Row(y)) byte = static_cast<std::uint8_t>(random());
+  return bitmap;
+}
+
+TImageBitmap MakeGradient(int width, int height) {
+  TImageBitmap bitmap(width, height, TPixelLayout::Rgb24);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* p = bitmap.Row(y).data();
+    for (int x = 0; x < width; ++x, p += 3) {
+      p[0] = static_cast<std::uint8_t>(x * 255 / std::max(width - 1, 1));
+      p[1] = static_cast<std::uint8_t>(y * 255 / std::max(height - 1, 1));
+      p[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) % 2) * 64 + 96);
+    }
+  }
+  return bitmap;
+}
+
+TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
+  TImageDifference result;
+  if (a.Width() != b.Width() || a.Height() != b.Height() || a.Layout() != b.Layout()) {
+    result.MaxDifference = INT_MAX;
+    return result;
+  }
+  double squares = 0;
+  std::size_t count = 0;
+  std::size_t used = RowBytes(a.Layout(), a.Width());
+  for (int y = 0; y < a.Height(); ++y) {
+    const std::uint8_t* pa = a.Row(y).data();
+    const std::uint8_t* pb = b.Row(y).data();
+    for (std::size_t i = 0; i < used; ++i) {
+      int d = std::abs(int(pa[i]) - int(pb[i]));
+      result.MaxDifference = std::max(result.MaxDifference, d);
+      squares += double(d) * d;
+      ++count;
+    }
+  }
+  double mse = count ? squares / count : 0;
+  result.Psnr = mse == 0 ? std::numeric_limits<double>::infinity()
+                         : 10 * std::log10(255.0 * 255.0 / mse);
+  return result;
+}
+
+std::optional<fs::path> SharedPhotosFolder() {
+  if (const char* env = std::getenv("TW_SHARED_PHOTOS"); env && fs::is_directory(env))
+    return fs::path(env);
+  return std::nullopt;
+}
+
+}  // namespace tw::test

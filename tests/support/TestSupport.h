@@ -1,0 +1,44 @@
+#pragma once
+// Shared test helpers: temporary folders, synthetic images, image comparison, the real
+// photographs beside the repository.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "imageio/ImageBitmap.h"
+
+namespace tw::test {
+
+// A fresh folder removed with everything in it on destruction.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes);
+
+// A deterministic pattern: every pixel differs from its neighbours, seeded per call.
+TImageBitmap MakePattern(int width, int height, TPixelLayout layout, std::uint32_t seed = 1);
+// A smooth gradient with some texture, which compresses like a photograph.
+TImageBitmap MakeGradient(int width, int height);
+
+struct TImageDifference {
+  int MaxDifference = 0;  // largest channel difference; INT_MAX when sizes differ
+  double Psnr = 0;        // infinity when identical
+};
+TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b);
+
+// The folder of real photographs, when present (tests that need it skip otherwise).
+std::optional<std::filesystem::path> SharedPhotosFolder();
+
+}  // namespace tw::test
