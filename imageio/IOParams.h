@@ -1,7 +1,13 @@
 #pragma once
 // What the loader recorded about a file and what the saver writes: the file type, the
 // metadata blocks kept for writing back, and every per-format save parameter.
+//
+// The loader fills the fields it can learn from the source (type, size, depth,
+// resolution, metadata, and per format: progressive JPEG, PNG interlace and background,
+// TIFF compression, GIF interlace, BMP/PCX compression); the engine's save options then
+// overwrite the fields its option table sets, and the saver writes what stands here.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,21 +15,64 @@ namespace tw {
 
 enum class TFileType : std::uint8_t { None, Jpeg, Png, Tiff, Gif, Bmp, Pcx, Jpeg2000 };
 
+// TIFF compression schemes the loader recognises and the saver can write. CCITT schemes
+// need a bilevel picture: the saver reduces colour images to 1 bit first.
+enum class TTiffCompression : std::uint8_t {
+  None,
+  Lzw,
+  Jpeg,
+  Deflate,
+  PackBits,
+  CcittHuffman,  // CCITT modified Huffman (one-dimensional run lengths)
+  CcittFax3,
+  CcittFax4,
+};
+
+struct TRgb8 {
+  std::uint8_t R = 0, G = 0, B = 0;
+  friend bool operator==(const TRgb8&, const TRgb8&) = default;
+};
+
 struct TIOParams {
   TFileType FileType = TFileType::None;
   int Width = 0;
   int Height = 0;
+  // Loaded: the source's depth. Saved: the depth to write where the format has a choice
+  // (GIF: 1 sample of 1..8 bits; BMP, PCX: 1x1, 1x4, 1x8 or 3x8); 8 x 3 is 24-bit colour.
   int BitsPerSample = 8;
   int SamplesPerPixel = 3;
   double DpiX = 0;  // 0: unknown
   double DpiY = 0;
 
   // Metadata blocks as found in the file (raw payloads).
-  std::vector<std::uint8_t> Exif;
-  std::vector<std::uint8_t> Xmp;
+  std::vector<std::uint8_t> Exif;  // JPEG APP1 payload after "Exif\0\0"
+  std::vector<std::uint8_t> Xmp;   // the XMP packet
   std::vector<std::uint8_t> IccProfile;
   std::string Comment;
-  // The fields of each format's save parameters are added by the codecs.
+
+  // JPEG
+  int JpegQuality = 80;             // 1..100
+  bool JpegProgressive = false;     // loaded: the source was progressive
+  bool JpegOptimizeHuffman = false;
+  int JpegSmoothing = 0;            // 0..100
+  bool JpegKeepExif = true;         // write Exif back into the result
+
+  // PNG
+  int PngCompression = 7;  // deflate level 0..9
+  int PngFilter = -1;      // 0 None, 1 Sub, 2 Paeth; anything else: the encoder's default
+  bool PngInterlaced = false;              // loaded: the source was Adam7-interlaced
+  std::optional<TRgb8> PngBackground;      // the background chunk (bKGD)
+
+  // TIFF
+  TTiffCompression TiffCompression = TTiffCompression::None;  // loaded: the source's
+  int TiffJpegQuality = 80;
+
+  // GIF
+  bool GifInterlaced = false;  // loaded: the first frame was interlaced
+
+  // BMP and PCX: 0 uncompressed, 1 RLE (where the format allows it for the depth).
+  int BmpCompression = 0;
+  int PcxCompression = 0;
 };
 
 }  // namespace tw
