@@ -3,6 +3,7 @@
 // An empty mask carries the largest int in X1.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tw {
@@ -22,6 +23,10 @@ class TSelectionMask {
   int BoxHeight() const { return IsEmpty() ? 0 : Y2 - Y1 + 1; }
 
   int X1 = INT_MAX, Y1 = 0, X2 = 0, Y2 = 0;
+
+  // Recomputes every membership bit of the current box from inside(x, y), image
+  // coordinates; for masks of other shapes.
+  void SetBits(const std::function<bool(int x, int y)>& inside);
 
  private:
   std::vector<std::uint8_t> bits_;  // one byte per box pixel, row by row
