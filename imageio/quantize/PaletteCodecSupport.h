@@ -1,0 +1,58 @@
+#pragma once
+// What our palette-image codecs (BMP, PCX) share: the decoder's pixel limit, little-endian
+// fields, turning palette indices into bitmap rows, reducing a bitmap to a palette for
+// writing, and checked writes.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <vector>
+
+#include "imageio/ImageBitmap.h"
+#include "imageio/quantize/ColorQuantizer.h"
+
+namespace tw {
+
+// Images above this many pixels are refused before anything is allocated.
+inline constexpr std::int64_t kMaxDecodedPixels = 1'000'000'000;
+
+// Throws TError saying the image is too large when width x height exceeds maxPixels.
+void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+
+// Little-endian fields; the caller has checked that the bytes are there.
+inline std::uint16_t LoadLe16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+inline std::uint32_t LoadLe32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t value);
+void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t value);
+
+// Turns rows of palette indices into bitmap rows. A two-entry black-and-white palette
+// gives the 1-bit layout (set bit white) when bilevel is allowed; anything else 24-bit.
+// Indices beyond the palette show black.
+class TPaletteExpander {
+ public:
+  TPaletteExpander(std::vector<TPaletteEntry> palette, bool allowBilevel);
+  TPixelLayout Layout() const { return layout_; }
+  void ExpandRow(std::span<const std::uint8_t> indices, std::span<std::uint8_t> row) const;
+
+ private:
+  std::vector<TPaletteEntry> palette_;
+  TPixelLayout layout_;
+  std::uint8_t whiteIndex_ = 1;
+};
+
+// Row y of image (any layout) as blue, green, red triplets into bgr (3 x width bytes).
+void RowToBgr(const TImageBitmap& image, int y, std::span<std::uint8_t> bgr);
+
+// The palette image a palette format stores at bitsPerPixel 1, 4 or 8: black and white at
+// 1 bit (mid-gray threshold), otherwise the quantiser's dithered reduction to 16 or 256
+// colours (exact when the image has no more colours than that).
+TPalettedImage ReduceForWriting(const TImageBitmap& image, int bitsPerPixel);
+
+// Writes bytes to out; throws TError naming the format when the stream fails.
+void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, const char* format);
+
+}  // namespace tw
