@@ -146,32 +146,6 @@ int OpacityBlendValue(int tag) {
 
 double OpacityLevel(int tag) { return OpacityBlendValue(tag) / 255.0; }
 
-namespace {
-struct TSkinTheme {
-  const char* Caption;
-  const char* Theme;
-};
-constexpr TSkinTheme kRenamedSkins[] = {{"MacOS", "Nexos3"}, {"Tristan", "Tristan2"}};
-}  // namespace
-
-QString ThemeForSkin(const QString& caption) {
-  for (const TSkinTheme& skin : kRenamedSkins)
-    if (caption.compare(skin.Caption, Qt::CaseInsensitive) == 0) return skin.Theme;
-  return caption;
-}
-
-QString CurrentSkinName(const QString& theme) {
-  for (const TSkinTheme& skin : kRenamedSkins)
-    if (theme == skin.Theme) return skin.Caption;
-  return theme;
-}
-
-QString SkinCaptionFor(const QString& storedSkin) {
-  for (const QString& caption : kSkinNames)
-    if (caption.compare(storedSkin, Qt::CaseInsensitive) == 0) return caption;
-  return {};
-}
-
 TDontAskAgain::TDontAskAgain(fs::path file) : store_(std::move(file)) {}
 
 bool TDontAskAgain::IsDontAskSet(TDsaDialog dialog) const { return store_.IsDontAskSet(dialog); }

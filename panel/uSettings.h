@@ -103,19 +103,6 @@ int OpacityBlendValue(int tag);
 // The window opacity (0..1) of a tag, for QWidget::setWindowOpacity.
 double OpacityLevel(int tag);
 
-// The Skin items' captions, in menu order.
-inline const QStringList kSkinNames{"Default", "Aluminum", "Athen",     "MacOS",
-                                    "Xito",    "Tristan",  "Office2003"};
-// The theme a Skin caption selects: "MacOS" -> "Nexos3", "Tristan" -> "Tristan2"
-// (ignoring letter case), any other caption is its own theme name.
-QString ThemeForSkin(const QString& caption);
-// The skin name stored for the current theme: "Nexos3" -> "MacOS", "Tristan2" ->
-// "Tristan", any other name kept.
-QString CurrentSkinName(const QString& theme);
-// The menu caption that a stored skin names (compared ignoring letter case); empty when
-// none does, and then no theme is selected.
-QString SkinCaptionFor(const QString& storedSkin);
-
 // The maker's web site, opened by "Visit Our Website...", the panel's bottom label and
 // the about box.
 inline const QString kWebSiteAddress = QStringLiteral("https://www.hollyfern.example/tarnwell/");
