@@ -5,30 +5,11 @@
 #include <span>
 
 #include "imageops/ImageView.h"
+#include "imageops/PixelRows.h"
 
 namespace tw {
 
 namespace {
-
-bool GetBit(const std::uint8_t* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); }
-
-void SetBit(std::uint8_t* row, int x, bool white) {
-  auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-  row[x >> 3] = white ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-}
-
-// Copies count pixels of one row starting at srcX into another row of the same layout
-// starting at dstX.
-void CopyRun(TPixelLayout layout, const std::uint8_t* src, int srcX, std::uint8_t* dst,
-             int dstX, int count) {
-  if (count <= 0) return;
-  if (layout == TPixelLayout::Bits1) {
-    for (int i = 0; i < count; ++i) SetBit(dst, dstX + i, GetBit(src, srcX + i));
-    return;
-  }
-  std::size_t bpp = layout == TPixelLayout::Rgb24 ? 3 : 1;
-  std::memcpy(dst + dstX * bpp, src + srcX * bpp, count * bpp);
-}
 
 // The layouts an image of each layout may be converted to, most preferred first. Only
 // the layouts this program holds in memory appear; 24-bit images are never converted.

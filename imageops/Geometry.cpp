@@ -1,0 +1,372 @@
+#include "imageops/Geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "imageops/Parallel.h"
+#include "imageops/PixelRows.h"
+
+namespace tw {
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
+// The fill bytes of uncovered pixels: blue, green, red for the image, 0 for alpha.
+using TFill = std::array<std::uint8_t, 3>;
+
+TFill ColorFill(TColor color) {
+  TRGBTriple rgb = ColorToRGBTriple(color);
+  return {rgb.b, rgb.g, rgb.r};
+}
+
+// The same new content for the image and, when it has one, its alpha plane: make(plane,
+// isAlpha) builds each from the old one.
+void Replace(TImageBitmap& image,
+             const std::function<TImageBitmap(const TImageBitmap&, bool isAlpha)>& make) {
+  TImageBitmap result = make(image, false);
+  if (image.HasAlpha()) result.SetAlpha(make(*image.AlphaPlane(), true));
+  image = std::move(result);
+}
+
+// ---- Exact copies: quarter turns and mirrors ------------------------------------------
+
+// Square tiles keep both the rows read and the rows written of a transposition in cache.
+constexpr int turnTile = 64;
+
+// dst(k, r) = src(W - 1 - r, k) counter-clockwise, src(r, H - 1 - k) clockwise.
+template <std::size_t N>
+void QuarterTurnBytes(const TImageBitmap& src, TImageBitmap& dst, bool counterClockwise) {
+  const int w = src.Width(), h = src.Height();
+  const std::uint8_t* base = src.Data();
+  const std::size_t stride = src.Stride();
+  ParallelFor(
+      (w + turnTile - 1) / turnTile,
+      [&](int begin, int end) {
+        for (int r0 = begin * turnTile; r0 < std::min(w, end * turnTile); r0 += turnTile) {
+          int r1 = std::min(w, r0 + turnTile);
+          for (int k0 = 0; k0 < h; k0 += turnTile) {
+            int k1 = std::min(h, k0 + turnTile);
+            for (int r = r0; r < r1; ++r) {
+              std::uint8_t* out = dst.Row(r).data();
+              std::size_t sx = (counterClockwise ? w - 1 - r : r) * N;
+              for (int k = k0; k < k1; ++k) {
+                std::size_t sy = counterClockwise ? k : h - 1 - k;
+                std::memcpy(out + k * N, base + sy * stride + sx, N);
+              }
+            }
+          }
+        }
+      },
+      1);
+}
+
+void QuarterTurnBits(const TImageBitmap& src, TImageBitmap& dst, bool counterClockwise) {
+  const int w = src.Width(), h = src.Height();
+  ParallelFor(w, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
+      std::uint8_t* out = dst.Row(r).data();
+      int sx = counterClockwise ? w - 1 - r : r;
+      for (int k = 0; k < h; ++k)
+        SetBit(out, k, GetBit(src.Row(counterClockwise ? k : h - 1 - k).data(), sx));
+    }
+  });
+}
+
+TImageBitmap QuarterTurn(const TImageBitmap& src, bool counterClockwise) {
+  TImageBitmap dst(src.Height(), src.Width(), src.Layout());
+  switch (src.Layout()) {
+    case TPixelLayout::Rgb24: QuarterTurnBytes<3>(src, dst, counterClockwise); break;
+    case TPixelLayout::Gray8: QuarterTurnBytes<1>(src, dst, counterClockwise); break;
+    case TPixelLayout::Bits1: QuarterTurnBits(src, dst, counterClockwise); break;
+  }
+  return dst;
+}
+
+template <std::size_t N>
+void ReverseBytes(const std::uint8_t* src, std::uint8_t* dst, int width) {
+  const std::uint8_t* from = src + static_cast<std::size_t>(width - 1) * N;
+  for (int x = 0; x < width; ++x, from -= N, dst += N) std::memcpy(dst, from, N);
+}
+
+// Only the picture's bits move; the unused bits of the last byte stay clear.
+void ReverseBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
+  for (int x = 0; x < width; ++x) SetBit(dst, x, GetBit(src, width - 1 - x));
+}
+
+void ReversePixels(TPixelLayout layout, const std::uint8_t* src, std::uint8_t* dst, int width) {
+  switch (layout) {
+    case TPixelLayout::Rgb24: ReverseBytes<3>(src, dst, width); break;
+    case TPixelLayout::Gray8: ReverseBytes<1>(src, dst, width); break;
+    case TPixelLayout::Bits1: ReverseBits(src, dst, width); break;
+  }
+}
+
+// The image with its pixel order reversed in every row and/or its row order reversed.
+TImageBitmap Mirrored(const TImageBitmap& src, bool leftRight, bool upsideDown) {
+  TImageBitmap dst(src.Width(), src.Height(), src.Layout());
+  const int h = src.Height();
+  ParallelFor(h, [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const std::uint8_t* from = src.Row(upsideDown ? h - 1 - y : y).data();
+      std::uint8_t* to = dst.Row(y).data();
+      if (leftRight)
+        ReversePixels(src.Layout(), from, to, src.Width());
+      else
+        std::memcpy(to, from, src.Stride());
+    }
+  });
+  return dst;
+}
+
+// Turns counter-clockwise by quarter turns (any sign, any count).
+TImageBitmap Turned(const TImageBitmap& src, int quarterTurns) {
+  switch (((quarterTurns % 4) + 4) % 4) {
+    case 1: return QuarterTurn(src, true);
+    case 2: return Mirrored(src, true, true);
+    case 3: return QuarterTurn(src, false);
+    default: return src;
+  }
+}
+
+// ---- Three-shear rotation of 24-bit images and alpha planes ---------------------------
+
+// Where a line's source pixels land in the target line, and the weight of the previous
+// source pixel in 1/4096.
+struct TLineShift {
+  int Offset = 0;
+  int Weight = 0;
+};
+
+template <std::size_t N>
+void Mix(const std::uint8_t* prev, const std::uint8_t* cur, int a, std::uint8_t* out) {
+  int b = 4096 - a;
+  for (std::size_t c = 0; c < N; ++c) {
+    double v = std::nearbyint((prev[c] * a + cur[c] * b) / 4096.0);
+    out[c] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+  }
+}
+
+// Target pixel pos of a line of len source pixels (fetched by source(i)) shifted into a
+// target line. Equivalent to walking the source in order, skipping pixels that land
+// outside the target (they never become the previous pixel), blending each with the
+// previous one, and blending the last one with the fill into the pixel after the line.
+template <std::size_t N, typename Source>
+void ShearPixel(int pos, TLineShift shift, int len, bool antialias, const Source& source,
+                const std::uint8_t* fill, std::uint8_t* out) {
+  int i = pos - shift.Offset;
+  if (i >= 0 && i < len) {
+    const std::uint8_t* cur = source(i);
+    if (!antialias) {
+      std::memcpy(out, cur, N);
+      return;
+    }
+    Mix<N>(i >= 1 && pos >= 1 ? source(i - 1) : fill, cur, shift.Weight, out);
+  } else if (i == len && antialias && shift.Weight > 0) {
+    Mix<N>(pos >= 1 ? source(len - 1) : fill, fill, shift.Weight, out);
+  } else {
+    std::memcpy(out, fill, N);
+  }
+}
+
+// Shears rows: row y of src lands shifted by shifts[y] in row y of dst.
+template <std::size_t N>
+void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLineShift>& shifts,
+               bool antialias, const std::uint8_t* fill) {
+  const int len = src.Width(), target = dst.Width();
+  ParallelFor(dst.Height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      const std::uint8_t* row = src.Row(y).data();
+      auto source = [row](int i) { return row + static_cast<std::size_t>(i) * N; };
+      std::uint8_t* out = dst.Row(y).data();
+      for (int x = 0; x < target; ++x, out += N)
+        ShearPixel<N>(x, shifts[y], len, antialias, source, fill, out);
+    }
+  });
+}
+
+// Shears columns: column x of src lands shifted by shifts[x] in column x of dst. Worked
+// row by row of the target, so that reads and writes stay sequential.
+template <std::size_t N>
+void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
+                  const std::vector<TLineShift>& shifts, bool antialias,
+                  const std::uint8_t* fill) {
+  const int len = src.Height();
+  const std::uint8_t* base = src.Data();
+  const std::size_t stride = src.Stride();
+  ParallelFor(dst.Height(), [&](int begin, int end) {
+    for (int y = begin; y < end; ++y) {
+      std::uint8_t* out = dst.Row(y).data();
+      for (int x = 0; x < dst.Width(); ++x, out += N) {
+        const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
+        auto source = [column, stride](int i) { return column + static_cast<std::size_t>(i) * stride; };
+        ShearPixel<N>(y, shifts[x], len, antialias, source, fill, out);
+      }
+    }
+  });
+}
+
+// The shift of each of count lines: F = factor × (positive ? line : reference - line),
+// placed at Round(F) - base with weight (F - Round(F)) × 4096, truncated or rounded.
+std::vector<TLineShift> LineShifts(int count, double factor, bool positive, int reference,
+                                   int base, bool truncateWeight) {
+  std::vector<TLineShift> shifts(count);
+  for (int line = 0; line < count; ++line) {
+    double f = factor * (positive ? line : reference - line);
+    int n = Round(f);
+    double weight = (f - n) * 4096;
+    shifts[line] = {n - base, truncateWeight ? Trunc(weight) : Round(weight)};
+  }
+  return shifts;
+}
+
+// Rotates by c degrees, 0 < |c| <= 45, with a horizontal, a vertical and a horizontal
+// shear; the result is W3 × H2' as the size table gives.
+template <std::size_t N>
+TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const TFill& fill) {
+  const double theta = c * std::numbers::pi / 180;
+  const double t = std::fabs(std::sin(theta / 2) / std::cos(theta / 2));
+  const double s = std::fabs(std::sin(theta));
+  const bool positive = theta > 0;
+  const int w = src.Width(), h = src.Height();
+  const int w1 = Round(h * t + w + 1);
+  const int d1 = Round((w1 - w) * s);
+  const int h2 = Round(w1 * s + h + 1);
+  const int d2 = Round((h2 - h - d1) * t);
+  const int h2Trimmed = h2 - 2 * d1;
+  const int w3 = Round(h2Trimmed * t + w1 + 1 - 2 * d2);
+  const TPixelLayout layout = src.Layout();
+
+  TImageBitmap first(w1, h, layout);
+  ShearRows<N>(src, first, LineShifts(h, t, positive, h, 0, true), antialias, fill.data());
+  TImageBitmap second(w1, h2Trimmed, layout);
+  ShearColumns<N>(first, second, LineShifts(w1, s, !positive, w1, d1, false), antialias,
+                  fill.data());
+  first = TImageBitmap();
+  TImageBitmap result(w3, h2Trimmed, layout);
+  ShearRows<N>(second, result, LineShifts(h2Trimmed, t, positive, h2Trimmed, d2, false),
+               antialias, fill.data());
+  return result;
+}
+
+// 24-bit images and alpha planes: cut to thousandths, exact quarter turns while more than
+// 45 degrees remain, then the three shears.
+TImageBitmap RotateBytes(const TImageBitmap& src, double angle, bool antialias,
+                         const TFill& fill) {
+  double c = std::fmod(std::trunc(angle * 1000), 360000.0) / 1000;
+  int quarterTurns = 0;
+  for (; c > 45; c -= 90) ++quarterTurns;
+  for (; c < -45; c += 90) --quarterTurns;
+  TImageBitmap turned = Turned(src, quarterTurns);
+  if (c == 0) return turned;
+  if (turned.Layout() == TPixelLayout::Gray8) return ThreeShear<1>(turned, c, antialias, fill);
+  return ThreeShear<3>(turned, c, antialias, fill);
+}
+
+// 1-bit images at angles that are not whole quarter turns: nearest-pixel sampling about
+// the centre with sine and cosine cut to four decimals. Also used for the alpha plane of
+// such an image (fill 0) so that it keeps the image's size.
+TImageBitmap RotateNearest(const TImageBitmap& src, double angle, bool fillWhite) {
+  const double p = -angle / 57.295779513082320877;
+  const double cs = std::trunc(std::cos(p) * 10000) / 10000;
+  const double sn = std::trunc(std::sin(p) * 10000) / 10000;
+  const int w = src.Width(), h = src.Height();
+  const int newW = Trunc(std::fabs(w * cs) + std::fabs(h * sn));
+  const int newH = Trunc(std::fabs(w * sn) + std::fabs(h * cs));
+  TImageBitmap dst(newW, newH, src.Layout());
+  const bool bits = src.Layout() == TPixelLayout::Bits1;
+  ParallelFor(newH, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
+      std::uint8_t* out = dst.Row(r).data();
+      double u = r - (newH / 2.0 - 0.5);
+      for (int k = 0; k < newW; ++k) {
+        double v = k - (newW / 2.0 - 0.5);
+        int sx = Trunc((w / 2.0 - 0.5) + sn * u) + Trunc(cs * v);
+        int sy = Trunc((h / 2.0 - 0.5) + cs * u) + Trunc(-sn * v);
+        if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+          CopyRun(src.Layout(), src.Row(sy).data(), sx, out, k, 1);
+        else if (bits)
+          SetBit(out, k, fillWhite);
+      }
+    }
+  });
+  return dst;
+}
+
+std::string AngleText(double angle) {
+  std::array<char, 32> text{};
+  auto result = std::to_chars(text.data(), text.data() + text.size(), angle);
+  return std::string(text.data(), result.ptr);
+}
+
+bool FillsWhite(const TFill& fill) { return fill[0] && fill[1] && fill[2]; }
+
+}  // namespace
+
+void RotateImage(TPixelProcessor& proc, double angle, bool antialias, TColor background) {
+  if (angle == 0 || !std::isfinite(angle)) return;
+  if (!proc.EnsureLayout({TPixelLayout::Rgb24, TPixelLayout::Bits1})) return;
+  if (proc.AutoUndo) proc.SaveUndo("Rotate " + AngleText(angle));
+  const TFill fill = ColorFill(background == -1 ? proc.Background() : background);
+  const TFill transparent{};
+  TImageBitmap& image = proc.Image();
+  if (image.Layout() == TPixelLayout::Rgb24) {
+    Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
+      return RotateBytes(plane, angle, antialias, isAlpha ? transparent : fill);
+    });
+  } else if (std::fmod(angle, 90.0) == 0) {
+    int quarterTurns = static_cast<int>(std::fmod(angle / 90, 4.0));
+    Replace(image, [&](const TImageBitmap& plane, bool) { return Turned(plane, quarterTurns); });
+  } else {
+    Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
+      return RotateNearest(plane, angle, !isAlpha && FillsWhite(fill));
+    });
+  }
+  proc.Changed();
+}
+
+void Flip(TPixelProcessor& proc, int direction) {
+  if (direction != 0 && direction != 1) return;
+  if (!proc.EnsureLayout({})) return;
+  if (proc.AutoUndo) proc.SaveUndo("Flip");
+  Replace(proc.Image(), [&](const TImageBitmap& plane, bool) {
+    return Mirrored(plane, direction == 0, direction == 1);
+  });
+  proc.Changed();
+}
+
+void CropImage(TPixelProcessor& proc, int x1, int y1, int x2, int y2) {
+  const long long width = static_cast<long long>(x2) - x1 + 1;
+  const long long height = static_cast<long long>(y2) - y1 + 1;
+  // Larger results than any image we load would only exhaust memory.
+  constexpr long long maxPixels = 1'000'000'000;
+  if (width <= 0 || height <= 0 || width * height > maxPixels) return;
+  if (!proc.EnsureLayout({})) return;
+  if (proc.AutoUndo) proc.SaveUndo("Crop");
+  const TFill fill = ColorFill(proc.Background());
+  TImageBitmap& image = proc.Image();
+  const int fromX = std::max(x1, 0), toX = std::min<long long>(x2, image.Width() - 1);
+  const int fromY = std::max(y1, 0), toY = std::min<long long>(y2, image.Height() - 1);
+  Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
+    TImageBitmap cropped(static_cast<int>(width), static_cast<int>(height), plane.Layout());
+    // A new alpha plane starts at 0: transparent outside the image.
+    if (!isAlpha && plane.Layout() == TPixelLayout::Bits1)
+      cropped.Fill(FillsWhite(fill), 0, 0);
+    else if (!isAlpha)
+      cropped.Fill(fill[0], fill[1], fill[2]);
+    for (int y = fromY; y <= toY; ++y)
+      CopyRun(plane.Layout(), plane.Row(y).data(), fromX, cropped.Row(y - y1).data(), fromX - x1,
+              toX - fromX + 1);
+    return cropped;
+  });
+  proc.Changed();
+}
+
+}  // namespace tw
