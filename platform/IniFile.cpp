@@ -55,15 +55,27 @@ TParsedLine ParseLine(std::string_view line) {
   return {TLineKind::Key, name, Trim(text.substr(equals + 1))};
 }
 
-bool IsSection(std::string_view line) { return ParseLine(line).Kind == TLineKind::Section; }
+bool IsSection(std::string_view line) {
+  return ParseLine(line).Kind == TLineKind::Section;
+}
 
-std::string NameKey(std::string_view name) { return ToLowerAscii(Trim(name)); }
+std::string NameKey(std::string_view name) {
+  return ToLowerAscii(Trim(name));
+}
 
 std::string_view Unquoted(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front())
     return value.substr(1, value.size() - 2);
   return value;
+}
+
+// Reading drops blanks around a value and a pair of enclosing quotes; a value that would
+// lose either (a folder name ending in a blank, a caption stored as "a b") is written
+// between double quotes, so that it reads back exactly as written.
+std::string StoredValue(std::string_view value) {
+  if (Unquoted(Trim(value)) == value) return std::string(value);
+  return "\"" + std::string(value) + "\"";
 }
 
 // Decimal within the int range, or "0x" with up to 32 bits taken as their pattern; an
@@ -78,8 +90,7 @@ std::optional<int> ParseInteger(std::string_view text) {
   }
   std::uint64_t magnitude = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    return std::nullopt;
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
   if (magnitude > limit) return std::nullopt;
   auto bits = static_cast<std::uint32_t>(magnitude);
@@ -97,12 +108,12 @@ void CheckStorable(const fs::path& file, std::string_view section, std::string_v
                    std::string_view value) {
   std::string keyLine = std::string(key) + "=";
   TParsedLine parsedKey = ParseLine(keyLine);
-  bool validKey = !HoldsLineBreak(key) && parsedKey.Kind == TLineKind::Key &&
-                  parsedKey.Name == Trim(key);
+  bool validKey =
+      !HoldsLineBreak(key) && parsedKey.Kind == TLineKind::Key && parsedKey.Name == Trim(key);
   bool validSection = !HoldsLineBreak(section) && !Trim(section).empty();
   if (!validKey || !validSection)
-    throw TError("Cannot write " + file.string() + ": \"" + std::string(key) +
-                 "\" in section \"" + std::string(section) + "\" is not a valid key name");
+    throw TError("Cannot write " + file.string() + ": \"" + std::string(key) + "\" in section \"" +
+                 std::string(section) + "\" is not a valid key name");
   if (HoldsLineBreak(value))
     throw TError("Cannot write " + file.string() + ": the value of \"" + std::string(key) +
                  "\" holds a line break");
@@ -123,8 +134,7 @@ TLines SplitLines(std::string_view text) {
 }
 
 TLines ReadLines(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                      std::fclose);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!file) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     throw TError(SystemErrorMessage("Cannot read " + path.string()));
@@ -169,8 +179,8 @@ struct TIniFile::TContent {
     }
   };
 
-  std::vector<std::string> Preamble;  // lines before the first section
-  std::vector<TSection> Sections;     // in file order, duplicates included
+  std::vector<std::string> Preamble;                   // lines before the first section
+  std::vector<TSection> Sections;                      // in file order, duplicates included
   std::unordered_map<std::string, std::size_t> Index;  // lower-case name -> first section
   bool Changed = false;
 
@@ -234,24 +244,22 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view key,
   return std::string(value ? Unquoted(*value) : defaultValue);
 }
 
-int TIniFile::ReadInteger(std::string_view section, std::string_view key,
-                          int defaultValue) const {
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
   std::optional<std::string_view> value = content_->Value(section, key);
   if (!value) return defaultValue;
   return ParseInteger(Unquoted(*value)).value_or(defaultValue);
 }
 
-bool TIniFile::ReadBool(std::string_view section, std::string_view key,
-                        bool defaultValue) const {
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool defaultValue) const {
   return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key,
-                           std::string_view value) {
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   WriteBatch([&] {
     CheckStorable(path_, section, key, value);
     TContent& content = *content_;
-    std::string line = std::string(Trim(key)) + "=" + std::string(value);
+    std::string stored = StoredValue(value);
+    std::string line = std::string(Trim(key)) + "=" + stored;
     TContent::TSection* target = content.Find(section);
     if (!target) {
       content.Sections.push_back({"[" + std::string(Trim(section)) + "]", {line}, {}, 0});
@@ -270,7 +278,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key,
       return;
     }
     std::string& existing = target->Lines[found->second];
-    line = std::string(ParseLine(existing).Name) + "=" + std::string(value);
+    line = std::string(ParseLine(existing).Name) + "=" + stored;
     if (line != existing) {
       existing = std::move(line);
       content.Changed = true;

@@ -16,6 +16,8 @@
 //   in CR LF on writing, CR LF or LF on reading. Bytes pass through unchanged.
 // - Writing replaces a key's value in place (the key keeps its spelling in the file) or
 //   adds the key after the last key of its section; a new section goes at the end.
+//   A value that reading would change (blanks at either end, enclosing quotes) is
+//   written between double quotes, so every written value reads back unchanged.
 // - Every write goes to the file at once and atomically; a failed write throws TError
 //   with the system's message, leaves the old file intact and this object unchanged.
 //   A file without write permission is not replaced. Names or values that cannot be

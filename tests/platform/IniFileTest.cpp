@@ -1,10 +1,9 @@
-#include "platform/IniFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Error.h"
+#include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -71,30 +70,26 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"a lone quote stays", "[S]\r\nk=\"\r\n", "S", "k", "\""},
         TReadCase{"quotes not enclosing the whole value stay", "[S]\r\nk=\"a\" b\r\n", "S", "k",
                   "\"a\" b"},
-        TReadCase{"inner quotes are not unescaped", "[S]\r\nk=\"a\"\"b\"\r\n", "S", "k",
-                  "a\"\"b"},
+        TReadCase{"inner quotes are not unescaped", "[S]\r\nk=\"a\"\"b\"\r\n", "S", "k", "a\"\"b"},
         TReadCase{"value holding equals signs", "[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
         TReadCase{"empty value", "[S]\r\nk=\r\n", "S", "k", ""},
         TReadCase{"LF line ends", "[S]\nk=v\nm=w\n", "S", "m", "w"},
         TReadCase{"no final line break", "[S]\r\nk=v", "S", "k", "v"},
         TReadCase{"duplicate key: first wins", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "1"},
-        TReadCase{"duplicate section: first wins", "[S]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k",
-                  "1"},
-        TReadCase{"keys of a later duplicate section are hidden",
-                  "[S]\r\na=1\r\n[S]\r\nb=2\r\n", "S", "b", "<default>"},
+        TReadCase{"duplicate section: first wins", "[S]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k", "1"},
+        TReadCase{"keys of a later duplicate section are hidden", "[S]\r\na=1\r\n[S]\r\nb=2\r\n",
+                  "S", "b", "<default>"},
         TReadCase{"line without equals is no key", "[S]\r\nk\r\n", "S", "k", "<default>"},
         TReadCase{"comment is no key", "[S]\r\n;k=1\r\n", "S", ";k", "<default>"},
-        TReadCase{"key before any section is unreachable", "k=1\r\n[S]\r\n", "S", "k",
-                  "<default>"},
-        TReadCase{"keys stop at the next section", "[S]\r\n[T]\r\nk=1\r\n", "S", "k",
-                  "<default>"},
+        TReadCase{"key before any section is unreachable", "k=1\r\n[S]\r\n", "S", "k", "<default>"},
+        TReadCase{"keys stop at the next section", "[S]\r\n[T]\r\nk=1\r\n", "S", "k", "<default>"},
         TReadCase{"missing section", "[S]\r\nk=1\r\n", "T", "k", "<default>"},
         TReadCase{"bracket line with a key is a section", "[S]=x\r\nk=1\r\n", "S", "k", "1"},
-        TReadCase{"high and control bytes pass through", "[S]\r\nk=\xE4\x01\xFF\x7F\r\n", "S",
-                  "k", "\xE4\x01\xFF\x7F"},
+        TReadCase{"high and control bytes pass through", "[S]\r\nk=\xE4\x01\xFF\x7F\r\n", "S", "k",
+                  "\xE4\x01\xFF\x7F"},
         TReadCase{"a lone CR stays inside the line", "[S]\r\nk=a\rb\r\n", "S", "k", "a\rb"},
-        TReadCase{"NUL bytes do not end the value", std::string("[S]\r\nk=a\0b\r\n", 13), "S",
-                  "k", std::string("a\0b", 3)}));
+        TReadCase{"NUL bytes do not end the value", std::string("[S]\r\nk=a\0b\r\n", 13), "S", "k",
+                  std::string("a\0b", 3)}));
 
 // --- Reading numbers and flags ------------------------------------------------------------
 
@@ -113,9 +108,9 @@ TEST_P(IniReadInteger, AcceptsOnlyWholeNumbers) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniReadInteger,
-    testing::Values(TIntCase{"12", 12}, TIntCase{"-7", -7}, TIntCase{"0", 0},
-                    TIntCase{"007", 7}, TIntCase{"0x1F", 31}, TIntCase{"0XfF", 255},
-                    TIntCase{"-0x10", -16}, TIntCase{"0xFFFFFFFF", -1},
+    testing::Values(TIntCase{"12", 12}, TIntCase{"-7", -7}, TIntCase{"0", 0}, TIntCase{"007", 7},
+                    TIntCase{"0x1F", 31}, TIntCase{"0XfF", 255}, TIntCase{"-0x10", -16},
+                    TIntCase{"0xFFFFFFFF", -1},
                     TIntCase{"0x80000005", static_cast<int>(0x80000005u)},
                     TIntCase{"2147483647", 2147483647}, TIntCase{"-2147483648", -2147483647 - 1},
                     TIntCase{"'42'", 42}, TIntCase{" 5 ", 5},
@@ -213,6 +208,27 @@ TEST(IniFile, WritesInPlaceAppendAtSectionEndAndKeepOtherLines) {
   EXPECT_EQ(reread.ReadString("Fresh", "K", ""), "\x01\xFF");
 }
 
+class IniValueRoundTrip : public testing::TestWithParam<std::string> {};
+
+TEST_P(IniValueRoundTrip, ReadsBackWhatWasWritten) {
+  TTempDir dir;
+  TIniFile(dir / "a.ini").WriteString("S", "k", GetParam());
+  EXPECT_EQ(TIniFile(dir / "a.ini").ReadString("S", "k", "<default>"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IniValueRoundTrip,
+                         testing::Values("", "plain", "a b", " leading", "trailing ", " ",
+                                         "\"Hello World\"", "'x'", "\"\"", "\"", "'a\"", "\"a\" b",
+                                         "a=b", "\t tab \t", "\xFF\x01"));
+
+TEST(IniFile, ValuesThatReadingWouldChangeAreQuoted) {
+  IniFixture fixture("");
+  fixture.Ini().WriteString("S", "plain", "a b");
+  fixture.Ini().WriteString("S", "blank", "out ");
+  fixture.Ini().WriteString("S", "quoted", "\"a b\"");
+  EXPECT_EQ(fixture.Bytes(), "[S]\r\nplain=a b\r\nblank=\"out \"\r\nquoted=\"\"a b\"\"\r\n");
+}
+
 TEST(IniFile, DuplicatesAreWrittenAtTheirFirstOccurrence) {
   IniFixture fixture("[S]\r\nk=1\r\nk=2\r\n[T]\r\n[s]\r\nk=3\r\nnew=9\r\n");
   fixture.Ini().WriteString("S", "k", "a");
@@ -264,17 +280,16 @@ TEST_P(IniRefusedWrite, ThrowsAndChangesNothing) {
   EXPECT_EQ(fixture.Ini().ReadSection("S"), Names{"k"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IniRefusedWrite,
-    testing::Values(TBadWrite{"LF in value", "S", "k", "a\nb=c"},
-                    TBadWrite{"CR in value", "S", "k", "a\rb"},
-                    TBadWrite{"line break in key", "S", "a\nb", "v"},
-                    TBadWrite{"line break in section", "S\r\n[T]", "k", "v"},
-                    TBadWrite{"equals in key", "S", "a=b", "v"},
-                    TBadWrite{"comment key", "S", ";k", "v"},
-                    TBadWrite{"section-like key", "S", "[T]", "v"},
-                    TBadWrite{"empty key", "S", " ", "v"},
-                    TBadWrite{"empty section", "", "k", "v"}));
+INSTANTIATE_TEST_SUITE_P(Cases, IniRefusedWrite,
+                         testing::Values(TBadWrite{"LF in value", "S", "k", "a\nb=c"},
+                                         TBadWrite{"CR in value", "S", "k", "a\rb"},
+                                         TBadWrite{"line break in key", "S", "a\nb", "v"},
+                                         TBadWrite{"line break in section", "S\r\n[T]", "k", "v"},
+                                         TBadWrite{"equals in key", "S", "a=b", "v"},
+                                         TBadWrite{"comment key", "S", ";k", "v"},
+                                         TBadWrite{"section-like key", "S", "[T]", "v"},
+                                         TBadWrite{"empty key", "S", " ", "v"},
+                                         TBadWrite{"empty section", "", "k", "v"}));
 
 TEST(IniFile, WriteBatchWritesTheFileOnceAtTheEnd) {
   IniFixture fixture("[S]\r\nk=v\r\n");
@@ -378,7 +393,8 @@ TEST(IniFile, ManyKeysStayFast) {
   // A quadratic lookup would make this take minutes.
   constexpr int count = 200000;
   std::string file = "[S]\n";
-  for (int i = 0; i < count; ++i) file += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  for (int i = 0; i < count; ++i)
+    file += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
   IniFixture fixture(file);
   TIniFile& ini = fixture.Ini();
   Names keys = ini.ReadSection("S");
