@@ -1,0 +1,58 @@
+#pragma once
+// Helpers every codec shares: the size limit, the error texts, and the row adapters that
+// let encoders take any bitmap layout without converting the whole image first.
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "imageio/IOParams.h"
+#include "imageio/ImageBitmap.h"
+
+namespace tw {
+
+// Images above one gigapixel are refused: their bitmaps would not fit in memory anyway.
+inline constexpr std::uint64_t kMaxImagePixels = 1'000'000'000;
+
+// Throws the "Corrupt or truncated <format> data" error for an image that stated
+// non-positive dimensions, and the size error for one above maxPixels.
+void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
+                    std::uint64_t maxPixels);
+
+[[noreturn]] void ThrowCorrupt(std::string_view format);
+
+// Whether a two-entry palette is pure black and white (in either order).
+bool IsBlackWhitePair(TRgb8 first, TRgb8 second);
+
+// Rows of any bitmap as 24-bit colour, in blue-green-red or red-green-blue order. A
+// 24-bit bitmap's rows in its own order come straight from the bitmap; other rows are
+// converted into one reused scratch row.
+class TColorRows {
+ public:
+  TColorRows(const TImageBitmap& image, bool rgbOrder);
+  // Valid until the next call.
+  const std::uint8_t* Row(int y);
+
+ private:
+  const TImageBitmap& image_;
+  bool rgbOrder_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// Rows of any bitmap as 1 bit per pixel (set bit white); colour and gray pixels become
+// white when their luminance reaches mid-gray (128).
+class TBilevelRows {
+ public:
+  explicit TBilevelRows(const TImageBitmap& image);
+  const std::uint8_t* Row(int y);
+
+ private:
+  const TImageBitmap& image_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// The bitmap as 24-bit colour: itself when it is 24-bit, else a converted copy kept in
+// storage. The alpha plane is not carried over.
+const TImageBitmap& AsRgb24(const TImageBitmap& image, TImageBitmap& storage);
+
+}  // namespace tw

@@ -1,0 +1,42 @@
+#pragma once
+// The loader and saver every caller uses. Loading picks the codec from the file's
+// content, never its name; saving picks it from the destination's extension.
+//
+// Loaded bitmaps are 1-bit for black-and-white sources and 24-bit otherwise, with an
+// alpha plane when the source has transparency. A file no codec recognises loads as an
+// empty bitmap with FileType None; a recognised but damaged file throws TError with a
+// message for the user ("Corrupt or truncated JPEG data"). Safe to call from several
+// threads at once on different files.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "imageio/CodecSupport.h"
+#include "imageio/IOParams.h"
+#include "imageio/ImageBitmap.h"
+
+namespace tw {
+
+// Reads and decodes the file at path; io is reset, then receives what the codec
+// recorded. Throws TError when the file cannot be read.
+TImageBitmap LoadImageFile(const std::filesystem::path& path, TIOParams& io,
+                           std::uint64_t maxPixels = kMaxImagePixels);
+
+// The same for a file already in memory.
+TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
+                           std::uint64_t maxPixels = kMaxImagePixels);
+
+// The format the saver writes for an extension (with its dot, any letter case):
+// ".jpg"/".jpeg", ".png", ".tif"/".tiff", ".gif", ".bmp", ".pcx"; None for others.
+TFileType SaveTypeForExtension(std::string_view extension);
+
+// Writes image to path in the format of its extension with io's save parameters,
+// atomically: a failed save leaves any previous file untouched, and a replaced file
+// keeps its permission bits. An alpha plane is not written (the pipeline flattens it
+// before saving). Throws TError for an extension the saver cannot write and for every
+// write failure.
+void SaveImageFile(const TImageBitmap& image, const std::filesystem::path& path,
+                   const TIOParams& io);
+
+}  // namespace tw

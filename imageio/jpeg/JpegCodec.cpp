@@ -1,0 +1,276 @@
+#include "imageio/jpeg/JpegCodec.h"
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/Error.h"
+
+// libjpeg reports errors by calling error_exit, which must not return. We jump back to a
+// setjmp in the one function that drives each decode or encode; those functions and the
+// helpers they call around libjpeg hold no objects with destructors, so the jump skips
+// nothing that needs cleaning up (the bitmap and scratch memory belong to the caller or
+// to libjpeg's own pools).
+
+namespace tw {
+
+namespace {
+
+constexpr char kFormat[] = "JPEG";
+constexpr std::uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
+constexpr std::uint8_t kXmpId[] = "http://ns.adobe.com/xap/1.0/";  // with its zero byte
+constexpr unsigned kMaxMarkerPayload = 65533;
+// Hostile progressive files can carry thousands of tiny scans that each cost a pass over
+// the whole coefficient buffer; real encoders write about ten.
+constexpr int kMaxScans = 500;
+constexpr int kRowBatch = 16;
+
+struct TJpegError {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+  char Message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr info) {
+  auto* error = reinterpret_cast<TJpegError*>(info->err);
+  (*info->err->format_message)(info, error->Message);
+  std::longjmp(error->Jump, 1);
+}
+
+// A truncated file makes libjpeg pad the picture with gray and only warn: that must fail.
+// Other warnings (stray bytes between markers and the like) are common in real photos
+// and harmless.
+void EmitMessage(j_common_ptr info, int level) {
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) ErrorExit(info);
+}
+
+void LimitScans(j_common_ptr info) {
+  auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+  if (decompress->input_scan_number > kMaxScans) ErrorExit(info);
+}
+
+void InitError(TJpegError& error) {
+  jpeg_std_error(&error.Manager);
+  error.Manager.error_exit = ErrorExit;
+  error.Manager.emit_message = EmitMessage;
+  error.Message[0] = 0;
+}
+
+struct TJpegReader {
+  jpeg_decompress_struct Info{};
+  TJpegError Error{};
+  jpeg_progress_mgr Progress{};
+  TJpegReader() {
+    InitError(Error);
+    Info.err = &Error.Manager;
+    jpeg_create_decompress(&Info);
+    Progress.progress_monitor = LimitScans;
+    Info.progress = &Progress;
+  }
+  ~TJpegReader() { jpeg_destroy_decompress(&Info); }
+  TJpegReader(const TJpegReader&) = delete;
+  TJpegReader& operator=(const TJpegReader&) = delete;
+};
+
+struct TJpegWriter {
+  jpeg_compress_struct Info{};
+  TJpegError Error{};
+  TJpegWriter() {
+    InitError(Error);
+    Info.err = &Error.Manager;
+    jpeg_create_compress(&Info);
+  }
+  ~TJpegWriter() { jpeg_destroy_compress(&Info); }
+  TJpegWriter(const TJpegWriter&) = delete;
+  TJpegWriter& operator=(const TJpegWriter&) = delete;
+};
+
+bool StartsWith(const jpeg_saved_marker_ptr marker, std::span<const std::uint8_t> id) {
+  return marker->data_length >= id.size() && std::memcmp(marker->data, id.data(), id.size()) == 0;
+}
+
+std::vector<std::uint8_t> PayloadAfter(const jpeg_saved_marker_ptr marker, std::size_t skip) {
+  return {marker->data + skip, marker->data + marker->data_length};
+}
+
+double DensityToDpi(int unit, int density) {
+  switch (unit) {
+    case 1: return density;
+    case 2: return density * 2.54;
+    default: return 0;  // aspect ratio only
+  }
+}
+
+void RecordMetadata(j_decompress_ptr info, TIOParams& io) {
+  for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next) {
+    if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId) && io.Exif.empty())
+      io.Exif = PayloadAfter(m, sizeof kExifId);
+    else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId) && io.Xmp.empty())
+      io.Xmp = PayloadAfter(m, sizeof kXmpId);
+    else if (m->marker == JPEG_COM && io.Comment.empty())
+      io.Comment.assign(reinterpret_cast<const char*>(m->data), m->data_length);
+  }
+  JOCTET* icc = nullptr;
+  unsigned iccLength = 0;
+  if (jpeg_read_icc_profile(info, &icc, &iccLength)) {
+    io.IccProfile.assign(icc, icc + iccLength);
+    std::free(icc);
+  }
+}
+
+void RecordHeader(j_decompress_ptr info, TIOParams& io, std::uint64_t maxPixels) {
+  CheckImageSize(info->image_width, info->image_height, kFormat, maxPixels);
+  io.FileType = TFileType::Jpeg;
+  io.Width = static_cast<int>(info->image_width);
+  io.Height = static_cast<int>(info->image_height);
+  io.BitsPerSample = info->data_precision;
+  io.SamplesPerPixel = info->num_components;
+  io.JpegProgressive = info->progressive_mode;
+  if (info->saw_JFIF_marker) {
+    io.DpiX = DensityToDpi(info->density_unit, info->X_density);
+    io.DpiY = DensityToDpi(info->density_unit, info->Y_density);
+  }
+  RecordMetadata(info, io);
+}
+
+bool IsInk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
+
+// CMYK (YCCK comes out as CMYK too) to blue-green-red. Adobe's encoders store the inks
+// inverted (255 = no ink), which is what the Adobe marker tells.
+void InkRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverted) {
+  for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+    int c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+    if (!inverted) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+    bgr[0] = static_cast<std::uint8_t>((y * k + 127) / 255);
+    bgr[1] = static_cast<std::uint8_t>((m * k + 127) / 255);
+    bgr[2] = static_cast<std::uint8_t>((c * k + 127) / 255);
+  }
+}
+
+// 24-bit output goes straight into the bitmap's rows; ink output through one scratch row
+// from libjpeg's pool.
+bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap) {
+  const bool ink = info->out_color_space == JCS_CMYK;
+  JSAMPARRAY scratch =
+      ink ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                       info->output_width * 4, 1)
+          : nullptr;
+  const bool inverted = info->saw_Adobe_marker;
+  while (info->output_scanline < info->output_height) {
+    const int y = static_cast<int>(info->output_scanline);
+    if (ink) {
+      if (jpeg_read_scanlines(info, scratch, 1) != 1) return false;
+      InkRowToBgr(scratch[0], bitmap.Row(y).data(), bitmap.Width(), inverted);
+      continue;
+    }
+    JSAMPROW rows[kRowBatch];
+    const int count = std::min<int>(kRowBatch, bitmap.Height() - y);
+    for (int i = 0; i < count; ++i) rows[i] = bitmap.Row(y + i).data();
+    if (jpeg_read_scanlines(info, rows, static_cast<JDIMENSION>(count)) == 0) return false;
+  }
+  return true;
+}
+
+bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
+            TIOParams& io, std::uint64_t maxPixels) {
+  j_decompress_ptr info = &reader.Info;
+  if (setjmp(reader.Error.Jump)) return false;
+  jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+  jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
+  if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  RecordHeader(info, io, maxPixels);
+  info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
+  bitmap.Allocate(io.Width, io.Height, TPixelLayout::Rgb24);
+  jpeg_start_decompress(info);
+  if (!ReadRows(info, bitmap)) return false;
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+void WriteMarker(j_compress_ptr info, int marker, std::span<const std::uint8_t> id,
+                 std::span<const std::uint8_t> payload) {
+  if (payload.empty() || id.size() + payload.size() > kMaxMarkerPayload) return;
+  jpeg_write_m_header(info, marker, static_cast<unsigned>(id.size() + payload.size()));
+  for (std::uint8_t byte : id) jpeg_write_m_byte(info, byte);
+  for (std::uint8_t byte : payload) jpeg_write_m_byte(info, byte);
+}
+
+void WriteMetadata(j_compress_ptr info, const TIOParams& io) {
+  if (io.JpegKeepExif) WriteMarker(info, JPEG_APP0 + 1, kExifId, io.Exif);
+  WriteMarker(info, JPEG_APP0 + 1, kXmpId, io.Xmp);
+  if (!io.IccProfile.empty())
+    jpeg_write_icc_profile(info, io.IccProfile.data(), static_cast<unsigned>(io.IccProfile.size()));
+  const auto* comment = reinterpret_cast<const std::uint8_t*>(io.Comment.data());
+  WriteMarker(info, JPEG_COM, {}, {comment, io.Comment.size()});
+}
+
+UINT16 DpiToDensity(double dpi) { return static_cast<UINT16>(std::clamp(std::lround(dpi), 1L, 65535L)); }
+
+void SetEncoderOptions(j_compress_ptr info, const TIOParams& io) {
+  jpeg_set_defaults(info);
+  jpeg_set_quality(info, std::clamp(io.JpegQuality, 1, 100), TRUE);
+  if (io.JpegProgressive) jpeg_simple_progression(info);
+  info->optimize_coding = io.JpegOptimizeHuffman;
+  info->smoothing_factor = std::clamp(io.JpegSmoothing, 0, 100);
+  if (io.DpiX > 0 && io.DpiY > 0) {
+    info->density_unit = 1;
+    info->X_density = DpiToDensity(io.DpiX);
+    info->Y_density = DpiToDensity(io.DpiY);
+  }
+}
+
+bool Encode(TJpegWriter& writer, const TImageBitmap& image, const TIOParams& io, std::FILE* out,
+            TColorRows& rows) {
+  j_compress_ptr info = &writer.Info;
+  if (setjmp(writer.Error.Jump)) return false;
+  jpeg_stdio_dest(info, out);
+  info->image_width = static_cast<JDIMENSION>(image.Width());
+  info->image_height = static_cast<JDIMENSION>(image.Height());
+  info->input_components = 3;
+  info->in_color_space = JCS_EXT_BGR;
+  SetEncoderOptions(info, io);
+  jpeg_start_compress(info, TRUE);
+  WriteMetadata(info, io);
+  for (int y = 0; y < image.Height(); ++y) {
+    JSAMPROW row = const_cast<JSAMPROW>(rows.Row(y));
+    jpeg_write_scanlines(info, &row, 1);
+  }
+  jpeg_finish_compress(info);
+  return true;
+}
+
+}  // namespace
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> head) {
+  return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
+}
+
+TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+  TJpegReader reader;
+  TImageBitmap bitmap;
+  if (!Decode(reader, file, bitmap, io, maxPixels)) ThrowCorrupt(kFormat);
+  return bitmap;
+}
+
+void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  if (image.Empty()) throw TError("Cannot save an empty image");
+  if (image.Width() > JPEG_MAX_DIMENSION || image.Height() > JPEG_MAX_DIMENSION)
+    throw TError("JPEG images cannot be larger than 65500 x 65500 pixels");
+  TJpegWriter writer;
+  TColorRows rows(image, false);
+  if (!Encode(writer, image, io, out, rows))
+    throw TError(std::string("Cannot write JPEG data: ") + writer.Error.Message);
+}
+
+}  // namespace tw

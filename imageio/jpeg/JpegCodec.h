@@ -1,0 +1,26 @@
+#pragma once
+// JPEG through libjpeg-turbo: baseline, progressive, gray, CMYK and YCCK sources decode to
+// 24-bit colour; metadata blocks (Exif, XMP, ICC, comment) and density are recorded and
+// written back.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "imageio/CodecSupport.h"
+#include "imageio/IOParams.h"
+#include "imageio/ImageBitmap.h"
+
+namespace tw {
+
+bool LooksLikeJpeg(std::span<const std::uint8_t> head);
+
+// Decodes a whole JPEG file. Fills io's size, depth, density, progressive flag and
+// metadata. Throws TError "Corrupt or truncated JPEG data" on bad input.
+TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
+                      std::uint64_t maxPixels = kMaxImagePixels);
+
+// Encodes with io's quality, progressive mode, Huffman optimisation, smoothing and
+// density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.
+void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
+
+}  // namespace tw

@@ -1,0 +1,360 @@
+#include "imageio/tiff/TiffCodec.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "platform/Error.h"
+
+namespace tw {
+
+namespace {
+
+constexpr char kFormat[] = "TIFF";
+// Rows are turned into colour a strip (or tile row) at a time; this caps the colour
+// buffer when a file stores everything in one huge strip.
+constexpr std::uint64_t kMaxChunkBytes = 64u << 20;
+
+int CollectMessage(TIFF*, void* user, const char*, const char* format, va_list args) {
+  auto* message = static_cast<std::string*>(user);
+  if (message->empty()) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    *message = text;
+  }
+  return 1;
+}
+
+int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// One open TIFF with its error messages collected instead of printed.
+class TTiffHandle {
+ public:
+  TTiffHandle() : options_(TIFFOpenOptionsAlloc()) {
+    TIFFOpenOptionsSetErrorHandlerExtR(options_, CollectMessage, &error_);
+    TIFFOpenOptionsSetWarningHandlerExtR(options_, IgnoreMessage, nullptr);
+  }
+  ~TTiffHandle() {
+    if (tiff_) TIFFClose(tiff_);
+    TIFFOpenOptionsFree(options_);
+  }
+  TTiffHandle(const TTiffHandle&) = delete;
+  TTiffHandle& operator=(const TTiffHandle&) = delete;
+
+  TIFFOpenOptions* Options() const { return options_; }
+  void Set(TIFF* tiff) { tiff_ = tiff; }
+  TIFF* Get() const { return tiff_; }
+  // Closes after flushing; false when the flush failed.
+  bool Close() {
+    bool flushed = TIFFFlush(tiff_) == 1;
+    TIFFClose(tiff_);
+    tiff_ = nullptr;
+    return flushed;
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  TIFFOpenOptions* options_;
+  TIFF* tiff_ = nullptr;
+  std::string error_;
+};
+
+struct TTiffMemory {
+  std::span<const std::uint8_t> Data;
+  toff_t Offset = 0;
+};
+
+tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t size) {
+  auto* memory = static_cast<TTiffMemory*>(handle);
+  if (size <= 0 || memory->Offset >= memory->Data.size()) return 0;
+  auto count = std::min<toff_t>(static_cast<toff_t>(size), memory->Data.size() - memory->Offset);
+  std::memcpy(buffer, memory->Data.data() + memory->Offset, count);
+  memory->Offset += count;
+  return static_cast<tmsize_t>(count);
+}
+
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
+  auto* memory = static_cast<TTiffMemory*>(handle);
+  switch (whence) {
+    case SEEK_SET: memory->Offset = offset; break;
+    case SEEK_CUR: memory->Offset += offset; break;
+    case SEEK_END: memory->Offset = memory->Data.size() + offset; break;
+    default: return static_cast<toff_t>(-1);
+  }
+  return memory->Offset;
+}
+
+int CloseNothing(thandle_t) { return 0; }
+
+toff_t MemorySize(thandle_t handle) { return static_cast<TTiffMemory*>(handle)->Data.size(); }
+
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+  auto* memory = static_cast<TTiffMemory*>(handle);
+  *base = const_cast<std::uint8_t*>(memory->Data.data());
+  *size = memory->Data.size();
+  return 1;
+}
+
+void UnmapNothing(thandle_t, void*, toff_t) {}
+
+TTiffCompression CompressionFromTag(std::uint16_t tag) {
+  switch (tag) {
+    case COMPRESSION_LZW: return TTiffCompression::Lzw;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return TTiffCompression::Jpeg;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return TTiffCompression::Deflate;
+    case COMPRESSION_PACKBITS: return TTiffCompression::PackBits;
+    case COMPRESSION_CCITTRLE: return TTiffCompression::CcittHuffman;
+    case COMPRESSION_CCITTFAX3: return TTiffCompression::CcittFax3;
+    case COMPRESSION_CCITTFAX4: return TTiffCompression::CcittFax4;
+    default: return TTiffCompression::None;
+  }
+}
+
+std::uint16_t TagFromCompression(TTiffCompression compression) {
+  switch (compression) {
+    case TTiffCompression::None: return COMPRESSION_NONE;
+    case TTiffCompression::Lzw: return COMPRESSION_LZW;
+    case TTiffCompression::Jpeg: return COMPRESSION_JPEG;
+    case TTiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
+    case TTiffCompression::PackBits: return COMPRESSION_PACKBITS;
+    case TTiffCompression::CcittHuffman: return COMPRESSION_CCITTRLE;
+    case TTiffCompression::CcittFax3: return COMPRESSION_CCITTFAX3;
+    case TTiffCompression::CcittFax4: return COMPRESSION_CCITTFAX4;
+  }
+  return COMPRESSION_NONE;
+}
+
+bool IsBilevelCompression(TTiffCompression compression) {
+  return compression == TTiffCompression::CcittHuffman ||
+         compression == TTiffCompression::CcittFax3 || compression == TTiffCompression::CcittFax4;
+}
+
+double ToDpi(float resolution, std::uint16_t unit) {
+  switch (unit) {
+    case RESUNIT_INCH: return resolution;
+    case RESUNIT_CENTIMETER: return resolution * 2.54;
+    default: return 0;
+  }
+}
+
+template <typename T>
+T TagOr(TIFF* tiff, ttag_t tag, T fallback) {
+  T value{};
+  return TIFFGetField(tiff, tag, &value) == 1 ? value : fallback;
+}
+
+void RecordBlock(TIFF* tiff, ttag_t tag, std::vector<std::uint8_t>& block) {
+  std::uint32_t length = 0;
+  void* data = nullptr;
+  if (TIFFGetField(tiff, tag, &length, &data) == 1 && data)
+    block.assign(static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + length);
+}
+
+void RecordTags(TIFF* tiff, TIOParams& io) {
+  io.FileType = TFileType::Tiff;
+  io.BitsPerSample = TagOr<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+  io.SamplesPerPixel = TagOr<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  io.TiffCompression = CompressionFromTag(TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
+  const auto unit = TagOr<std::uint16_t>(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  io.DpiX = ToDpi(TagOr<float>(tiff, TIFFTAG_XRESOLUTION, 0), unit);
+  io.DpiY = ToDpi(TagOr<float>(tiff, TIFFTAG_YRESOLUTION, 0), unit);
+  RecordBlock(tiff, TIFFTAG_ICCPROFILE, io.IccProfile);
+  RecordBlock(tiff, TIFFTAG_XMLPACKET, io.Xmp);
+  if (const char* text = TagOr<const char*>(tiff, TIFFTAG_IMAGEDESCRIPTION, nullptr)) io.Comment = text;
+}
+
+bool IsBilevel(TIFF* tiff) {
+  const auto photometric = TagOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  return TagOr<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1) == 1 &&
+         TagOr<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+         (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+// Rows per call of the colour conversion: whole strips or tile rows, so that no strip is
+// decoded twice, within the buffer cap.
+std::uint32_t ChunkRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+  std::uint32_t unit = TIFFIsTiled(tiff) ? TagOr<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 1)
+                                         : TagOr<std::uint32_t>(tiff, TIFFTAG_ROWSPERSTRIP, height);
+  unit = std::clamp<std::uint32_t>(unit, 1, height);
+  const std::uint64_t capRows = std::max<std::uint64_t>(1, kMaxChunkBytes / (4ull * width));
+  if (unit > capRows) return static_cast<std::uint32_t>(capRows);
+  return static_cast<std::uint32_t>(std::max<std::uint64_t>(unit, capRows / unit * unit));
+}
+
+// libtiff delivers premultiplied colour for both kinds of alpha; undo that.
+std::uint8_t Unpremultiply(std::uint32_t value, std::uint32_t alpha) {
+  if (alpha == 0) return 0;
+  return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
+}
+
+void StoreRow(const std::uint32_t* abgr, TImageBitmap& bitmap, int y, bool alpha) {
+  std::uint8_t* out = bitmap.Row(y).data();
+  if (bitmap.Layout() == TPixelLayout::Bits1) {
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (TIFFGetR(abgr[x]) >= 128) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+    return;
+  }
+  std::uint8_t* alphaRow = alpha ? bitmap.Alpha().Row(y).data() : nullptr;
+  for (int x = 0; x < bitmap.Width(); ++x, out += 3) {
+    const std::uint32_t p = abgr[x];
+    const std::uint32_t a = TIFFGetA(p);
+    if (alphaRow) {
+      alphaRow[x] = static_cast<std::uint8_t>(a);
+      out[0] = Unpremultiply(TIFFGetB(p), a);
+      out[1] = Unpremultiply(TIFFGetG(p), a);
+      out[2] = Unpremultiply(TIFFGetR(p), a);
+    } else {
+      out[0] = static_cast<std::uint8_t>(TIFFGetB(p));
+      out[1] = static_cast<std::uint8_t>(TIFFGetG(p));
+      out[2] = static_cast<std::uint8_t>(TIFFGetR(p));
+    }
+  }
+}
+
+class TRgbaImage {
+ public:
+  TRgbaImage(TIFF* tiff) {
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tiff, message)) throw TError(std::string("Unsupported TIFF image: ") + message);
+    if (!TIFFRGBAImageBegin(&image_, tiff, 1, message)) ThrowCorrupt(kFormat);
+    image_.req_orientation = ORIENTATION_TOPLEFT;
+  }
+  ~TRgbaImage() { TIFFRGBAImageEnd(&image_); }
+  TRgbaImage(const TRgbaImage&) = delete;
+  TRgbaImage& operator=(const TRgbaImage&) = delete;
+  TIFFRGBAImage& Get() { return image_; }
+
+ private:
+  TIFFRGBAImage image_{};
+};
+
+void ReadPixels(TIFF* tiff, TImageBitmap& bitmap) {
+  TRgbaImage rgba(tiff);
+  const bool alpha = rgba.Get().alpha != 0 && bitmap.Layout() == TPixelLayout::Rgb24;
+  const auto width = static_cast<std::uint32_t>(bitmap.Width());
+  const auto height = static_cast<std::uint32_t>(bitmap.Height());
+  const std::uint32_t chunk = ChunkRows(tiff, width, height);
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * chunk);
+  for (std::uint32_t top = 0; top < height; top += chunk) {
+    const std::uint32_t rows = std::min(chunk, height - top);
+    rgba.Get().row_offset = static_cast<int>(top);
+    rgba.Get().col_offset = 0;
+    if (!TIFFRGBAImageGet(&rgba.Get(), raster.data(), width, rows)) ThrowCorrupt(kFormat);
+    for (std::uint32_t r = 0; r < rows; ++r)
+      StoreRow(raster.data() + static_cast<std::size_t>(r) * width, bitmap, static_cast<int>(top + r), alpha);
+  }
+}
+
+}  // namespace
+
+bool LooksLikeTiff(std::span<const std::uint8_t> head) {
+  static constexpr std::uint8_t intel[] = {'I', 'I', 42, 0}, motorola[] = {'M', 'M', 0, 42};
+  static constexpr std::uint8_t bigIntel[] = {'I', 'I', 43, 0}, bigMotorola[] = {'M', 'M', 0, 43};
+  if (head.size() < 4) return false;
+  for (const auto* magic : {intel, motorola, bigIntel, bigMotorola})
+    if (std::memcmp(head.data(), magic, 4) == 0) return true;
+  return false;
+}
+
+TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+  TTiffMemory memory{file};
+  TTiffHandle handle;
+  handle.Set(TIFFClientOpenExt("memory", "r", &memory, ReadMemory, WriteNothing, SeekMemory,
+                               CloseNothing, MemorySize, MapMemory, UnmapNothing, handle.Options()));
+  TIFF* tiff = handle.Get();
+  if (!tiff) ThrowCorrupt(kFormat);
+  const auto width = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
+  const auto height = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
+  CheckImageSize(width, height, kFormat, maxPixels);
+  io.Width = static_cast<int>(width);
+  io.Height = static_cast<int>(height);
+  RecordTags(tiff, io);
+  TImageBitmap bitmap(io.Width, io.Height, IsBilevel(tiff) ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
+  ReadPixels(tiff, bitmap);
+  return bitmap;
+}
+
+namespace {
+
+void SetColorTags(TIFF* tiff, const TIOParams& io) {
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  if (io.TiffCompression == TTiffCompression::Jpeg) {
+    // YCbCr is what JPEG compresses well; libtiff converts from RGB rows.
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(io.TiffJpegQuality, 1, 100));
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    return;
+  }
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  if (io.TiffCompression == TTiffCompression::Lzw || io.TiffCompression == TTiffCompression::Deflate)
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+}
+
+void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bilevel) {
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, TagFromCompression(io.TiffCompression));
+  if (bilevel) {
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);  // the fax convention
+  } else {
+    SetColorTags(tiff, io);
+  }
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
+  if (io.DpiX > 0 && io.DpiY > 0) {
+    TIFFSetField(tiff, TIFFTAG_XRESOLUTION, static_cast<float>(io.DpiX));
+    TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(io.DpiY));
+    TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  }
+  if (!io.IccProfile.empty())
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(io.IccProfile.size()), io.IccProfile.data());
+  if (!io.Xmp.empty())
+    TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(io.Xmp.size()), io.Xmp.data());
+  if (!io.Comment.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, io.Comment.c_str());
+}
+
+// libtiff may alter the buffer it is given (predictors work in place), so every row is
+// handed over in a scratch copy.
+bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel) {
+  if (bilevel) {
+    TBilevelRows rows(image);
+    std::vector<std::uint8_t> scratch(RowBytes(TPixelLayout::Bits1, image.Width()));
+    for (int y = 0; y < image.Height(); ++y) {
+      const std::uint8_t* row = rows.Row(y);
+      for (std::size_t i = 0; i < scratch.size(); ++i) scratch[i] = static_cast<std::uint8_t>(~row[i]);
+      if (TIFFWriteScanline(tiff, scratch.data(), static_cast<std::uint32_t>(y), 0) != 1) return false;
+    }
+    return true;
+  }
+  TColorRows rows(image, true);  // converted into its own scratch row (RGB order)
+  for (int y = 0; y < image.Height(); ++y)
+    if (TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows.Row(y)), static_cast<std::uint32_t>(y), 0) != 1)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void WriteTiff(const TImageBitmap& image, const TIOParams& io, const std::filesystem::path& file) {
+  if (image.Empty()) throw TError("Cannot save an empty image");
+  TTiffHandle handle;
+  handle.Set(TIFFOpenExt(file.c_str(), "w", handle.Options()));
+  if (!handle.Get()) throw TError("Cannot write TIFF data: " + handle.Error());
+  const bool bilevel = IsBilevelCompression(io.TiffCompression);
+  SetTags(handle.Get(), image, io, bilevel);
+  if (!WriteRows(handle.Get(), image, bilevel) || !handle.Close())
+    throw TError("Cannot write TIFF data: " + handle.Error());
+}
+
+}  // namespace tw
