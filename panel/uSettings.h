@@ -14,7 +14,7 @@
 // | "Left"                 | integer | -100 (the right-hand default, see PlacePanel)    |
 // | "MinimizeNotification" | boolean | true                                             |
 // | "Opacity"              | integer | 100 (percent)                                    |
-// | "Skin"                 | text    | "Athen"                                          |
+// | "Skin"                 | text    | "Athen" (a Skin menu caption, see uSkins.h)      |
 // | "Top"                  | integer | work-area height at the time of reading - 300    |
 #include <QString>
 #include <QStringList>
