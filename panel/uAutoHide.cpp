@@ -17,7 +17,9 @@ void TAutoHide::SetSwitches(bool autoHide, bool alwaysOnTop) {
   alwaysOnTop_ = alwaysOnTop;
 }
 
-bool TAutoHide::IsDockedLeft(const TPanelBounds& bounds) const { return bounds.Left == 0; }
+bool TAutoHide::IsDockedLeft(const TPanelBounds& bounds) const {
+  return bounds.Left == 0;
+}
 
 bool TAutoHide::IsDockedRight(const TPanelBounds& bounds) const {
   return bounds.Left == host_.ScreenWidth() - bounds.Width;
@@ -75,8 +77,8 @@ void TAutoHide::SlideOut() {
     SlideThrough(-width / 4, -2 * width / 4, -3 * width / 4, -width);
   } else if (IsDockedRight(bounds)) {
     shown_ = false;
-    SlideThrough(screenWidth - 3 * width / 4, screenWidth - 2 * width / 4,
-                 screenWidth - width / 4, screenWidth);
+    SlideThrough(screenWidth - 3 * width / 4, screenWidth - 2 * width / 4, screenWidth - width / 4,
+                 screenWidth);
   }
 }
 

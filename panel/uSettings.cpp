@@ -70,31 +70,67 @@ TSettings::TSettings(fs::path file, std::function<int()> workAreaHeight)
   if (!workAreaHeight_) workAreaHeight_ = PrimaryWorkAreaHeight;
 }
 
-bool TSettings::AlwaysOnTop() const { return Read(file_, kAlwaysOnTop); }
-void TSettings::SetAlwaysOnTop(bool value) { Write(file_, kAlwaysOnTop, value); }
-bool TSettings::AutoHide() const { return Read(file_, kAutoHide); }
-void TSettings::SetAutoHide(bool value) { Write(file_, kAutoHide, value); }
-bool TSettings::AutoResize() const { return Read(file_, kAutoResize); }
-void TSettings::SetAutoResize(bool value) { Write(file_, kAutoResize, value); }
-bool TSettings::BalloonHint() const { return Read(file_, kBalloonHint); }
-void TSettings::SetBalloonHint(bool value) { Write(file_, kBalloonHint, value); }
-bool TSettings::FirstTime() const { return Read(file_, kFirstTime); }
-void TSettings::SetFirstTime(bool value) { Write(file_, kFirstTime, value); }
-bool TSettings::MinimizeNotification() const { return Read(file_, kMinimizeNotification); }
+bool TSettings::AlwaysOnTop() const {
+  return Read(file_, kAlwaysOnTop);
+}
+void TSettings::SetAlwaysOnTop(bool value) {
+  Write(file_, kAlwaysOnTop, value);
+}
+bool TSettings::AutoHide() const {
+  return Read(file_, kAutoHide);
+}
+void TSettings::SetAutoHide(bool value) {
+  Write(file_, kAutoHide, value);
+}
+bool TSettings::AutoResize() const {
+  return Read(file_, kAutoResize);
+}
+void TSettings::SetAutoResize(bool value) {
+  Write(file_, kAutoResize, value);
+}
+bool TSettings::BalloonHint() const {
+  return Read(file_, kBalloonHint);
+}
+void TSettings::SetBalloonHint(bool value) {
+  Write(file_, kBalloonHint, value);
+}
+bool TSettings::FirstTime() const {
+  return Read(file_, kFirstTime);
+}
+void TSettings::SetFirstTime(bool value) {
+  Write(file_, kFirstTime, value);
+}
+bool TSettings::MinimizeNotification() const {
+  return Read(file_, kMinimizeNotification);
+}
 void TSettings::SetMinimizeNotification(bool value) {
   Write(file_, kMinimizeNotification, value);
 }
 
-int TSettings::Height() const { return Read(file_, kHeight); }
-void TSettings::SetHeight(int value) { Write(file_, kHeight, value); }
-int TSettings::Left() const { return Read(file_, kLeft); }
-void TSettings::SetLeft(int value) { Write(file_, kLeft, value); }
-int TSettings::Opacity() const { return Read(file_, kOpacity); }
-void TSettings::SetOpacity(int value) { Write(file_, kOpacity, value); }
+int TSettings::Height() const {
+  return Read(file_, kHeight);
+}
+void TSettings::SetHeight(int value) {
+  Write(file_, kHeight, value);
+}
+int TSettings::Left() const {
+  return Read(file_, kLeft);
+}
+void TSettings::SetLeft(int value) {
+  Write(file_, kLeft, value);
+}
+int TSettings::Opacity() const {
+  return Read(file_, kOpacity);
+}
+void TSettings::SetOpacity(int value) {
+  Write(file_, kOpacity, value);
+}
 int TSettings::Top() const {
   return Read(file_, TIntKey{kTopName, workAreaHeight_() - kTopFromBottom});
 }
-void TSettings::SetTop(int value) { Write(file_, TIntKey{kTopName, 0}, value); }
+void TSettings::SetTop(int value) {
+  Write(file_, TIntKey{kTopName, 0}, value);
+}
 
 QString TSettings::Skin() const {
   return QString::fromStdString(TIniFile(file_).ReadString(kSection, kSkinName, kDefaultSkin));
@@ -103,7 +139,9 @@ void TSettings::SetSkin(const QString& value) {
   TIniFile(file_).WriteString(kSection, kSkinName, value.toStdString());
 }
 
-bool TSettings::RunOnStartup() const { return IsRunOnStartup(); }
+bool TSettings::RunOnStartup() const {
+  return IsRunOnStartup();
+}
 
 void TSettings::SetRunOnStartup(bool value) {
   try {
@@ -144,11 +182,15 @@ int OpacityBlendValue(int tag) {
   return value;
 }
 
-double OpacityLevel(int tag) { return OpacityBlendValue(tag) / 255.0; }
+double OpacityLevel(int tag) {
+  return OpacityBlendValue(tag) / 255.0;
+}
 
 TDontAskAgain::TDontAskAgain(fs::path file) : store_(std::move(file)) {}
 
-bool TDontAskAgain::IsDontAskSet(TDsaDialog dialog) const { return store_.IsDontAskSet(dialog); }
+bool TDontAskAgain::IsDontAskSet(TDsaDialog dialog) const {
+  return store_.IsDontAskSet(dialog);
+}
 
 TDsaResult TDontAskAgain::ConfirmDontAsk(TDsaDialog dialog, const QString& caption,
                                          const QString& message, QWidget* parent) {
@@ -176,7 +218,8 @@ TSettings& Settings() {
 }
 
 TDontAskAgain& DontAskAgain() {
-  if (!dontAskAgain) dontAskAgain = std::make_unique<TDontAskAgain>(DataFolder() / "DontAskAgain.ini");
+  if (!dontAskAgain)
+    dontAskAgain = std::make_unique<TDontAskAgain>(DataFolder() / "DontAskAgain.ini");
   return *dontAskAgain;
 }
 

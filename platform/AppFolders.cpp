@@ -68,9 +68,15 @@ fs::path UserConfigFolder() {
   return HomeFolder() / ".config";
 }
 
-fs::path DataFolder() { return ResolveDataFolder(CurrentFolderEnvironment()); }
-fs::path SettingsFolder() { return DataFolder() / "Settings"; }
-fs::path TempFolder() { return DataFolder() / "Temp"; }
+fs::path DataFolder() {
+  return ResolveDataFolder(CurrentFolderEnvironment());
+}
+fs::path SettingsFolder() {
+  return DataFolder() / "Settings";
+}
+fs::path TempFolder() {
+  return DataFolder() / "Temp";
+}
 
 void CreateAppFolders() {
   fs::path data = DataFolder();

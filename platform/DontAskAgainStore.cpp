@@ -14,10 +14,14 @@ constexpr const char* kResultKey = "LastResult";
 
 std::string_view DsaDialogName(TDsaDialog dialog) {
   switch (dialog) {
-    case TDsaDialog::Rotate: return "Rotate";
-    case TDsaDialog::AutoLevel: return "AutoLevel";
-    case TDsaDialog::AutoContrast: return "AutoContrast";
-    case TDsaDialog::RedEye: return "RedEye";
+    case TDsaDialog::Rotate:
+      return "Rotate";
+    case TDsaDialog::AutoLevel:
+      return "AutoLevel";
+    case TDsaDialog::AutoContrast:
+      return "AutoContrast";
+    case TDsaDialog::RedEye:
+      return "RedEye";
   }
   throw TError("Unknown confirmation dialog " + std::to_string(static_cast<int>(dialog)));
 }

@@ -41,14 +41,17 @@ std::string EscapeExecValue(const std::string& exec) {
 
 }  // namespace
 
-fs::path AutostartEntryPath() { return UserConfigFolder() / "autostart" / "tarnwell.desktop"; }
+fs::path AutostartEntryPath() {
+  return UserConfigFolder() / "autostart" / "tarnwell.desktop";
+}
 
 std::string AutostartEntryText(const fs::path& program) {
   return std::string("[") + kEntrySection + "]\n" +
          "Type=Application\n"
          "Name=Tarnwell\n"
          "Comment=Edit pictures in one drag\n"
-         "Exec=" + EscapeExecValue(QuoteExecArgument(program.string())) + "\n" +
+         "Exec=" +
+         EscapeExecValue(QuoteExecArgument(program.string())) + "\n" +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
