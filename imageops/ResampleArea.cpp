@@ -1,0 +1,190 @@
+// Area coverage: every destination pixel covers a gx × gy rectangle of the source. Both
+// axes are cut at every source and destination boundary; each piece adds its area times
+// a sample value to its destination pixel. Along an axis that grows (g < 1) the sample
+// is interpolated at the piece's end, bilinearly or with the cubic convolution kernel
+// (a = -1); along one that shrinks the plain source pixel is used.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "imageops/Parallel.h"
+#include "imageops/ResampleFamilies.h"
+
+namespace tw::resample {
+
+namespace {
+
+// One piece of an axis: its length, the source pixel it lies in and where it ends
+// inside that pixel (1 at the pixel's far boundary).
+struct TPiece {
+  double Length;
+  int Source;
+  double Fraction;
+};
+
+// Pieces of every destination index along one axis: those of index i are
+// First[i] .. First[i + 1] - 1.
+struct TCutAxis {
+  std::vector<TPiece> Pieces;
+  std::vector<int> First;
+};
+
+// A destination boundary within 0.0001 past a source boundary is taken first; the source
+// boundary then follows as a piece of almost zero length.
+TCutAxis CutAxis(int sourceSize, int destinationSize, double g) {
+  TCutAxis axis;
+  axis.First.push_back(0);
+  double position = 0;
+  int nextSource = 1;
+  for (int nextDestination = 1; nextDestination <= destinationSize;) {
+    double destinationBoundary = nextDestination * g;
+    int pixel = std::min(nextSource - 1, sourceSize - 1);
+    if (destinationBoundary <= nextSource + 0.0001) {
+      axis.Pieces.push_back({destinationBoundary - position, pixel, destinationBoundary - pixel});
+      position = destinationBoundary;
+      ++nextDestination;
+      axis.First.push_back(static_cast<int>(axis.Pieces.size()));
+    } else {
+      axis.Pieces.push_back({nextSource - position, pixel, 1.0});
+      position = nextSource;
+      ++nextSource;
+    }
+  }
+  return axis;
+}
+
+// Cubic convolution kernel with a = -1.
+double CubicWeight(double d) {
+  d = std::fabs(d);
+  if (d < 1) return d * d * d - 2 * d * d + 1;
+  if (d < 2) return -d * d * d + 5 * d * d - 8 * d + 4;
+  return 0;
+}
+
+// The source pixels and weights a sample reads along one axis; beyond the edges the
+// edge pixel repeats.
+struct TTaps {
+  int Count = 1;
+  int Index[4] = {};
+  double Weight[4] = {1, 0, 0, 0};
+};
+
+enum class TSampling { Plain, Linear, Cubic };
+
+TTaps TapsOf(TSampling sampling, int pixel, double fraction, int size) {
+  TTaps taps;
+  auto at = [&](int i) { return std::clamp(i, 0, size - 1); };
+  switch (sampling) {
+    case TSampling::Plain: taps.Index[0] = pixel; break;
+    case TSampling::Linear:
+      taps.Count = 2;
+      taps.Index[0] = pixel;
+      taps.Index[1] = at(pixel + 1);
+      taps.Weight[0] = 1 - fraction;
+      taps.Weight[1] = fraction;
+      break;
+    case TSampling::Cubic:
+      taps.Count = 4;
+      for (int k = 0; k < 4; ++k) {
+        taps.Index[k] = at(pixel - 1 + k);
+        taps.Weight[k] = CubicWeight(fraction + 1 - k);
+      }
+      break;
+  }
+  return taps;
+}
+
+std::vector<TTaps> AxisTaps(const TCutAxis& axis, TSampling sampling, int size) {
+  std::vector<TTaps> taps;
+  taps.reserve(axis.Pieces.size());
+  for (const TPiece& piece : axis.Pieces)
+    taps.push_back(TapsOf(sampling, piece.Source, piece.Fraction, size));
+  return taps;
+}
+
+double Clamped(double v) { return std::clamp(v, 0.0, 255.0); }
+
+struct TAreaJob {
+  const TImageBitmap& Source;
+  TImageBitmap& Destination;
+  TCutAxis X, Y;
+  std::vector<TTaps> TapsX, TapsY;
+  bool Bicubic;
+  bool SampleY;
+  double InverseArea;
+};
+
+// The sample of one piece: rows reduced along x first, then combined along y. Bicubic
+// values are clamped; rows are cut to whole values when they are combined along y.
+template <int Ch>
+void Sample(const TAreaJob& job, const TTaps& tx, const TTaps& ty, double* v) {
+  for (int c = 0; c < Ch; ++c) v[c] = 0;
+  for (int k = 0; k < ty.Count; ++k) {
+    const std::uint8_t* row = job.Source.Row(ty.Index[k]).data();
+    double inner[Ch] = {};
+    for (int m = 0; m < tx.Count; ++m) {
+      const std::uint8_t* p = row + tx.Index[m] * Ch;
+      for (int c = 0; c < Ch; ++c) inner[c] += tx.Weight[m] * p[c];
+    }
+    for (int c = 0; c < Ch; ++c) {
+      double value = inner[c];
+      if (job.Bicubic) {
+        value = Clamped(value);
+        if (job.SampleY) value = std::trunc(value);
+      }
+      v[c] += ty.Weight[k] * value;
+    }
+  }
+  if (job.Bicubic)
+    for (int c = 0; c < Ch; ++c) v[c] = Clamped(v[c]);
+}
+
+template <int Ch>
+void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
+  std::fill(acc.begin(), acc.end(), 0.0);
+  int dstW = job.Destination.Width();
+  for (int py = job.Y.First[y]; py < job.Y.First[y + 1]; ++py) {
+    double h = job.Y.Pieces[py].Length;
+    const TTaps& ty = job.TapsY[py];
+    for (int x = 0; x < dstW; ++x) {
+      double* a = acc.data() + x * Ch;
+      for (int px = job.X.First[x]; px < job.X.First[x + 1]; ++px) {
+        double v[Ch];
+        Sample<Ch>(job, job.TapsX[px], ty, v);
+        double area = job.X.Pieces[px].Length * h;
+        for (int c = 0; c < Ch; ++c) a[c] += area * v[c];
+      }
+    }
+  }
+  std::uint8_t* dst = job.Destination.Row(y).data();
+  for (int i = 0; i < dstW * Ch; ++i)
+    dst[i] = static_cast<std::uint8_t>(Clamped(std::trunc(acc[i] * job.InverseArea)));
+}
+
+}  // namespace
+
+void AreaCoverage(const TImageBitmap& source, TImageBitmap& destination, bool bicubic) {
+  int srcW = source.Width(), srcH = source.Height();
+  int dstW = destination.Width(), dstH = destination.Height();
+  double gx = static_cast<double>(srcW) / dstW;
+  double gy = static_cast<double>(srcH) / dstH;
+  TSampling interpolated = bicubic ? TSampling::Cubic : TSampling::Linear;
+  TSampling samplingX = gx < 1 ? interpolated : TSampling::Plain;
+  TSampling samplingY = gy < 1 ? interpolated : TSampling::Plain;
+  TAreaJob job{source, destination, CutAxis(srcW, dstW, gx), CutAxis(srcH, dstH, gy),
+               {}, {}, bicubic, gy < 1, 1 / (gx * gy)};
+  job.TapsX = AxisTaps(job.X, samplingX, srcW);
+  job.TapsY = AxisTaps(job.Y, samplingY, srcH);
+  int channels = Channels(source);
+  ParallelFor(dstH, [&](int begin, int end) {
+    std::vector<double> acc(static_cast<std::size_t>(dstW) * channels);
+    for (int y = begin; y < end; ++y) {
+      if (channels == 3)
+        AreaRow<3>(job, y, acc);
+      else
+        AreaRow<1>(job, y, acc);
+    }
+  }, 4);
+}
+
+}  // namespace tw::resample
