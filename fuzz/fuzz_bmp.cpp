@@ -1,0 +1,10 @@
+#include "fuzz/FuzzSupport.h"
+#include "imageio/bmp/BmpCodec.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tw::fuzz::DecodeAndRoundTrip(std::span(data, size), tw::ReadBmp,
+                               [](const tw::TImageBitmap& image, int bits, bool rle, std::FILE* out) {
+                                 tw::WriteBmp(image, bits, rle, out);
+                               });
+  return 0;
+}
