@@ -168,6 +168,12 @@ TEST(AutoLevel, CutsComeFromTheSelectionAndApplyInsideIt) {
   ExpectOnlySelectionChanged(before, [](TImageView& v) { AutoLevel(v); }, ellipse, expected);
 }
 
+TEST(AutoLevel, GivesTheSameResultOnOneThread) {
+  TImageBitmap gradient = test::MakeGradient(320, 240);
+  ExpectSameOnOneThread(gradient, [](TImageView& v) { AutoLevel(v); });
+  ExpectSameOnOneThread(gradient, [](TImageView& v) { AutoContrast(v); });
+}
+
 // ---- Operations with a fixed per-pixel result ----
 
 struct TPixelCase {
