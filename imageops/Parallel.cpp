@@ -98,9 +98,11 @@ class TPool {
     serialOnThisThread = true;
     std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return stopping_ || FindJob(); });
+      // Keep the job the wait found: the caller claims slices without the lock, so a
+      // second look may find none left.
+      std::shared_ptr<TJob> job;
+      wake_.wait(lock, [&] { return stopping_ || (job = FindJob()) != nullptr; });
       if (stopping_) return;
-      std::shared_ptr<TJob> job = FindJob();
       lock.unlock();
       job->Work();
       lock.lock();
