@@ -5,9 +5,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
+#include "panel/uWindowPlacement.h"
 #include "platform/AppFolders.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
@@ -201,6 +203,8 @@ TDsaResult TDontAskAgain::ConfirmDontAsk(TDsaDialog dialog, const QString& capti
   box.setDefaultButton(yes);
   box.setEscapeButton(no);
   box.setCheckBox(new QCheckBox(QStringLiteral("Do not ask me again."), &box));
+  // Centred on the screen rather than over the narrow panel, once the box has its size.
+  QTimer::singleShot(0, &box, [&box] { CenterOnScreen(box); });
   box.exec();
   TDsaResult answer = box.clickedButton() == yes ? TDsaResult::Yes : TDsaResult::No;
   if (box.checkBox()->isChecked()) store_.Store(dialog, answer);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -16,13 +17,15 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kLockName = "HollyfernSemaphore.lock";
-}
+}  // namespace
 
 fs::path SingleInstanceLockPath(const fs::path& fallbackFolder) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && *runtime && fs::path(runtime).is_absolute() && fs::is_directory(runtime))
     return fs::path(runtime) / kLockName;
-  return fallbackFolder / kLockName;
+  // A shared folder such as /tmp holds one lock per user: another user's lock file is
+  // not ours to open, and must not stop this user's panel from starting.
+  return fallbackFolder / ("HollyfernSemaphore-" + std::to_string(::getuid()) + ".lock");
 }
 
 TSingleInstance::TSingleInstance(const fs::path& fallbackFolder)

@@ -1,6 +1,7 @@
 #pragma once
 // One running panel per user: an advisory lock (flock) on "HollyfernSemaphore.lock" in
-// $XDG_RUNTIME_DIR, or in a fallback folder when that variable does not name a folder.
+// $XDG_RUNTIME_DIR, or on "HollyfernSemaphore-<user id>.lock" in a fallback folder (which
+// may be shared by all users, like /tmp) when that variable does not name a folder.
 // The kernel drops the lock when the holder ends, however it ends, so a crash never
 // leaves a stale lock behind.
 #include <filesystem>

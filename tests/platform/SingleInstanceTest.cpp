@@ -45,18 +45,22 @@ TEST(SingleInstance, OtherProcessSeesTheLock) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+fs::path UserLockIn(const TTempDir& folder) {
+  return folder / ("HollyfernSemaphore-" + std::to_string(::getuid()) + ".lock");
+}
+
 TEST(SingleInstance, FallsBackWhenTheRuntimeFolderIsMissing) {
   TTempDir fallback;
   for (std::optional<std::string> runtime :
        {std::optional<std::string>(), std::optional<std::string>("/nonexistent/runtime"),
         std::optional<std::string>("relative")}) {
     TScopedEnv env("XDG_RUNTIME_DIR", runtime);
-    EXPECT_EQ(SingleInstanceLockPath(fallback.Path()), fallback / "HollyfernSemaphore.lock");
+    EXPECT_EQ(SingleInstanceLockPath(fallback.Path()), UserLockIn(fallback));
   }
   TScopedEnv env("XDG_RUNTIME_DIR", std::nullopt);
   TSingleInstance instance(fallback.Path());
   EXPECT_TRUE(instance.IsFirst());
-  EXPECT_TRUE(fs::exists(fallback / "HollyfernSemaphore.lock"));
+  EXPECT_TRUE(fs::exists(UserLockIn(fallback)));
 }
 
 }  // namespace
