@@ -1,6 +1,7 @@
-#include "engine/CommaText.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/CommaText.h"
+#include "tests/support/ParamName.h"
 
 namespace tw {
 namespace {
@@ -21,13 +22,12 @@ TEST_P(CommaTextRoundTrip, EncodesAndDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommaTextRoundTrip,
-    testing::Values(TCommaCase{{}, ""}, TCommaCase{{""}, "\"\""},
-                    TCommaCase{{"one"}, "one"}, TCommaCase{{"a", "b"}, "a,b"},
-                    TCommaCase{{"Hello World"}, "\"Hello World\""},
+    testing::Values(TCommaCase{{}, ""}, TCommaCase{{""}, "\"\""}, TCommaCase{{"one"}, "one"},
+                    TCommaCase{{"a", "b"}, "a,b"}, TCommaCase{{"Hello World"}, "\"Hello World\""},
                     TCommaCase{{"say \"hi\""}, "\"say \"\"hi\"\"\""},
                     TCommaCase{{"a,b", "c"}, "\"a,b\",c"},
-                    TCommaCase{{"tab\there"}, "\"tab\there\""},
-                    TCommaCase{{"x", "", "y"}, "x,,y"}));
+                    TCommaCase{{"tab\there"}, "\"tab\there\""}, TCommaCase{{"x", "", "y"}, "x,,y"}),
+    [](const auto& info) { return test::ParamName(info.index, info.param.text); });
 
 TEST(CommaText, DecodingRules) {
   // Leading blanks skipped, blanks separate unquoted items, trailing comma adds a line.

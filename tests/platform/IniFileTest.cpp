@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/IniFile.h"
+#include "tests/support/ParamName.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xE4\x01\xFF\x7F"},
         TReadCase{"a lone CR stays inside the line", "[S]\r\nk=a\rb\r\n", "S", "k", "a\rb"},
         TReadCase{"NUL bytes do not end the value", std::string("[S]\r\nk=a\0b\r\n", 13), "S", "k",
-                  std::string("a\0b", 3)}));
+                  std::string("a\0b", 3)}),
+    test::NameByWhat());
 
 // --- Reading numbers and flags ------------------------------------------------------------
 
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TIntCase{"-2147483649", -999}, TIntCase{"0x100000000", -999},
                     TIntCase{"0x", -999}, TIntCase{"-", -999}, TIntCase{"+5", -999},
                     TIntCase{"5abc", -999}, TIntCase{"1e3", -999}, TIntCase{"0x0x5", -999},
-                    TIntCase{"--5", -999}, TIntCase{"True", -999}));
+                    TIntCase{"--5", -999}, TIntCase{"True", -999}),
+    [](const auto& info) { return test::ParamName(info.index, info.param.text); });
 
 TEST(IniFile, BooleansAreIntegers) {
   IniFixture fixture("[S]\r\none=1\r\nzero=0\r\ntwo=2\r\nminus=-1\r\nword=True\r\nempty=\r\n");
@@ -219,7 +222,8 @@ TEST_P(IniValueRoundTrip, ReadsBackWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Values, IniValueRoundTrip,
                          testing::Values("", "plain", "a b", " leading", "trailing ", " ",
                                          "\"Hello World\"", "'x'", "\"\"", "\"", "'a\"", "\"a\" b",
-                                         "a=b", "\t tab \t", "\xFF\x01"));
+                                         "a=b", "\t tab \t", "\xFF\x01"),
+                         [](const auto& info) { return test::ParamName(info.index, info.param); });
 
 TEST(IniFile, ValuesThatReadingWouldChangeAreQuoted) {
   IniFixture fixture("");
@@ -289,7 +293,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniRefusedWrite,
                                          TBadWrite{"comment key", "S", ";k", "v"},
                                          TBadWrite{"section-like key", "S", "[T]", "v"},
                                          TBadWrite{"empty key", "S", " ", "v"},
-                                         TBadWrite{"empty section", "", "k", "v"}));
+                                         TBadWrite{"empty section", "", "k", "v"}),
+                         test::NameByWhat());
 
 TEST(IniFile, WriteBatchWritesTheFileOnceAtTheEnd) {
   IniFixture fixture("[S]\r\nk=v\r\n");
