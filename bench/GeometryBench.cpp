@@ -1,0 +1,57 @@
+// Rotation of a 24-megapixel photo: the quarter turn is a pure copy and is measured
+// against a plain memcpy of the same image; the 30 degree turn runs the three shears.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "imageops/Geometry.h"
+#include "imageops/ImageView.h"
+
+namespace {
+
+constexpr int benchWidth = 6000, benchHeight = 4000;
+
+tw::TImageBitmap Photo() {
+  tw::TImageBitmap image(benchWidth, benchHeight, tw::TPixelLayout::Rgb24);
+  for (int y = 0; y < benchHeight; ++y) {
+    std::uint8_t* p = image.Row(y).data();
+    for (std::size_t i = 0; i < image.Stride(); ++i) p[i] = static_cast<std::uint8_t>(i * 7 + y);
+  }
+  return image;
+}
+
+void BM_Memcpy24MP(benchmark::State& state) {
+  tw::TImageBitmap image = Photo();
+  std::vector<std::uint8_t> copy(image.Stride() * image.Height());
+  for (auto _ : state) {
+    std::memcpy(copy.data(), image.Data(), copy.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long long>(copy.size()));
+}
+
+void RotateBench(benchmark::State& state, double angle) {
+  tw::TImageView view;
+  view.Proc().AutoUndo = false;  // as in the batch pipeline
+  const tw::TImageBitmap photo = Photo();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.Bitmap() = photo;
+    state.ResumeTiming();
+    tw::RotateImage(view.Proc(), angle, true, tw::clWhite);
+    benchmark::DoNotOptimize(view.Bitmap().Data());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<long long>(photo.Stride() * photo.Height()));
+}
+
+void BM_Rotate90_24MP(benchmark::State& state) { RotateBench(state, 90); }
+void BM_Rotate30_24MP(benchmark::State& state) { RotateBench(state, 30); }
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate90_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Rotate30_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
