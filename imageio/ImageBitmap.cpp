@@ -20,6 +20,14 @@ TImageBitmap::TImageBitmap(int width, int height, TPixelLayout layout) {
   Allocate(width, height, layout);
 }
 
+TImageBitmap::TImageBitmap(int width, int height, TPixelLayout layout, TUninitialized)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      layout_(layout),
+      stride_(RowBytes(layout, width_)) {
+  data_.resize(stride_ * static_cast<std::size_t>(height_));
+}
+
 TImageBitmap::TImageBitmap(const TImageBitmap& other)
     : width_(other.width_),
       height_(other.height_),

@@ -9,11 +9,32 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace tw {
 
 enum class TPixelLayout : std::uint8_t { Bits1, Gray8, Rgb24 };
+
+// An allocator that leaves bytes uninitialised unless a value is given, so that a large
+// bitmap that is about to be overwritten is not zeroed first (its pages are then touched
+// by the threads that write them).
+template <typename T>
+struct TDefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = TDefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // Bytes one row of that layout needs (rows are packed, no padding beyond the last byte).
 std::size_t RowBytes(TPixelLayout layout, int width);
@@ -23,6 +44,10 @@ class TImageBitmap {
   TImageBitmap() = default;
   // A bitmap of that size and layout, every byte zero (black).
   TImageBitmap(int width, int height, TPixelLayout layout);
+  // A bitmap of that size and layout whose bytes are left uninitialised, for operations
+  // that write every byte of it.
+  struct TUninitialized {};
+  TImageBitmap(int width, int height, TPixelLayout layout, TUninitialized);
   TImageBitmap(const TImageBitmap& other);
   TImageBitmap& operator=(const TImageBitmap& other);
   TImageBitmap(TImageBitmap&&) noexcept = default;
@@ -66,7 +91,7 @@ class TImageBitmap {
   int height_ = 0;
   TPixelLayout layout_ = TPixelLayout::Rgb24;
   std::size_t stride_ = 0;
-  std::vector<std::uint8_t> data_;
+  std::vector<std::uint8_t, TDefaultInitAllocator<std::uint8_t>> data_;
   std::unique_ptr<TImageBitmap> alpha_;
 };
 

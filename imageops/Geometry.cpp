@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,40 +28,54 @@ TFill ColorFill(TColor color) {
   return {rgb.b, rgb.g, rgb.r};
 }
 
-// The same new content for the image and, when it has one, its alpha plane: make(plane,
-// isAlpha) builds each from the old one.
+// The same change for the image and, when it has one, its alpha plane: make(plane,
+// isAlpha) turns each plane into its new content.
 void Replace(TImageBitmap& image,
-             const std::function<TImageBitmap(const TImageBitmap&, bool isAlpha)>& make) {
-  TImageBitmap result = make(image, false);
-  if (image.HasAlpha()) result.SetAlpha(make(*image.AlphaPlane(), true));
+             const std::function<TImageBitmap(TImageBitmap plane, bool isAlpha)>& make) {
+  std::optional<TImageBitmap> alpha;
+  if (image.HasAlpha()) {
+    alpha = std::move(*image.AlphaPlane());
+    image.RemoveAlpha();
+  }
+  TImageBitmap result = make(std::move(image), false);
+  if (alpha) result.SetAlpha(make(std::move(*alpha), true));
   image = std::move(result);
+}
+
+// A plane that the caller overwrites completely. Byte layouts are not zeroed first, so
+// that the writing threads fault its pages in parallel; 1-bit rows keep their unused bits
+// clear.
+TImageBitmap NewPlane(int width, int height, TPixelLayout layout) {
+  if (layout == TPixelLayout::Bits1) return TImageBitmap(width, height, layout);
+  return TImageBitmap(width, height, layout, TImageBitmap::TUninitialized{});
 }
 
 // ---- Exact copies: quarter turns and mirrors ------------------------------------------
 
 // Square tiles keep both the rows read and the rows written of a transposition in cache.
-constexpr int turnTile = 64;
+constexpr int turnTile = 32;
 
 // dst(k, r) = src(W - 1 - r, k) counter-clockwise, src(r, H - 1 - k) clockwise.
 template <std::size_t N>
 void QuarterTurnBytes(const TImageBitmap& src, TImageBitmap& dst, bool counterClockwise) {
   const int w = src.Width(), h = src.Height();
-  const std::uint8_t* base = src.Data();
-  const std::size_t stride = src.Stride();
+  const auto stride = static_cast<std::ptrdiff_t>(src.Stride());
+  // Walking down a source column: down the rows counter-clockwise, up them clockwise.
+  const std::ptrdiff_t step = counterClockwise ? stride : -stride;
   ParallelFor(
       (w + turnTile - 1) / turnTile,
       [&](int begin, int end) {
         for (int r0 = begin * turnTile; r0 < std::min(w, end * turnTile); r0 += turnTile) {
-          int r1 = std::min(w, r0 + turnTile);
+          const int r1 = std::min(w, r0 + turnTile);
           for (int k0 = 0; k0 < h; k0 += turnTile) {
-            int k1 = std::min(h, k0 + turnTile);
+            const int k1 = std::min(h, k0 + turnTile);
+            const int firstRow = counterClockwise ? k0 : h - 1 - k0;
             for (int r = r0; r < r1; ++r) {
-              std::uint8_t* out = dst.Row(r).data();
-              std::size_t sx = (counterClockwise ? w - 1 - r : r) * N;
-              for (int k = k0; k < k1; ++k) {
-                std::size_t sy = counterClockwise ? k : h - 1 - k;
-                std::memcpy(out + k * N, base + sy * stride + sx, N);
-              }
+              std::uint8_t* out = dst.Row(r).data() + static_cast<std::size_t>(k0) * N;
+              const int sx = counterClockwise ? w - 1 - r : r;
+              const std::uint8_t* in = src.Row(firstRow).data() + static_cast<std::size_t>(sx) * N;
+              for (int k = k0; k < k1; ++k, out += N, in += step)
+                for (std::size_t c = 0; c < N; ++c) out[c] = in[c];
             }
           }
         }
@@ -81,7 +96,7 @@ void QuarterTurnBits(const TImageBitmap& src, TImageBitmap& dst, bool counterClo
 }
 
 TImageBitmap QuarterTurn(const TImageBitmap& src, bool counterClockwise) {
-  TImageBitmap dst(src.Height(), src.Width(), src.Layout());
+  TImageBitmap dst = NewPlane(src.Height(), src.Width(), src.Layout());
   switch (src.Layout()) {
     case TPixelLayout::Rgb24: QuarterTurnBytes<3>(src, dst, counterClockwise); break;
     case TPixelLayout::Gray8: QuarterTurnBytes<1>(src, dst, counterClockwise); break;
@@ -109,28 +124,36 @@ void ReversePixels(TPixelLayout layout, const std::uint8_t* src, std::uint8_t* d
   }
 }
 
-// The image with its pixel order reversed in every row and/or its row order reversed.
-TImageBitmap Mirrored(const TImageBitmap& src, bool leftRight, bool upsideDown) {
-  TImageBitmap dst(src.Width(), src.Height(), src.Layout());
-  const int h = src.Height();
-  ParallelFor(h, [&](int begin, int end) {
+// Reverses the pixel order of every row and/or the row order, in place: row y and its
+// partner swap through two row buffers.
+void Mirror(TImageBitmap& image, bool leftRight, bool upsideDown) {
+  const int h = image.Height();
+  const std::size_t stride = image.Stride();
+  ParallelFor(upsideDown ? (h + 1) / 2 : h, [&](int begin, int end) {
+    std::vector<std::uint8_t> first(stride), second(stride);
     for (int y = begin; y < end; ++y) {
-      const std::uint8_t* from = src.Row(upsideDown ? h - 1 - y : y).data();
-      std::uint8_t* to = dst.Row(y).data();
-      if (leftRight)
-        ReversePixels(src.Layout(), from, to, src.Width());
-      else
-        std::memcpy(to, from, src.Stride());
+      const int partner = upsideDown ? h - 1 - y : y;
+      std::uint8_t* top = image.Row(y).data();
+      std::uint8_t* bottom = image.Row(partner).data();
+      if (!leftRight) {
+        std::swap_ranges(top, top + stride, bottom);
+        continue;
+      }
+      ReversePixels(image.Layout(), top, first.data(), image.Width());
+      if (partner != y) {
+        ReversePixels(image.Layout(), bottom, second.data(), image.Width());
+        std::memcpy(top, second.data(), stride);
+      }
+      std::memcpy(bottom, first.data(), stride);
     }
   });
-  return dst;
 }
 
 // Turns counter-clockwise by quarter turns (any sign, any count).
-TImageBitmap Turned(const TImageBitmap& src, int quarterTurns) {
+TImageBitmap Turned(TImageBitmap src, int quarterTurns) {
   switch (((quarterTurns % 4) + 4) % 4) {
     case 1: return QuarterTurn(src, true);
-    case 2: return Mirrored(src, true, true);
+    case 2: Mirror(src, true, true); return src;
     case 3: return QuarterTurn(src, false);
     default: return src;
   }
@@ -145,13 +168,19 @@ struct TLineShift {
   int Weight = 0;
 };
 
+// (prev × a + cur × (4096 - a)) / 4096 rounded to nearest, ties to even, clamped; in
+// integers, which gives exactly what rounding the double quotient would.
+inline std::uint8_t MixChannel(int prev, int cur, int a) {
+  int v = prev * a + cur * (4096 - a);
+  int q = v >> 12;  // floor, also for negative sums
+  int rest = v & 4095;
+  if (rest > 2048 || (rest == 2048 && (q & 1))) ++q;
+  return static_cast<std::uint8_t>(std::clamp(q, 0, 255));
+}
+
 template <std::size_t N>
 void Mix(const std::uint8_t* prev, const std::uint8_t* cur, int a, std::uint8_t* out) {
-  int b = 4096 - a;
-  for (std::size_t c = 0; c < N; ++c) {
-    double v = std::nearbyint((prev[c] * a + cur[c] * b) / 4096.0);
-    out[c] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
-  }
+  for (std::size_t c = 0; c < N; ++c) out[c] = MixChannel(prev[c], cur[c], a);
 }
 
 // Target pixel pos of a line of len source pixels (fetched by source(i)) shifted into a
@@ -176,7 +205,8 @@ void ShearPixel(int pos, TLineShift shift, int len, bool antialias, const Source
   }
 }
 
-// Shears rows: row y of src lands shifted by shifts[y] in row y of dst.
+// Shears rows: row y of src lands shifted by shifts[y] in row y of dst. Only the first
+// placed pixel and the one after the line need ShearPixel's edge rules.
 template <std::size_t N>
 void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLineShift>& shifts,
                bool antialias, const std::uint8_t* fill) {
@@ -186,14 +216,34 @@ void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLi
       const std::uint8_t* row = src.Row(y).data();
       auto source = [row](int i) { return row + static_cast<std::size_t>(i) * N; };
       std::uint8_t* out = dst.Row(y).data();
-      for (int x = 0; x < target; ++x, out += N)
-        ShearPixel<N>(x, shifts[y], len, antialias, source, fill, out);
+      const TLineShift shift = shifts[y];
+      const int first = std::clamp(shift.Offset, 0, target);
+      const int last = std::clamp(shift.Offset + len, first, target);  // end of the line
+      int x = 0;
+      for (; x < first; ++x) std::memcpy(out + x * N, fill, N);
+      if (x < last) {
+        ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
+        ++x;
+      }
+      if (x < last) {
+        const std::uint8_t* cur = source(x - shift.Offset);
+        if (antialias) {
+          for (; x < last; ++x, cur += N)
+            for (std::size_t c = 0; c < N; ++c)
+              out[x * N + c] = MixChannel(cur[c - N], cur[c], shift.Weight);
+        } else {
+          std::memcpy(out + x * N, cur, (last - x) * N);
+          x = last;
+        }
+      }
+      for (; x < target; ++x) ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
     }
   });
 }
 
 // Shears columns: column x of src lands shifted by shifts[x] in column x of dst. Worked
-// row by row of the target, so that reads and writes stay sequential.
+// row by row of the target, so that reads and writes stay sequential; pixels with a
+// previous source pixel take the fast path.
 template <std::size_t N>
 void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
                   const std::vector<TLineShift>& shifts, bool antialias,
@@ -206,8 +256,16 @@ void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
       std::uint8_t* out = dst.Row(y).data();
       for (int x = 0; x < dst.Width(); ++x, out += N) {
         const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
-        auto source = [column, stride](int i) { return column + static_cast<std::size_t>(i) * stride; };
-        ShearPixel<N>(y, shifts[x], len, antialias, source, fill, out);
+        const TLineShift shift = shifts[x];
+        const int i = y - shift.Offset;
+        if (antialias && y >= 1 && i >= 1 && i < len) {
+          const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
+          for (std::size_t c = 0; c < N; ++c)
+            out[c] = MixChannel(cur[c - stride], cur[c], shift.Weight);
+          continue;
+        }
+        auto source = [column, stride](int k) { return column + static_cast<std::size_t>(k) * stride; };
+        ShearPixel<N>(y, shift, len, antialias, source, fill, out);
       }
     }
   });
@@ -244,13 +302,13 @@ TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const
   const int w3 = Round(h2Trimmed * t + w1 + 1 - 2 * d2);
   const TPixelLayout layout = src.Layout();
 
-  TImageBitmap first(w1, h, layout);
+  TImageBitmap first = NewPlane(w1, h, layout);
   ShearRows<N>(src, first, LineShifts(h, t, positive, h, 0, true), antialias, fill.data());
-  TImageBitmap second(w1, h2Trimmed, layout);
+  TImageBitmap second = NewPlane(w1, h2Trimmed, layout);
   ShearColumns<N>(first, second, LineShifts(w1, s, !positive, w1, d1, false), antialias,
                   fill.data());
   first = TImageBitmap();
-  TImageBitmap result(w3, h2Trimmed, layout);
+  TImageBitmap result = NewPlane(w3, h2Trimmed, layout);
   ShearRows<N>(second, result, LineShifts(h2Trimmed, t, positive, h2Trimmed, d2, false),
                antialias, fill.data());
   return result;
@@ -258,13 +316,13 @@ TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const
 
 // 24-bit images and alpha planes: cut to thousandths, exact quarter turns while more than
 // 45 degrees remain, then the three shears.
-TImageBitmap RotateBytes(const TImageBitmap& src, double angle, bool antialias,
+TImageBitmap RotateBytes(TImageBitmap src, double angle, bool antialias,
                          const TFill& fill) {
   double c = std::fmod(std::trunc(angle * 1000), 360000.0) / 1000;
   int quarterTurns = 0;
   for (; c > 45; c -= 90) ++quarterTurns;
   for (; c < -45; c += 90) --quarterTurns;
-  TImageBitmap turned = Turned(src, quarterTurns);
+  TImageBitmap turned = Turned(std::move(src), quarterTurns);
   if (c == 0) return turned;
   if (turned.Layout() == TPixelLayout::Gray8) return ThreeShear<1>(turned, c, antialias, fill);
   return ThreeShear<3>(turned, c, antialias, fill);
@@ -318,14 +376,14 @@ void RotateImage(TPixelProcessor& proc, double angle, bool antialias, TColor bac
   const TFill transparent{};
   TImageBitmap& image = proc.Image();
   if (image.Layout() == TPixelLayout::Rgb24) {
-    Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
-      return RotateBytes(plane, angle, antialias, isAlpha ? transparent : fill);
+    Replace(image, [&](TImageBitmap plane, bool isAlpha) {
+      return RotateBytes(std::move(plane), angle, antialias, isAlpha ? transparent : fill);
     });
   } else if (std::fmod(angle, 90.0) == 0) {
     int quarterTurns = static_cast<int>(std::fmod(angle / 90, 4.0));
-    Replace(image, [&](const TImageBitmap& plane, bool) { return Turned(plane, quarterTurns); });
+    Replace(image, [&](TImageBitmap plane, bool) { return Turned(std::move(plane), quarterTurns); });
   } else {
-    Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
+    Replace(image, [&](TImageBitmap plane, bool isAlpha) {
       return RotateNearest(plane, angle, !isAlpha && FillsWhite(fill));
     });
   }
@@ -336,8 +394,9 @@ void Flip(TPixelProcessor& proc, int direction) {
   if (direction != 0 && direction != 1) return;
   if (!proc.EnsureLayout({})) return;
   if (proc.AutoUndo) proc.SaveUndo("Flip");
-  Replace(proc.Image(), [&](const TImageBitmap& plane, bool) {
-    return Mirrored(plane, direction == 0, direction == 1);
+  Replace(proc.Image(), [&](TImageBitmap plane, bool) {
+    Mirror(plane, direction == 0, direction == 1);
+    return plane;
   });
   proc.Changed();
 }
@@ -354,7 +413,7 @@ void CropImage(TPixelProcessor& proc, int x1, int y1, int x2, int y2) {
   TImageBitmap& image = proc.Image();
   const int fromX = std::max(x1, 0), toX = std::min<long long>(x2, image.Width() - 1);
   const int fromY = std::max(y1, 0), toY = std::min<long long>(y2, image.Height() - 1);
-  Replace(image, [&](const TImageBitmap& plane, bool isAlpha) {
+  Replace(image, [&](TImageBitmap plane, bool isAlpha) {
     TImageBitmap cropped(static_cast<int>(width), static_cast<int>(height), plane.Layout());
     // A new alpha plane starts at 0: transparent outside the image.
     if (!isAlpha && plane.Layout() == TPixelLayout::Bits1)
