@@ -185,7 +185,7 @@ std::uint32_t ChunkRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
   unit = std::clamp<std::uint32_t>(unit, 1, height);
   const std::uint64_t capRows = std::max<std::uint64_t>(1, kMaxChunkBytes / (4ull * width));
   if (unit > capRows) return static_cast<std::uint32_t>(capRows);
-  return static_cast<std::uint32_t>(std::max<std::uint64_t>(unit, capRows / unit * unit));
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, capRows / unit * unit));
 }
 
 // libtiff delivers premultiplied colour for both kinds of alpha; undo that.
