@@ -17,7 +17,6 @@
 // | "Skin"                 | text    | "Athen" (a Skin menu caption, see uSkins.h)      |
 // | "Top"                  | integer | work-area height at the time of reading - 300    |
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <filesystem>
 #include <functional>

@@ -59,7 +59,11 @@ std::string AutostartEntryText(const fs::path& program) {
 bool IsRunOnStartup() {
   fs::path entry = AutostartEntryPath();
   if (!fs::is_regular_file(entry)) return false;
-  return !TIniFile(entry).ReadString(kEntrySection, "Exec", "").empty();
+  try {
+    return !TIniFile(entry).ReadString(kEntrySection, "Exec", "").empty();
+  } catch (const TError&) {
+    return false;  // an entry we cannot read does not start anything either
+  }
 }
 
 void SetRunOnStartup(bool on, const fs::path& program) {

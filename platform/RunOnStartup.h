@@ -8,7 +8,7 @@ namespace tw {
 
 std::filesystem::path AutostartEntryPath();
 
-// True when the entry exists and has a non-empty Exec line.
+// True when the entry exists, can be read and has a non-empty Exec line.
 bool IsRunOnStartup();
 // Writes the entry (atomically) for program, or removes it when on is false. Throws
 // TError with the system's message when the entry cannot be written or removed.
