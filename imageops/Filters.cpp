@@ -28,12 +28,23 @@ TSpan ColumnSpan(int x, int r, int width) {
   return {begin, std::max(begin, std::min(width - 1, x + r))};
 }
 
+// v' = clamp(Trunc(v + (v - mean) × k)) for every value and mean; a pixel without
+// neighbours takes its own value as the mean and so stays unchanged.
+std::vector<std::uint8_t> SharpenTable(double k) {
+  std::vector<std::uint8_t> table(256 * 256);
+  for (int v = 0; v < 256; ++v)
+    for (int mean = 0; mean < 256; ++mean)
+      table[v * 256 + mean] =
+          static_cast<std::uint8_t>(std::clamp(std::trunc(v + (v - mean) * k), 0.0, 255.0));
+  return table;
+}
+
 // Sharpens the rows [begin, end) of the work area from the unchanged source copy.
 // Per row: the column sums of the neighbourhood rows, then a running prefix over
 // pixels, so each pixel's sum costs the same whatever the size.
 void SharpenRows(const std::vector<std::uint8_t>& source, std::size_t stride,
-                 std::uint8_t* target, int width, int height, int r, double k, int begin,
-                 int end) {
+                 std::uint8_t* target, int width, int height, int r,
+                 const std::vector<std::uint8_t>& table, int begin, int end) {
   const std::size_t n = static_cast<std::size_t>(width) * 3;
   std::vector<std::int64_t> prefix(n + 3);
   for (int y = begin; y < end; ++y) {
@@ -53,14 +64,9 @@ void SharpenRows(const std::vector<std::uint8_t>& source, std::size_t stride,
       const std::int64_t count = static_cast<std::int64_t>(span.End - span.Begin) * rows;
       for (int c = 0; c < 3; ++c) {
         const int v = src[3 * x + c];
-        if (count <= 0) {  // no neighbours: nothing to sharpen against
-          dst[3 * x + c] = static_cast<std::uint8_t>(v);
-          continue;
-        }
         const std::int64_t sum = prefix[3 * span.End + c] - prefix[3 * span.Begin + c];
-        const int mean = static_cast<int>(sum / count);
-        dst[3 * x + c] = static_cast<std::uint8_t>(
-            std::clamp(std::trunc(v + (v - mean) * k), 0.0, 255.0));
+        const int mean = count > 0 ? static_cast<int>(sum / count) : v;
+        dst[3 * x + c] = table[v * 256 + mean];
       }
     }
   }
@@ -138,9 +144,9 @@ void Sharpen(TPixelProcessor& proc, int amount, int size) {
   // The sums read the unchanged picture while the result is written in place.
   std::vector<std::uint8_t> source(area, bitmap.Data() + bitmap.Stride() * bitmap.Height());
   const int r = std::max(0, size / 2);
-  const double k = amount / 10.0;
+  const std::vector<std::uint8_t> table = SharpenTable(amount / 10.0);
   ParallelFor(height, [&](int begin, int end) {
-    SharpenRows(source, stride, area, width, height, r, k, begin, end);
+    SharpenRows(source, stride, area, width, height, r, table, begin, end);
   });
   proc.EndProcessing(frame);
 }
