@@ -98,8 +98,10 @@ std::optional<int> ParseInteger(std::string_view text) {
   return static_cast<std::int32_t>(bits);
 }
 
+// Reading ends lines at LF only: a CR inside a line stays part of it, and one at the end
+// of a value is kept by the quotes StoredValue adds.
 bool HoldsLineBreak(std::string_view text) {
-  return text.find_first_of("\r\n") != std::string_view::npos;
+  return text.find('\n') != std::string_view::npos;
 }
 
 // Refuses what would not read back as written: a line break would start a new line

@@ -21,7 +21,7 @@
 // - Every write goes to the file at once and atomically; a failed write throws TError
 //   with the system's message, leaves the old file intact and this object unchanged.
 //   A file without write permission is not replaced. Names or values that cannot be
-//   stored (a line break anywhere, a key holding '=' or starting with ';') throw too.
+//   stored (a line feed anywhere, a key holding '=' or starting with ';') throw too.
 //
 // The file is read once at construction: a missing file reads as empty, one that exists
 // but cannot be read throws TError. Lookups go through a name index, so hostile files

@@ -222,7 +222,8 @@ TEST_P(IniValueRoundTrip, ReadsBackWhatWasWritten) {
 INSTANTIATE_TEST_SUITE_P(Values, IniValueRoundTrip,
                          testing::Values("", "plain", "a b", " leading", "trailing ", " ",
                                          "\"Hello World\"", "'x'", "\"\"", "\"", "'a\"", "\"a\" b",
-                                         "a=b", "\t tab \t", "\xFF\x01"),
+                                         "a=b", "\t tab \t", "\xFF\x01", "a\rb", "a\r", "\r",
+                                         std::string("\0", 1)),
                          [](const auto& info) { return test::ParamName(info.index, info.param); });
 
 TEST(IniFile, ValuesThatReadingWouldChangeAreQuoted) {
@@ -286,7 +287,6 @@ TEST_P(IniRefusedWrite, ThrowsAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniRefusedWrite,
                          testing::Values(TBadWrite{"LF in value", "S", "k", "a\nb=c"},
-                                         TBadWrite{"CR in value", "S", "k", "a\rb"},
                                          TBadWrite{"line break in key", "S", "a\nb", "v"},
                                          TBadWrite{"line break in section", "S\r\n[T]", "k", "v"},
                                          TBadWrite{"equals in key", "S", "a=b", "v"},
