@@ -1,0 +1,190 @@
+#include "imageops/LosslessJpeg.h"
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+
+namespace tw {
+
+namespace {
+
+using TBytes = std::vector<unsigned char>;
+
+TBytes ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TError(SystemErrorMessage("Cannot open " + path.string()));
+  TBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw TError(SystemErrorMessage("Cannot read " + path.string()));
+  return bytes;
+}
+
+// The offset of the JPEG stream (FF D8 FF) within the first 100 bytes.
+std::size_t StreamStart(const TBytes& file, const std::filesystem::path& path) {
+  constexpr std::array<unsigned char, 3> soi = {0xFF, 0xD8, 0xFF};
+  std::size_t limit = std::min<std::size_t>(file.size(), 100 + soi.size() - 1);
+  auto found = std::search(file.begin(), file.begin() + limit, soi.begin(), soi.end());
+  if (found == file.begin() + limit) throw TError(path.string() + " is not a JPEG file");
+  return static_cast<std::size_t>(found - file.begin());
+}
+
+TJXOP Operation(int transform) {
+  static constexpr std::array<TJXOP, 9> operations = {
+      TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP,  TJXOP_VFLIP,  TJXOP_TRANSPOSE,
+      TJXOP_TRANSVERSE, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
+  if (transform < 0 || transform >= static_cast<int>(operations.size()))
+    throw TError("Unknown lossless JPEG transform " + std::to_string(transform));
+  return operations[static_cast<std::size_t>(transform)];
+}
+
+struct THandleCloser {
+  void operator()(void* handle) const { tjDestroy(handle); }
+};
+using THandle = std::unique_ptr<void, THandleCloser>;
+
+std::string LibraryMessage(tjhandle handle) {
+  return std::string("Lossless JPEG transformation failed: ") + tjGetErrorStr2(handle);
+}
+
+struct TJpegHeader {
+  int Width = 0, Height = 0, Subsampling = 0;
+};
+
+// The picture's size and subsampling; pictures above 1 gigapixel are refused, as their
+// coefficients alone would take gigabytes.
+TJpegHeader ReadHeader(tjhandle handle, const unsigned char* jpeg, unsigned long size) {
+  TJpegHeader header;
+  int colorspace = 0;
+  if (tjDecompressHeader3(handle, jpeg, size, &header.Width, &header.Height,
+                          &header.Subsampling, &colorspace) != 0)
+    throw TError(LibraryMessage(handle));
+  if (static_cast<long long>(header.Width) * header.Height > 1'000'000'000)
+    throw TError("Image too large: " + std::to_string(header.Width) + " x " +
+                 std::to_string(header.Height) +
+                 " pixels; images above 1 gigapixel are not transformed");
+  return header;
+}
+
+// The cut rectangle in the library's terms: left and top moved out to the MCU grid.
+tjregion CutRegion(const TJpegHeader& header, const TJpegCutRect& cut) {
+  if (cut.Left < 0 || cut.Top < 0 || cut.Left >= header.Width || cut.Top >= header.Height ||
+      cut.Right < cut.Left || cut.Bottom < cut.Top)
+    throw TError("The cut rectangle lies outside the picture");
+  int x = cut.Left - cut.Left % tjMCUWidth[header.Subsampling];
+  int y = cut.Top - cut.Top % tjMCUHeight[header.Subsampling];
+  return {x, y, std::min(cut.Right + 1, header.Width) - x,
+          std::min(cut.Bottom + 1, header.Height) - y};
+}
+
+// Marker segments: a marker byte pair followed by a big-endian length that counts itself.
+struct TSegment {
+  std::size_t Offset, Size;
+  unsigned char Marker;
+};
+
+// The marker segments between SOI and the first segment without a length (SOS, or
+// anything malformed).
+std::vector<TSegment> HeaderSegments(const unsigned char* jpeg, std::size_t size) {
+  std::vector<TSegment> segments;
+  std::size_t at = 2;
+  while (at + 4 <= size && jpeg[at] == 0xFF) {
+    unsigned char marker = jpeg[at + 1];
+    if (marker == 0xDA || marker < 0xC0) break;
+    std::size_t length = (static_cast<std::size_t>(jpeg[at + 2]) << 8) | jpeg[at + 3];
+    if (length < 2 || at + 2 + length > size) break;
+    segments.push_back({at, 2 + length, marker});
+    at += 2 + length;
+  }
+  return segments;
+}
+
+// The library copies either all extra markers or none; for comments only, the result is
+// written without any and the source's comment segments are put back where the library
+// would have copied them: after the writer's own JFIF/Adobe segments.
+TBytes WithComments(const unsigned char* source, std::size_t sourceSize,
+                    const unsigned char* result, std::size_t resultSize) {
+  TBytes comments;
+  for (const TSegment& s : HeaderSegments(source, sourceSize))
+    if (s.Marker == 0xFE) comments.insert(comments.end(), source + s.Offset, source + s.Offset + s.Size);
+  std::size_t insertAt = 2;
+  for (const TSegment& s : HeaderSegments(result, resultSize)) {
+    if (s.Marker != 0xE0 && s.Marker != 0xEE) break;
+    insertAt = s.Offset + s.Size;
+  }
+  TBytes out(result, result + insertAt);
+  out.insert(out.end(), comments.begin(), comments.end());
+  out.insert(out.end(), result + insertAt, result + resultSize);
+  return out;
+}
+
+TBytes Transformed(const TBytes& file, const std::filesystem::path& path, int transform,
+                   const TJpegCutRect& cut, int markers, bool forceGray) {
+  const std::size_t start = StreamStart(file, path);
+  const unsigned char* jpeg = file.data() + start;
+  const auto size = static_cast<unsigned long>(file.size() - start);
+  THandle handle(tjInitTransform());
+  if (!handle) throw TError("Lossless JPEG transformation is not available");
+
+  tjtransform options{};
+  options.op = Operation(transform);
+  options.options = TJXOPT_TRIM;
+  if (forceGray) options.options |= TJXOPT_GRAY;
+  if (markers != 2) options.options |= TJXOPT_COPYNONE;
+  const TJpegHeader header = ReadHeader(handle.get(), jpeg, size);
+  if (transform == 1) {
+    options.options |= TJXOPT_CROP;
+    options.r = CutRegion(header, cut);
+  }
+
+  unsigned char* output = nullptr;
+  unsigned long outputSize = 0;
+  int status = tjTransform(handle.get(), jpeg, size, 1, &output, &outputSize, &options, 0);
+  std::unique_ptr<unsigned char, decltype(&tjFree)> owned(output, &tjFree);
+  // Warnings (such as a truncated scan) leave a complete result, as the library's own
+  // transform tool accepts them; only errors fail.
+  if ((status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !output ||
+      outputSize == 0)
+    throw TError(LibraryMessage(handle.get()));
+  if (markers == 1) return WithComments(jpeg, size, output, outputSize);
+  return TBytes(output, output + outputSize);
+}
+
+bool Run(const std::filesystem::path& source, const std::filesystem::path& destination,
+         int transform, const TJpegCutRect& cut, int markers, bool forceGray,
+         std::string* error) {
+  try {
+    TBytes result = Transformed(ReadWholeFile(source), source, transform, cut, markers, forceGray);
+    WriteFileAtomically(destination,
+                        std::string_view(reinterpret_cast<const char*>(result.data()), result.size()));
+    return true;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+}
+
+}  // namespace
+
+bool JpegLosslessTransform(const std::filesystem::path& source,
+                           const std::filesystem::path& destination, int transform,
+                           const TJpegCutRect& cut, int markers, bool forceGray,
+                           std::string* error) {
+  return Run(source, destination, transform, cut, markers, forceGray, error);
+}
+
+bool JpegLosslessTransformInPlace(const std::filesystem::path& path, int transform,
+                                  bool forceGray, const TJpegCutRect& cut, int markers,
+                                  std::string* error) {
+  return Run(path, path, transform, cut, markers, forceGray, error);
+}
+
+}  // namespace tw
