@@ -45,7 +45,8 @@ TCutAxis CutAxis(int sourceSize, int destinationSize, double g) {
       ++nextDestination;
       axis.First.push_back(static_cast<int>(axis.Pieces.size()));
     } else {
-      axis.Pieces.push_back({nextSource - position, pixel, 1.0});
+      // A piece of exactly zero length adds nothing; boundaries that coincide make many.
+      if (nextSource != position) axis.Pieces.push_back({nextSource - position, pixel, 1.0});
       position = nextSource;
       ++nextSource;
     }
@@ -64,7 +65,6 @@ double CubicWeight(double d) {
 // The source pixels and weights a sample reads along one axis; beyond the edges the
 // edge pixel repeats.
 struct TTaps {
-  int Count = 1;
   int Index[4] = {};
   double Weight[4] = {1, 0, 0, 0};
 };
@@ -77,14 +77,12 @@ TTaps TapsOf(TSampling sampling, int pixel, double fraction, int size) {
   switch (sampling) {
     case TSampling::Plain: taps.Index[0] = pixel; break;
     case TSampling::Linear:
-      taps.Count = 2;
       taps.Index[0] = pixel;
       taps.Index[1] = at(pixel + 1);
       taps.Weight[0] = 1 - fraction;
       taps.Weight[1] = fraction;
       break;
     case TSampling::Cubic:
-      taps.Count = 4;
       for (int k = 0; k < 4; ++k) {
         taps.Index[k] = at(pixel - 1 + k);
         taps.Weight[k] = CubicWeight(fraction + 1 - k);
@@ -116,13 +114,19 @@ struct TAreaJob {
 
 // The sample of one piece: rows reduced along x first, then combined along y. Bicubic
 // values are clamped; rows are cut to whole values when they are combined along y.
-template <int Ch>
+// NX and NY are the tap counts of the two axes, fixed per call so the loops unroll.
+template <int Ch, int NX, int NY>
 void Sample(const TAreaJob& job, const TTaps& tx, const TTaps& ty, double* v) {
+  if constexpr (NX == 1 && NY == 1) {  // pure area average: the source pixel itself
+    const std::uint8_t* p = job.Source.Row(ty.Index[0]).data() + tx.Index[0] * Ch;
+    for (int c = 0; c < Ch; ++c) v[c] = p[c];
+    return;
+  }
   for (int c = 0; c < Ch; ++c) v[c] = 0;
-  for (int k = 0; k < ty.Count; ++k) {
+  for (int k = 0; k < NY; ++k) {
     const std::uint8_t* row = job.Source.Row(ty.Index[k]).data();
     double inner[Ch] = {};
-    for (int m = 0; m < tx.Count; ++m) {
+    for (int m = 0; m < NX; ++m) {
       const std::uint8_t* p = row + tx.Index[m] * Ch;
       for (int c = 0; c < Ch; ++c) inner[c] += tx.Weight[m] * p[c];
     }
@@ -139,7 +143,7 @@ void Sample(const TAreaJob& job, const TTaps& tx, const TTaps& ty, double* v) {
     for (int c = 0; c < Ch; ++c) v[c] = Clamped(v[c]);
 }
 
-template <int Ch>
+template <int Ch, int NX, int NY>
 void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
   std::fill(acc.begin(), acc.end(), 0.0);
   int dstW = job.Destination.Width();
@@ -150,7 +154,7 @@ void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
       double* a = acc.data() + x * Ch;
       for (int px = job.X.First[x]; px < job.X.First[x + 1]; ++px) {
         double v[Ch];
-        Sample<Ch>(job, job.TapsX[px], ty, v);
+        Sample<Ch, NX, NY>(job, job.TapsX[px], ty, v);
         double area = job.X.Pieces[px].Length * h;
         for (int c = 0; c < Ch; ++c) a[c] += area * v[c];
       }
@@ -159,6 +163,30 @@ void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
   std::uint8_t* dst = job.Destination.Row(y).data();
   for (int i = 0; i < dstW * Ch; ++i)
     dst[i] = static_cast<std::uint8_t>(Clamped(std::trunc(acc[i] * job.InverseArea)));
+}
+
+using TAreaRow = void (*)(const TAreaJob&, int, std::vector<double>&);
+
+template <int Ch, int NX>
+TAreaRow RowFor(int ny) {
+  switch (ny) {
+    case 1: return AreaRow<Ch, NX, 1>;
+    case 2: return AreaRow<Ch, NX, 2>;
+    default: return AreaRow<Ch, NX, 4>;
+  }
+}
+
+template <int Ch>
+TAreaRow RowFor(int nx, int ny) {
+  switch (nx) {
+    case 1: return RowFor<Ch, 1>(ny);
+    case 2: return RowFor<Ch, 2>(ny);
+    default: return RowFor<Ch, 4>(ny);
+  }
+}
+
+int TapCount(TSampling sampling) {
+  return sampling == TSampling::Plain ? 1 : sampling == TSampling::Linear ? 2 : 4;
 }
 
 }  // namespace
@@ -176,14 +204,11 @@ void AreaCoverage(const TImageBitmap& source, TImageBitmap& destination, bool bi
   job.TapsX = AxisTaps(job.X, samplingX, srcW);
   job.TapsY = AxisTaps(job.Y, samplingY, srcH);
   int channels = Channels(source);
+  int nx = TapCount(samplingX), ny = TapCount(samplingY);
+  TAreaRow row = channels == 3 ? RowFor<3>(nx, ny) : RowFor<1>(nx, ny);
   ParallelFor(dstH, [&](int begin, int end) {
     std::vector<double> acc(static_cast<std::size_t>(dstW) * channels);
-    for (int y = begin; y < end; ++y) {
-      if (channels == 3)
-        AreaRow<3>(job, y, acc);
-      else
-        AreaRow<1>(job, y, acc);
-    }
+    for (int y = begin; y < end; ++y) row(job, y, acc);
   }, 4);
 }
 
