@@ -76,11 +76,14 @@ TKernelShape ShapeOf(TResampleFilter filter) {
 
 // The contributors of every destination index along one axis, stored flat: those of
 // index i are First[i] .. First[i + 1] - 1.
+// Away from the borders the contributors are consecutive source pixels (zero weights
+// kept, as they add nothing), so a row pass can step through them without indices.
 struct TAxisWeights {
   std::vector<int> First;
   std::vector<int> Source;  // source index, mirrored into the axis
   std::vector<int> Weight;
   std::vector<int> Total;   // sum of the weights of each destination index
+  std::vector<char> Consecutive;
 };
 
 int MirroredIndex(long long j, int n) {
@@ -103,14 +106,17 @@ TAxisWeights Contributors(int sourceSize, int destinationSize, const TKernelShap
     axis.First.push_back(static_cast<int>(axis.Source.size()));
     double centre = i / scale;
     int total = 0;
+    auto first = static_cast<long long>(std::floor(centre - halfWidth));
     auto last = static_cast<long long>(std::ceil(centre + halfWidth));
-    for (auto j = static_cast<long long>(std::floor(centre - halfWidth)); j <= last; ++j) {
+    bool consecutive = first >= 0 && last < sourceSize;
+    axis.Consecutive.push_back(consecutive);
+    for (auto j = first; j <= last; ++j) {
       double distance = centre - static_cast<double>(j);
       // A shrinking kernel is stretched over 1 / scale source pixels and scaled down.
       double weight = shrinking ? shape.Value(distance * scale) * 256 * scale
                                 : shape.Value(distance) * 256;
       int rounded = static_cast<int>(std::nearbyint(weight));
-      if (rounded == 0) continue;
+      if (rounded == 0 && !consecutive) continue;
       axis.Source.push_back(MirroredIndex(j, sourceSize));
       axis.Weight.push_back(rounded);
       total += rounded;
@@ -133,9 +139,16 @@ void HorizontalRow(const std::uint8_t* src, std::uint8_t* dst, const TAxisWeight
   const int* weight = axis.Weight.data();
   for (int x = 0; x < width; ++x) {
     int sum[Ch] = {};
-    for (int k = axis.First[x]; k < axis.First[x + 1]; ++k) {
-      const std::uint8_t* p = src + source[k] * Ch;
-      for (int c = 0; c < Ch; ++c) sum[c] += weight[k] * p[c];
+    int begin = axis.First[x], end = axis.First[x + 1];
+    if (axis.Consecutive[x]) {
+      const std::uint8_t* p = src + source[begin] * Ch;
+      for (int k = begin; k < end; ++k, p += Ch)
+        for (int c = 0; c < Ch; ++c) sum[c] += weight[k] * p[c];
+    } else {
+      for (int k = begin; k < end; ++k) {
+        const std::uint8_t* p = src + source[k] * Ch;
+        for (int c = 0; c < Ch; ++c) sum[c] += weight[k] * p[c];
+      }
     }
     for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sum[c], axis.Total[x]);
   }
@@ -148,6 +161,7 @@ void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights
   for (int k = axis.First[y]; k < axis.First[y + 1]; ++k) {
     const std::uint8_t* src = work.Row(axis.Source[k]).data();
     const int weight = axis.Weight[k];
+    if (weight == 0) continue;
     int* acc = sum.data();
     for (int i = 0; i < n; ++i) acc[i] += weight * src[i];
   }
