@@ -1,0 +1,108 @@
+// Loading and saving a 24-megapixel JPEG through the loader and saver, next to the same
+// work done straight with the TurboJPEG API (file read, decode to blue-green-red; encode
+// at quality 80 with 4:2:0 sampling and write). The two should cost the same: the codec
+// decodes into the bitmap's rows and encodes from them without extra copies.
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "imageio/ImageLoader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int benchWidth = 6000, benchHeight = 4000;
+
+tw::TImageBitmap Photo() {
+  tw::TImageBitmap image(benchWidth, benchHeight, tw::TPixelLayout::Rgb24);
+  for (int y = 0; y < benchHeight; ++y) {
+    std::uint8_t* p = image.Row(y).data();
+    for (int x = 0; x < benchWidth; ++x, p += 3) {
+      p[0] = static_cast<std::uint8_t>(20 + x * 200 / benchWidth + (x * 7 + y) % 13);
+      p[1] = static_cast<std::uint8_t>(30 + y * 180 / benchHeight + (x + y * 3) % 11);
+      p[2] = static_cast<std::uint8_t>(40 + (x + y) * 150 / (benchWidth + benchHeight));
+    }
+  }
+  return image;
+}
+
+// The photo, and its JPEG file in the temporary folder, made once for all benchmarks.
+struct TFixture {
+  tw::TImageBitmap Image = Photo();
+  fs::path Folder = fs::temp_directory_path() / "tarnwell-imageio-bench";
+  fs::path Jpeg = Folder / "photo.jpg";
+  TFixture() {
+    fs::create_directories(Folder);
+    tw::SaveImageFile(Image, Jpeg, tw::TIOParams{});
+  }
+  ~TFixture() { fs::remove_all(Folder); }
+};
+
+TFixture& Fixture() {
+  static TFixture fixture;
+  return fixture;
+}
+
+std::vector<unsigned char> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_LoadJpeg(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  for (auto _ : state) {
+    tw::TIOParams io;
+    tw::TImageBitmap image = tw::LoadImageFile(fixture.Jpeg, io);
+    benchmark::DoNotOptimize(image.Data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(benchWidth) * benchHeight);
+}
+
+void BM_LoadJpegTurboJpegApi(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  tjhandle handle = tjInitDecompress();
+  for (auto _ : state) {
+    std::vector<unsigned char> file = ReadAll(fixture.Jpeg);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(benchWidth) * benchHeight * 3);
+    tjDecompress2(handle, file.data(), file.size(), pixels.data(), benchWidth, 0, benchHeight, TJPF_BGR, 0);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  tjDestroy(handle);
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(benchWidth) * benchHeight);
+}
+
+void BM_SaveJpeg(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  for (auto _ : state) tw::SaveImageFile(fixture.Image, fixture.Folder / "out.jpg", tw::TIOParams{});
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(benchWidth) * benchHeight);
+}
+
+void BM_SaveJpegTurboJpegApi(benchmark::State& state) {
+  TFixture& fixture = Fixture();
+  tjhandle handle = tjInitCompress();
+  for (auto _ : state) {
+    unsigned char* jpeg = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, fixture.Image.Data(), benchWidth, 0, benchHeight, TJPF_BGR, &jpeg, &size, TJSAMP_420, 80, 0);
+    std::FILE* out = std::fopen((fixture.Folder / "out-turbo.jpg").c_str(), "wb");
+    std::fwrite(jpeg, 1, size, out);
+    std::fclose(out);
+    tjFree(jpeg);
+  }
+  tjDestroy(handle);
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(benchWidth) * benchHeight);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadJpegTurboJpegApi)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveJpegTurboJpegApi)->Unit(benchmark::kMillisecond)->UseRealTime();
