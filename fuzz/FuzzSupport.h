@@ -13,7 +13,7 @@
 
 namespace tw::fuzz {
 
-inline constexpr std::int64_t kMaxFuzzPixels = std::int64_t{1} << 22;
+inline constexpr std::uint64_t kMaxFuzzPixels = std::uint64_t{1} << 20;
 inline constexpr std::int64_t kMaxRoundTripPixels = 1 << 14;
 
 template <typename Read, typename Write>

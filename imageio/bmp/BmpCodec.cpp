@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "imageio/CodecSupport.h"
+#include "imageio/quantize/PaletteCodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -27,7 +29,7 @@ enum TCompression : std::uint32_t {
   kAlphaBitFields = 6,
 };
 
-[[noreturn]] void ThrowCorrupt() { throw TError("Corrupt or truncated BMP data"); }
+constexpr std::string_view kFormat = "BMP";
 
 // What the headers say, in a form that no longer depends on the header version.
 struct TBmpInfo {
@@ -67,7 +69,7 @@ void ReadPalette(std::span<const std::uint8_t> file, std::size_t start, std::siz
   if (colorsUsed) count = std::min<std::size_t>(count, colorsUsed);
   // Some writers store fewer entries than the depth allows and say so only by the offset.
   if (pixelOffset >= start) count = std::min<std::size_t>(count, (pixelOffset - start) / entrySize);
-  if (start + count * entrySize > file.size()) ThrowCorrupt();
+  if (start + count * entrySize > file.size()) ThrowCorrupt(kFormat);
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* p = file.data() + start + i * entrySize;
     info.Palette.push_back({p[2], p[1], p[0]});
@@ -75,7 +77,7 @@ void ReadPalette(std::span<const std::uint8_t> file, std::size_t start, std::siz
 }
 
 void ReadMasks(std::span<const std::uint8_t> file, std::size_t at, int count, TBmpInfo& info) {
-  if (at + 4 * static_cast<std::size_t>(count) > file.size()) ThrowCorrupt();
+  if (at + 4 * static_cast<std::size_t>(count) > file.size()) ThrowCorrupt(kFormat);
   for (int i = 0; i < count; ++i) info.Masks[i] = LoadLe32(file.data() + at + 4 * i);
 }
 
@@ -99,11 +101,11 @@ void CheckDepthAndCompression(const TBmpInfo& info) {
 }
 
 TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
-  if (file.size() < kFileHeaderSize + 4 || !LooksLikeBmp(file)) ThrowCorrupt();
+  if (file.size() < kFileHeaderSize + 4 || !LooksLikeBmp(file)) ThrowCorrupt(kFormat);
   const std::uint8_t* d = file.data();
   const std::uint32_t pixelOffset = LoadLe32(d + 10);
   const std::uint32_t headerSize = LoadLe32(d + 14);
-  if (headerSize < kCoreHeaderSize || headerSize > file.size() - kFileHeaderSize) ThrowCorrupt();
+  if (headerSize < kCoreHeaderSize || headerSize > file.size() - kFileHeaderSize) ThrowCorrupt(kFormat);
   const std::uint8_t* h = d + kFileHeaderSize;
   // Fields a short OS/2 v2 header leaves out read as zero.
   auto field32 = [&](std::size_t at) { return at + 4 <= headerSize ? LoadLe32(h + at) : 0u; };
@@ -117,7 +119,7 @@ TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
     info.BitCount = LoadLe16(h + 10);
     paletteEntrySize = 3;
   } else {
-    if (headerSize < 16) ThrowCorrupt();
+    if (headerSize < 16) ThrowCorrupt(kFormat);
     info.Width = static_cast<std::int32_t>(LoadLe32(h + 4));
     const std::int64_t height = static_cast<std::int32_t>(LoadLe32(h + 8));
     info.TopDown = height < 0;
@@ -132,7 +134,7 @@ TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
                    headerSize < kInfoHeaderSize;
   // OS/2 uses codes 3 and 4 for Huffman and RLE24, which we do not read.
   if (os2 && info.Compression > kRle4) throw TError("Unsupported BMP compression");
-  if (info.Width <= 0 || info.Height <= 0) ThrowCorrupt();
+  if (info.Width <= 0 || info.Height <= 0) ThrowCorrupt(kFormat);
   CheckDepthAndCompression(info);
 
   std::size_t afterHeader = kFileHeaderSize + headerSize;
@@ -149,7 +151,7 @@ TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
   }
   if (info.BitCount <= 8)
     ReadPalette(file, afterHeader, paletteEntrySize, colorsUsed, pixelOffset, info);
-  if (pixelOffset > file.size()) ThrowCorrupt();
+  if (pixelOffset > file.size()) ThrowCorrupt(kFormat);
   info.Pixels = file.subspan(pixelOffset);
   return info;
 }
@@ -164,7 +166,7 @@ int ImageRow(const TBmpInfo& info, std::int64_t fileRow) {
 void CheckUncompressedLength(const TBmpInfo& info) {
   const std::int64_t lastRow = (info.Width * info.BitCount + 7) / 8;
   if ((info.Height - 1) * FileStride(info) + lastRow > static_cast<std::int64_t>(info.Pixels.size()))
-    ThrowCorrupt();
+    ThrowCorrupt(kFormat);
 }
 
 void UnpackIndices(const std::uint8_t* src, int bits, std::span<std::uint8_t> indices) {
@@ -238,7 +240,7 @@ void DecodeRleRows(const TBmpInfo& info, const TPaletteExpander& expander, TImag
   };
   std::size_t pos = 0;
   auto need = [&](std::size_t bytes) {
-    if (data.size() - pos < bytes) ThrowCorrupt();
+    if (data.size() - pos < bytes) ThrowCorrupt(kFormat);
   };
   while (row < info.Height) {
     need(2);
@@ -279,6 +281,7 @@ void DecodeRleRows(const TBmpInfo& info, const TPaletteExpander& expander, TImag
 
 void RecordParams(const TBmpInfo& info, const TImageBitmap& image, TIOParams& io) {
   io.FileType = TFileType::Bmp;
+  io.BmpCompression = info.Compression == kRle4 || info.Compression == kRle8 ? 1 : 0;
   io.Width = image.Width();
   io.Height = image.Height();
   if (info.BitCount <= 8) {
@@ -424,8 +427,9 @@ void WritePaletted(const TImageBitmap& image, int bits, bool rle, std::FILE* out
 void Write24Bit(const TImageBitmap& image, std::FILE* out, double dpiX, double dpiY) {
   const std::size_t stride = PackedStride(image.Width(), 24);
   WriteChecked(out, Headers(image, 24, kRgb, 0, stride * image.Height(), dpiX, dpiY), "BMP");
+  TColorRows rows(image, false);
   WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
-    RowToBgr(image, y, row);
+    std::copy_n(rows.Row(y), RowBytes(TPixelLayout::Rgb24, image.Width()), row.begin());
   });
 }
 
@@ -435,9 +439,9 @@ bool LooksLikeBmp(std::span<const std::uint8_t> head) {
   return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
-TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io, std::int64_t maxPixels) {
+TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
   const TBmpInfo info = ParseHeaders(file);
-  CheckDecodedSize(info.Width, info.Height, maxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, maxPixels);
   const bool rle = info.Compression == kRle4 || info.Compression == kRle8;
   if (!rle) CheckUncompressedLength(info);
   const TPaletteExpander expander(info.Palette, info.BitCount == 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "imageio/CodecSupport.h"
+#include "imageio/quantize/PaletteCodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -22,7 +24,7 @@ constexpr std::uint8_t kRunFlag = 0xC0;
 constexpr int kMaxRun = 0x3F;
 constexpr int kMaxDimension = 65535;
 
-[[noreturn]] void ThrowCorrupt() { throw TError("Corrupt or truncated PCX data"); }
+constexpr std::string_view kFormat = "PCX";
 
 // The 16 colours of an EGA card, for files that store no palette of their own.
 constexpr std::array<TPaletteEntry, 16> kEgaPalette{{
@@ -79,7 +81,7 @@ bool IsSupportedLayout(int bitsPerPlane, int planes) {
 }
 
 TPcxInfo ParseHeader(std::span<const std::uint8_t> file) {
-  if (file.size() < kHeaderSize || !LooksLikePcx(file)) ThrowCorrupt();
+  if (file.size() < kHeaderSize || !LooksLikePcx(file)) ThrowCorrupt(kFormat);
   const std::uint8_t* h = file.data();
   TPcxInfo info;
   info.Version = h[1];
@@ -88,7 +90,7 @@ TPcxInfo ParseHeader(std::span<const std::uint8_t> file) {
   info.Planes = h[65];
   const int xMin = LoadLe16(h + 4), yMin = LoadLe16(h + 6);
   const int xMax = LoadLe16(h + 8), yMax = LoadLe16(h + 10);
-  if (xMax < xMin || yMax < yMin) ThrowCorrupt();
+  if (xMax < xMin || yMax < yMin) ThrowCorrupt(kFormat);
   info.Width = xMax - xMin + 1;
   info.Height = yMax - yMin + 1;
   info.DpiX = LoadLe16(h + 12);
@@ -98,7 +100,7 @@ TPcxInfo ParseHeader(std::span<const std::uint8_t> file) {
     throw TError("Unsupported PCX format (" + std::to_string(info.Planes) + " planes of " +
                  std::to_string(info.BitsPerPlane) + " bits)");
   if (info.BytesPerLine < static_cast<std::size_t>((info.Width * info.BitsPerPlane + 7) / 8))
-    ThrowCorrupt();
+    ThrowCorrupt(kFormat);
 
   std::span<const std::uint8_t> data = file.subspan(kHeaderSize);
   const int bits = info.BitsPerPixel();
@@ -129,7 +131,7 @@ void CheckDataLength(const TPcxInfo& info) {
       static_cast<std::uint64_t>(info.ScanLineBytes()) * static_cast<std::uint64_t>(info.Height);
   const std::uint64_t available = info.Data.size();
   const std::uint64_t producible = info.Rle ? available / 2 * kMaxRun + available % 2 : available;
-  if (producible < needed) ThrowCorrupt();
+  if (producible < needed) ThrowCorrupt(kFormat);
 }
 
 // Hands out decoded scan lines; runs may continue from one line into the next.
@@ -150,14 +152,14 @@ class TScanLineReader {
 
  private:
   void NextRun() {
-    if (pos_ >= data_.size()) ThrowCorrupt();
+    if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
     const std::uint8_t byte = data_[pos_++];
     if (!rle_ || (byte & kRunFlag) != kRunFlag) {
       runLeft_ = 1;
       runValue_ = byte;
       return;
     }
-    if (pos_ >= data_.size()) ThrowCorrupt();
+    if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
     runLeft_ = byte & kMaxRun;  // a run of zero is legal and produces nothing
     runValue_ = data_[pos_++];
   }
@@ -217,6 +219,7 @@ void DecodeTrueColor(const TPcxInfo& info, TImageBitmap& image) {
 
 void RecordParams(const TPcxInfo& info, const TImageBitmap& image, TIOParams& io) {
   io.FileType = TFileType::Pcx;
+  io.PcxCompression = info.Rle ? 1 : 0;
   io.Width = image.Width();
   io.Height = image.Height();
   const bool trueColor = info.BitsPerPixel() == 24;
@@ -285,12 +288,11 @@ void EncodePlane(std::span<const std::uint8_t> plane, std::vector<std::uint8_t>&
 
 // Builds scan line y into line (planes one after the other, zero padding).
 void FillScanLine(const TImageBitmap& image, const TPalettedImage* paletted, TPcxLayout layout,
-                  std::size_t bytesPerLine, int y, std::vector<std::uint8_t>& bgr,
-                  std::span<std::uint8_t> line) {
+                  std::size_t bytesPerLine, int y, TColorRows& rows, std::span<std::uint8_t> line) {
   std::fill(line.begin(), line.end(), 0);
   const std::size_t width = static_cast<std::size_t>(image.Width());
   if (!paletted) {
-    RowToBgr(image, y, bgr);
+    const std::uint8_t* bgr = rows.Row(y);
     for (std::size_t x = 0; x < width; ++x)
       for (int p = 0; p < 3; ++p) line[p * bytesPerLine + x] = bgr[3 * x + 2 - p];
     return;
@@ -324,9 +326,9 @@ bool LooksLikePcx(std::span<const std::uint8_t> head) {
          (bits == 1 || bits == 2 || bits == 4 || bits == 8);
 }
 
-TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io, std::int64_t maxPixels) {
+TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
   const TPcxInfo info = ParseHeader(file);
-  CheckDecodedSize(info.Width, info.Height, maxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, maxPixels);
   CheckDataLength(info);
   TImageBitmap image;
   if (info.Palette.empty()) {
@@ -353,9 +355,10 @@ void WritePcx(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* 
       (static_cast<std::size_t>(image.Width()) * layout.BitsPerPlane + 15) / 16 * 2;
   WriteChecked(out, Header(image, layout, rle, bytesPerLine, paletted.Palette, dpiX, dpiY), "PCX");
 
-  std::vector<std::uint8_t> line(bytesPerLine * layout.Planes), bgr(3 * image.Width()), encoded;
+  std::vector<std::uint8_t> line(bytesPerLine * layout.Planes), encoded;
+  TColorRows rows(image, false);
   for (int y = 0; y < image.Height(); ++y) {
-    FillScanLine(image, bitsPerPixel <= 8 ? &paletted : nullptr, layout, bytesPerLine, y, bgr, line);
+    FillScanLine(image, bitsPerPixel <= 8 ? &paletted : nullptr, layout, bytesPerLine, y, rows, line);
     if (!rle) {
       WriteChecked(out, line, "PCX");
       continue;

@@ -14,7 +14,7 @@
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
-#include "imageio/quantize/PaletteCodecSupport.h"
+#include "imageio/CodecSupport.h"
 
 namespace tw {
 
@@ -25,7 +25,7 @@ bool LooksLikePcx(std::span<const std::uint8_t> head);
 // in io. Throws TError ("Corrupt or truncated PCX data", "Unsupported PCX ...", or the
 // too-large message when the image has more than maxPixels pixels).
 TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io,
-                     std::int64_t maxPixels = kMaxDecodedPixels);
+                     std::uint64_t maxPixels = kMaxImagePixels);
 
 // Encodes image (any layout) at bitsPerPixel 1, 4, 8 or 24; run-length encoded when rle,
 // otherwise uncompressed. dpiX/dpiY of 0 write no resolution. Throws TError when the stream

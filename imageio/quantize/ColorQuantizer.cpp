@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "imageio/quantize/PaletteCodecSupport.h"
+#include "imageio/CodecSupport.h"
 
 namespace tw {
 
@@ -59,11 +59,12 @@ class TSmallColorTable {
 // Fills result with the image's own colours; false when it has more than maxColors.
 bool TryExactPalette(const TImageBitmap& image, int maxColors, TPalettedImage& result) {
   TSmallColorTable table;
-  std::vector<std::uint8_t> bgr(RowBytes(TPixelLayout::Rgb24, image.Width()));
+  TColorRows rows(image, false);
+  const int width = image.Width();
   std::uint8_t* index = result.Indices.data();
   for (int y = 0; y < image.Height(); ++y) {
-    RowToBgr(image, y, bgr);
-    for (std::size_t x = 0; x < bgr.size(); x += 3) {
+    const std::uint8_t* bgr = rows.Row(y);
+    for (int x = 0; x < 3 * width; x += 3) {
       TColorKey key = KeyOf(&bgr[x]);
       std::optional<std::uint8_t> found = table.IndexOf(key, maxColors);
       if (!found) return false;
@@ -74,44 +75,44 @@ bool TryExactPalette(const TImageBitmap& image, int maxColors, TPalettedImage& r
   return true;
 }
 
-// Median cut works on a histogram of 5 bits per channel; each cell also sums its exact
-// colours so that a box's palette colour is the true mean of its pixels.
+// Median cut works on the occupied cells of a histogram of 5 bits per channel; each cell
+// also sums its exact colours so that a box's palette colour is the true mean of its pixels.
 constexpr int kCellBits = 5;
 constexpr int kCellsPerAxis = 1 << kCellBits;
 
-struct THistogramCell {
+struct TCell {
+  std::array<int, 3> Pos{};  // red, green, blue cell coordinates
   std::uint64_t Count = 0;
-  std::array<std::uint64_t, 3> Sum{};  // R, G, B
+  std::array<std::uint64_t, 3> Sum{};  // red, green, blue
 };
 
-class THistogram {
- public:
-  explicit THistogram(const TImageBitmap& image) : cells_(kCellsPerAxis * kCellsPerAxis * kCellsPerAxis) {
-    std::vector<std::uint8_t> bgr(RowBytes(TPixelLayout::Rgb24, image.Width()));
-    for (int y = 0; y < image.Height(); ++y) {
-      RowToBgr(image, y, bgr);
-      for (std::size_t x = 0; x < bgr.size(); x += 3) {
-        std::array<int, 3> rgb{bgr[x + 2], bgr[x + 1], bgr[x]};
-        THistogramCell& cell = At({rgb[0] >> 3, rgb[1] >> 3, rgb[2] >> 3});
-        ++cell.Count;
-        for (int c = 0; c < 3; ++c) cell.Sum[c] += rgb[c];
-      }
+std::vector<TCell> OccupiedCells(const TImageBitmap& image) {
+  std::vector<TCell> dense(kCellsPerAxis * kCellsPerAxis * kCellsPerAxis);
+  TColorRows rows(image, false);
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* bgr = rows.Row(y);
+    for (int x = 0; x < 3 * image.Width(); x += 3) {
+      const std::array<int, 3> rgb{bgr[x + 2], bgr[x + 1], bgr[x]};
+      TCell& cell = dense[(rgb[0] >> 3) << 2 * kCellBits | (rgb[1] >> 3) << kCellBits | rgb[2] >> 3];
+      ++cell.Count;
+      for (int c = 0; c < 3; ++c) cell.Sum[c] += rgb[c];
     }
   }
-  const THistogramCell& At(const std::array<int, 3>& rgb) const {
-    return cells_[(rgb[0] * kCellsPerAxis + rgb[1]) * kCellsPerAxis + rgb[2]];
+  std::vector<TCell> occupied;
+  for (std::size_t i = 0; i < dense.size(); ++i) {
+    if (!dense[i].Count) continue;
+    const int index = static_cast<int>(i);
+    dense[i].Pos = {index >> 2 * kCellBits, (index >> kCellBits) & (kCellsPerAxis - 1),
+                    index & (kCellsPerAxis - 1)};
+    occupied.push_back(dense[i]);
   }
-  THistogramCell& At(const std::array<int, 3>& rgb) {
-    return cells_[(rgb[0] * kCellsPerAxis + rgb[1]) * kCellsPerAxis + rgb[2]];
-  }
+  return occupied;
+}
 
- private:
-  std::vector<THistogramCell> cells_;
-};
-
-// An axis-aligned box of histogram cells, bounds inclusive, shrunk to its occupied cells.
+// A run [Begin, End) of the cell list, with the bounds, pixel count and sums of its cells.
 struct TColorBox {
-  std::array<int, 3> Lo{}, Hi{};
+  std::size_t Begin = 0, End = 0;
+  std::array<int, 3> Lo{kCellsPerAxis, kCellsPerAxis, kCellsPerAxis}, Hi{-1, -1, -1};
   std::uint64_t Count = 0;
   std::array<std::uint64_t, 3> Sum{};
 
@@ -119,7 +120,7 @@ struct TColorBox {
   std::uint64_t Volume() const {
     return static_cast<std::uint64_t>(Extent(0)) * Extent(1) * Extent(2);
   }
-  bool Splittable() const { return Volume() > 1; }
+  bool Splittable() const { return End - Begin > 1; }
   int LongestAxis() const {
     int axis = 0;
     for (int a = 1; a < 3; ++a)
@@ -128,60 +129,36 @@ struct TColorBox {
   }
 };
 
-template <typename Visit>
-void ForEachCell(const TColorBox& box, Visit visit) {
-  std::array<int, 3> p;
-  for (p[0] = box.Lo[0]; p[0] <= box.Hi[0]; ++p[0])
-    for (p[1] = box.Lo[1]; p[1] <= box.Hi[1]; ++p[1])
-      for (p[2] = box.Lo[2]; p[2] <= box.Hi[2]; ++p[2]) visit(p);
-}
-
-// Recomputes count and sums and shrinks the bounds to the occupied cells.
-void Measure(TColorBox& box, const THistogram& histogram) {
-  std::array<int, 3> lo{kCellsPerAxis, kCellsPerAxis, kCellsPerAxis}, hi{-1, -1, -1};
-  box.Count = 0;
-  box.Sum = {};
-  ForEachCell(box, [&](const std::array<int, 3>& p) {
-    const THistogramCell& cell = histogram.At(p);
-    if (cell.Count == 0) return;
+TColorBox MakeBox(const std::vector<TCell>& cells, std::size_t begin, std::size_t end) {
+  TColorBox box;
+  box.Begin = begin;
+  box.End = end;
+  for (std::size_t i = begin; i < end; ++i) {
+    const TCell& cell = cells[i];
     box.Count += cell.Count;
     for (int c = 0; c < 3; ++c) {
       box.Sum[c] += cell.Sum[c];
-      lo[c] = std::min(lo[c], p[c]);
-      hi[c] = std::max(hi[c], p[c]);
+      box.Lo[c] = std::min(box.Lo[c], cell.Pos[c]);
+      box.Hi[c] = std::max(box.Hi[c], cell.Pos[c]);
     }
-  });
-  if (box.Count) {
-    box.Lo = lo;
-    box.Hi = hi;
   }
+  return box;
 }
 
-// Splits box along its longest axis where half of its pixels lie on either side.
-std::pair<TColorBox, TColorBox> Split(const TColorBox& box, const THistogram& histogram) {
+// Splits box along its longest axis where half of its pixels lie on either side; each
+// half keeps at least one cell.
+std::pair<TColorBox, TColorBox> Split(const TColorBox& box, std::vector<TCell>& cells) {
   const int axis = box.LongestAxis();
-  std::vector<std::uint64_t> perSlice(box.Extent(axis));
-  ForEachCell(box, [&](const std::array<int, 3>& p) {
-    perSlice[p[axis] - box.Lo[axis]] += histogram.At(p).Count;
-  });
-  // The last slice always goes to the upper box, so both halves hold pixels.
+  std::sort(cells.begin() + box.Begin, cells.begin() + box.End,
+            [axis](const TCell& a, const TCell& b) { return a.Pos[axis] < b.Pos[axis]; });
   std::uint64_t below = 0;
-  std::size_t cut = 0;
-  while (cut + 2 < perSlice.size() && 2 * (below + perSlice[cut]) < box.Count)
-    below += perSlice[cut++];
-  TColorBox lower = box, upper = box;
-  lower.Hi[axis] = box.Lo[axis] + static_cast<int>(cut);
-  upper.Lo[axis] = lower.Hi[axis] + 1;
-  Measure(lower, histogram);
-  Measure(upper, histogram);
-  return {lower, upper};
+  std::size_t cut = box.Begin;
+  while (cut + 2 < box.End && 2 * (below + cells[cut].Count) < box.Count) below += cells[cut++].Count;
+  return {MakeBox(cells, box.Begin, cut + 1), MakeBox(cells, cut + 1, box.End)};
 }
 
-std::vector<TPaletteEntry> MedianCut(const THistogram& histogram, int maxColors) {
-  TColorBox all;
-  all.Hi = {kCellsPerAxis - 1, kCellsPerAxis - 1, kCellsPerAxis - 1};
-  Measure(all, histogram);
-  std::vector<TColorBox> boxes{all};
+std::vector<TPaletteEntry> MedianCut(std::vector<TCell> cells, int maxColors) {
+  std::vector<TColorBox> boxes{MakeBox(cells, 0, cells.size())};
   // Splitting the most populous boxes first, then the ones that are also large, gives
   // crowded regions several colours without starving sparse but distinct ones.
   const std::size_t byCountOnly = static_cast<std::size_t>(maxColors) * 3 / 4;
@@ -195,7 +172,7 @@ std::vector<TPaletteEntry> MedianCut(const THistogram& histogram, int maxColors)
       return priority(a) < priority(b);
     });
     if (priority(*best) == 0) break;
-    auto [lower, upper] = Split(*best, histogram);
+    auto [lower, upper] = Split(*best, cells);
     *best = lower;
     boxes.push_back(upper);
   }
@@ -242,11 +219,12 @@ class TNearestColor {
 
 void MapNearest(const TImageBitmap& image, TPalettedImage& result) {
   TNearestColor nearest(result.Palette);
-  std::vector<std::uint8_t> bgr(RowBytes(TPixelLayout::Rgb24, image.Width()));
+  TColorRows rows(image, false);
+  const int width = image.Width();
   std::uint8_t* index = result.Indices.data();
   for (int y = 0; y < image.Height(); ++y) {
-    RowToBgr(image, y, bgr);
-    for (std::size_t x = 0; x < bgr.size(); x += 3)
+    const std::uint8_t* bgr = rows.Row(y);
+    for (int x = 0; x < 3 * width; x += 3)
       *index++ = nearest.Find(bgr[x + 2], bgr[x + 1], bgr[x]);
   }
 }
@@ -256,12 +234,12 @@ void MapNearest(const TImageBitmap& image, TPalettedImage& result) {
 void MapDithered(const TImageBitmap& image, TPalettedImage& result) {
   TNearestColor nearest(result.Palette);
   const int width = image.Width();
-  std::vector<std::uint8_t> bgr(RowBytes(TPixelLayout::Rgb24, width));
+  TColorRows rows(image, false);
   // One guard pixel on each side, so the kernel needs no edge tests.
   std::vector<int> current(3 * (width + 2)), next(3 * (width + 2));
   std::uint8_t* index = result.Indices.data();
   for (int y = 0; y < image.Height(); ++y) {
-    RowToBgr(image, y, bgr);
+    const std::uint8_t* bgr = rows.Row(y);
     std::fill(next.begin(), next.end(), 0);
     for (int x = 0; x < width; ++x) {
       int* err = &current[3 * (x + 1)];
@@ -290,7 +268,7 @@ TPalettedImage QuantizeColors(const TImageBitmap& image, int maxColors, bool dit
   maxColors = std::clamp(maxColors, 2, 256);
   TPalettedImage result = EmptyResult(image);
   if (TryExactPalette(image, maxColors, result)) return result;
-  result.Palette = MedianCut(THistogram(image), maxColors);
+  result.Palette = MedianCut(OccupiedCells(image), maxColors);
   if (dither)
     MapDithered(image, result);
   else

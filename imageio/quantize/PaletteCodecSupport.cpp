@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/CodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -14,38 +15,22 @@ namespace {
 constexpr TPaletteEntry kBlack{0, 0, 0};
 constexpr TPaletteEntry kWhite{255, 255, 255};
 
-std::string LimitText(std::int64_t maxPixels) {
-  return maxPixels == kMaxDecodedPixels ? "1 gigapixel" : std::to_string(maxPixels) + " pixels";
-}
-
-// ITU-R BT.601 luma in 1/1000 steps, so the threshold needs no floating point.
-bool IsLight(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-  return 299 * r + 587 * g + 114 * b >= 128 * 1000;
-}
-
 TPalettedImage ReduceToBlackAndWhite(const TImageBitmap& image) {
   TPalettedImage result;
   result.Width = image.Width();
   result.Height = image.Height();
   result.Palette = {kBlack, kWhite};
   result.Indices.resize(static_cast<std::size_t>(image.Width()) * image.Height());
-  std::vector<std::uint8_t> bgr(RowBytes(TPixelLayout::Rgb24, image.Width()));
+  TBilevelRows rows(image);
   std::uint8_t* index = result.Indices.data();
   for (int y = 0; y < image.Height(); ++y) {
-    RowToBgr(image, y, bgr);
-    for (std::size_t x = 0; x < bgr.size(); x += 3)
-      *index++ = IsLight(bgr[x], bgr[x + 1], bgr[x + 2]) ? 1 : 0;
+    const std::uint8_t* bits = rows.Row(y);
+    for (int x = 0; x < image.Width(); ++x) *index++ = (bits[x / 8] >> (7 - x % 8)) & 1;
   }
   return result;
 }
 
 }  // namespace
-
-void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
-  if (width > 0 && height > 0 && width * height > maxPixels)
-    throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels (more than " + LimitText(maxPixels) + ")");
-}
 
 void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));
@@ -82,25 +67,6 @@ void TPaletteExpander::ExpandRow(std::span<const std::uint8_t> indices,
     *out++ = c.B;
     *out++ = c.G;
     *out++ = c.R;
-  }
-}
-
-void RowToBgr(const TImageBitmap& image, int y, std::span<std::uint8_t> bgr) {
-  std::span<const std::uint8_t> row = image.Row(y);
-  const int width = image.Width();
-  switch (image.Layout()) {
-    case TPixelLayout::Rgb24:
-      std::copy_n(row.begin(), 3 * static_cast<std::size_t>(width), bgr.begin());
-      break;
-    case TPixelLayout::Gray8:
-      for (int x = 0; x < width; ++x) std::fill_n(bgr.begin() + 3 * x, 3, row[x]);
-      break;
-    case TPixelLayout::Bits1:
-      for (int x = 0; x < width; ++x) {
-        bool white = row[x / 8] & (0x80 >> (x % 8));
-        std::fill_n(bgr.begin() + 3 * x, 3, white ? 255 : 0);
-      }
-      break;
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What our palette-image codecs (BMP, PCX) share: the decoder's pixel limit, little-endian
-// fields, turning palette indices into bitmap rows, reducing a bitmap to a palette for
-// writing, and checked writes.
+// What our palette-image codecs (BMP, PCX) share beyond imageio/CodecSupport.h:
+// little-endian fields, turning palette indices into bitmap rows, reducing a bitmap to a
+// palette for writing, and checked writes.
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -11,12 +11,6 @@
 #include "imageio/quantize/ColorQuantizer.h"
 
 namespace tw {
-
-// Images above this many pixels are refused before anything is allocated.
-inline constexpr std::int64_t kMaxDecodedPixels = 1'000'000'000;
-
-// Throws TError saying the image is too large when width x height exceeds maxPixels.
-void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
 
 // Little-endian fields; the caller has checked that the bytes are there.
 inline std::uint16_t LoadLe16(const std::uint8_t* p) {
@@ -44,11 +38,8 @@ class TPaletteExpander {
   std::uint8_t whiteIndex_ = 1;
 };
 
-// Row y of image (any layout) as blue, green, red triplets into bgr (3 x width bytes).
-void RowToBgr(const TImageBitmap& image, int y, std::span<std::uint8_t> bgr);
-
 // The palette image a palette format stores at bitsPerPixel 1, 4 or 8: black and white at
-// 1 bit (mid-gray threshold), otherwise the quantiser's dithered reduction to 16 or 256
+// 1 bit (luminance threshold at mid-gray, as TBilevelRows), otherwise the quantiser's dithered reduction to 16 or 256
 // colours (exact when the image has no more colours than that).
 TPalettedImage ReduceForWriting(const TImageBitmap& image, int bitsPerPixel);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "imageio/CodecSupport.h"
 #include "imageio/quantize/PaletteCodecSupport.h"
 #include "tests/imageio/PaletteCodecTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -94,11 +95,8 @@ TEST(Quantize, BilevelAndGrayInputs) {
   const TPalettedImage fromBits = QuantizeColors(bits, 2, true);
   EXPECT_EQ(fromBits.Palette.size(), 2u);
   TImageBitmap asRgb(13, 5, TPixelLayout::Rgb24);
-  std::vector<std::uint8_t> bgr(3 * 13);
-  for (int y = 0; y < 5; ++y) {
-    RowToBgr(bits, y, bgr);
-    std::copy(bgr.begin(), bgr.end(), asRgb.Row(y).begin());
-  }
+  TColorRows rows(bits, false);
+  for (int y = 0; y < 5; ++y) std::copy_n(rows.Row(y), 3 * 13, asRgb.Row(y).begin());
   EXPECT_TRUE(Expand(fromBits).SameContent(asRgb));
 
   const TImageBitmap gray = test::MakePattern(40, 40, TPixelLayout::Gray8);

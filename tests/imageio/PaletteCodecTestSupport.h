@@ -21,10 +21,19 @@ TBytes WriteToMemory(Write write) {
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* stream = ::open_memstream(&buffer, &size);
-  write(stream);
-  std::fclose(stream);
+  auto release = [&] {
+    std::fclose(stream);
+    std::free(buffer);
+  };
+  try {
+    write(stream);
+  } catch (...) {
+    release();
+    throw;
+  }
+  std::fflush(stream);
   TBytes bytes(buffer, buffer + size);
-  std::free(buffer);
+  release();
   return bytes;
 }
 
