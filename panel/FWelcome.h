@@ -1,0 +1,30 @@
+#pragma once
+// The welcome notice of the first start: how auto hide works and how to use the boxes.
+// OK ends it with Accepted when "Don't show this window again" is ticked (the panel then
+// stops showing it), with Rejected otherwise; the close box also rejects.
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace tw {
+
+class TfmWelcome : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfmWelcome(QWidget* parent = nullptr);
+
+  QScrollArea* scrollBox;
+  QLabel* Label9;  // "Click here to know more about Tarnwell": help on getting started
+  QCheckBox* CheckBox1;
+  QPushButton* Button1;
+
+ public slots:
+  void Button1Click();
+  void Label9Click();
+};
+
+}  // namespace tw

@@ -1,0 +1,20 @@
+#pragma once
+// What the welcome and minimise notices share: their pictures, drawn in code (the panel
+// sliding away at the screen edge, the tray with the program's icon, photos dragged from
+// a file manager onto a box), and the way they end.
+#include <QPixmap>
+
+class QCheckBox;
+class QDialog;
+
+namespace tw {
+
+QPixmap AutoHidePicture();    // 150 x 113
+QPixmap TrayIconPicture();    // 122 x 34
+QPixmap HowItWorksPicture();  // 300 x 226
+
+// OK of either notice: Accepted when "Don't show this window again" is ticked (the panel
+// then turns the notice off), Rejected otherwise. The close box rejects as well.
+void EndNotice(QDialog& notice, const QCheckBox& dontShowAgain);
+
+}  // namespace tw
