@@ -1,13 +1,14 @@
 #include "panel/FAbout.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
-#include "panel/uHelp.h"
-#include "panel/uPictures.h"
+#include "panel/uNotices.h"
 #include "panel/uSettings.h"
 #include "panel/uWindowPlacement.h"
 
@@ -24,7 +25,7 @@ QWidget* AboutPage(QLabel* webLink) {
   auto* pageWidget = new QWidget;
   auto* column = new QVBoxLayout(pageWidget);
   auto* icon = new QLabel(pageWidget);
-  icon->setPixmap(SvgPixmap(QStringLiteral("tarnwell"), QSize(64, 64)));
+  icon->setPixmap(ProgramIconPicture(QSize(64, 64)));
   column->addWidget(icon, 0, Qt::AlignHCenter);
   auto* name = new QLabel(QStringLiteral("Tarnwell"), pageWidget);
   QFont font = name->font();
@@ -63,7 +64,7 @@ TfmAbout::TfmAbout(QWidget* parent)
 }
 
 void TfmAbout::Label6Click() {
-  OpenWebAddress(kWebSiteAddress);
+  QDesktopServices::openUrl(QUrl(kWebSiteAddress));
 }
 
 void TfmAbout::resizeEvent(QResizeEvent* event) {

@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "panel/uHelp.h"
 #include "panel/uNotices.h"
 #include "panel/uWindowPlacement.h"
 
@@ -121,7 +120,7 @@ void TfmWelcome::Button1Click() {
 }
 
 void TfmWelcome::Label9Click() {
-  ShowHelp(HelpContextGettingStarted);
+  emit HelpRequested(kHelpContext);
 }
 
 }  // namespace tw

@@ -25,6 +25,13 @@ class TfmWelcome : public QDialog {
  public slots:
   void Button1Click();
   void Label9Click();
+
+ signals:
+  // The link asks for the help page on getting started; the panel opens it.
+  void HelpRequested(int context);
+
+ public:
+  static constexpr int kHelpContext = 20;
 };
 
 }  // namespace tw

@@ -5,9 +5,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <algorithm>
-
-#include "panel/uPictures.h"
 
 namespace tw {
 
@@ -118,7 +117,7 @@ QPixmap TrayIconPicture() {
   painter.drawEllipse(QRect(8, 11, 12, 12));
   painter.drawRoundedRect(QRect(28, 11, 12, 12), 2, 2);
   QRect ours(48, 9, 16, 16);
-  painter.drawPixmap(ours, SvgPixmap(QStringLiteral("tarnwell"), ours.size()));
+  painter.drawPixmap(ours, ProgramIconPicture(ours.size()));
   painter.setPen(QPen(QColor(255, 200, 60), 2));
   painter.setBrush(Qt::NoBrush);
   painter.drawRoundedRect(ours.adjusted(-4, -4, 4, 4), 4, 4);
@@ -151,6 +150,14 @@ QPixmap HowItWorksPicture() {
   DrawArrow(painter, QPointF(110, 60), QPointF(232, 90), QColor(255, 220, 90));
   DrawPhoto(painter, QRect(200, 96, 26, 18), skies[0], true);
   DrawCursor(painter, QPointF(212, 104));
+  return pixmap;
+}
+
+QPixmap ProgramIconPicture(QSize size) {
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  QSvgRenderer(QStringLiteral(":/images/tarnwell.svg")).render(&painter);
   return pixmap;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What the welcome and minimise notices share: their pictures, drawn in code (the panel
-// sliding away at the screen edge, the tray with the program's icon, photos dragged from
+// What the welcome and minimise notices (and the about box) share: their pictures, drawn in code
+// (the panel sliding away at the screen edge, the tray with the program's icon, photos dragged from
 // a file manager onto a box), and the way they end.
 #include <QPixmap>
+#include <QSize>
 
 class QCheckBox;
 class QDialog;
@@ -12,6 +13,8 @@ namespace tw {
 QPixmap AutoHidePicture();    // 150 x 113
 QPixmap TrayIconPicture();    // 122 x 34
 QPixmap HowItWorksPicture();  // 300 x 226
+// The program's icon (the resource ":/images/tarnwell.svg") at a size.
+QPixmap ProgramIconPicture(QSize size);
 
 // OK of either notice: Accepted when "Don't show this window again" is ticked (the panel
 // then turns the notice off), Rejected otherwise. The close box rejects as well.

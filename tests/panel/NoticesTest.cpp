@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +56,10 @@ class NoticesTest : public QObject {
     QCOMPARE(welcome.CheckBox1->text(), QStringLiteral("Don't show this window again"));
     QVERIFY(welcome.CheckBox1->isChecked());
     QCOMPARE(welcome.Button1->text(), QStringLiteral("OK"));
+    QSignalSpy help(&welcome, &TfmWelcome::HelpRequested);
+    emit welcome.Label9->linkActivated(QStringLiteral("help"));
+    QCOMPARE(help.count(), 1);
+    QCOMPARE(help.at(0).at(0).toInt(), 20);
   }
 
   void noticesEndByTheirCheckBox_data() {
