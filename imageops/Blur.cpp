@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <charconv>
 #include <string>
 #include <vector>
 
@@ -38,8 +38,7 @@ TBlurKernel MakeKernel(double sigma) {
   // g(t) and g(-t) are computed from exactly negated quotients, so the weights are
   // symmetric and one side describes the kernel.
   for (int t = 0; t <= kMaxRadius; ++t)
-    kernel.Weights[t] =
-        static_cast<std::int32_t>(std::nearbyint(g[t + kMaxRadius] * 65536 / sum));
+    kernel.Weights[t] = static_cast<std::int32_t>(std::nearbyint(g[t + kMaxRadius] * 65536 / sum));
   kernel.Radius = kMaxRadius;
   while (kernel.Radius > 1 && kernel.Weights[kernel.Radius] == 0) --kernel.Radius;
   return kernel;
@@ -47,31 +46,43 @@ TBlurKernel MakeKernel(double sigma) {
 
 // One output line: out[i] = (32768 + sum over t of w(t) * tap(t)[i]) >> 16, where
 // tap(t) points at the line of source values shifted by offset t. The weights sum to
-// at most 65536 + 101, so the result never exceeds 255.
+// at most 65536 + 101, so the result never exceeds 255. The line goes in chunks of a
+// fixed size whose sums stay in registers across all taps (and vectorise at -O2); the
+// last values go one by one.
 template <class TTap>
-void ConvolveLine(const TBlurKernel& kernel, TTap tap, std::size_t n, std::int32_t* acc,
-                  std::uint8_t* out) {
-  const std::uint8_t* centre = tap(0);
-  std::int32_t w0 = kernel.Weights[0];
-  for (std::size_t i = 0; i < n; ++i) acc[i] = kHalf + w0 * centre[i];
-  for (int t = 1; t <= kernel.Radius; ++t) {
-    const std::uint8_t* __restrict before = tap(-t);
-    const std::uint8_t* __restrict after = tap(t);
-    std::int32_t w = kernel.Weights[t];
-    for (std::size_t i = 0; i < n; ++i) acc[i] += w * (before[i] + after[i]);
+void ConvolveLine(const TBlurKernel& kernel, TTap tap, std::size_t n, std::uint8_t* out) {
+  constexpr std::size_t kChunk = 16;
+  const int r = kernel.Radius;
+  std::array<const std::uint8_t*, 2 * kMaxRadius + 1> taps;
+  for (int t = -r; t <= r; ++t) taps[t + r] = tap(t);
+  const std::uint8_t* const* mid = taps.data() + r;
+  std::size_t start = 0;
+  for (; start + kChunk <= n; start += kChunk) {
+    std::int32_t acc[kChunk];
+    for (std::size_t i = 0; i < kChunk; ++i) acc[i] = kHalf + kernel.Weights[0] * mid[0][start + i];
+    for (int t = 1; t <= r; ++t) {
+      const std::uint8_t* before = mid[-t] + start;
+      const std::uint8_t* after = mid[t] + start;
+      const std::int32_t w = kernel.Weights[t];
+      for (std::size_t i = 0; i < kChunk; ++i) acc[i] += w * (before[i] + after[i]);
+    }
+    for (std::size_t i = 0; i < kChunk; ++i)
+      out[start + i] = static_cast<std::uint8_t>(acc[i] >> 16);
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(acc[i] >> 16);
+  for (; start < n; ++start) {
+    std::int32_t acc = kHalf + kernel.Weights[0] * mid[0][start];
+    for (int t = 1; t <= r; ++t) acc += kernel.Weights[t] * (mid[-t][start] + mid[t][start]);
+    out[start] = static_cast<std::uint8_t>(acc >> 16);
+  }
 }
 
 // Rows of src into dst (same stride), each row extended by Radius edge pixels per side.
-void BlurRows(const TBlurKernel& kernel, const TImageBitmap& src, std::uint8_t* dst,
-              int channels) {
+void BlurRows(const TBlurKernel& kernel, const TImageBitmap& src, std::uint8_t* dst, int channels) {
   const int width = src.Width();
   const std::size_t n = static_cast<std::size_t>(width) * channels;
   const int r = kernel.Radius;
   ParallelFor(src.Height(), [&](int begin, int end) {
     std::vector<std::uint8_t> padded((width + 2 * r) * static_cast<std::size_t>(channels));
-    std::vector<std::int32_t> acc(n);
     for (int y = begin; y < end; ++y) {
       const std::uint8_t* row = src.Row(y).data();
       std::uint8_t* p = padded.data();
@@ -81,7 +92,7 @@ void BlurRows(const TBlurKernel& kernel, const TImageBitmap& src, std::uint8_t* 
       for (int i = 0; i < r; ++i, p += channels) std::memcpy(p, row + n - channels, channels);
       const std::uint8_t* centre = padded.data() + static_cast<std::size_t>(r) * channels;
       ConvolveLine(
-          kernel, [&](int t) { return centre + t * channels; }, n, acc.data(),
+          kernel, [&](int t) { return centre + t * channels; }, n,
           dst + static_cast<std::size_t>(y) * src.Stride());
     }
   });
@@ -93,10 +104,9 @@ void BlurColumns(const TBlurKernel& kernel, const std::uint8_t* src, TImageBitma
   const int height = dst.Height();
   const std::size_t stride = dst.Stride();
   ParallelFor(height, [&](int begin, int end) {
-    std::vector<std::int32_t> acc(stride);
     for (int y = begin; y < end; ++y) {
       auto tap = [&](int t) { return src + std::clamp(y + t, 0, height - 1) * stride; };
-      ConvolveLine(kernel, tap, stride, acc.data(), dst.Row(y).data());
+      ConvolveLine(kernel, tap, stride, dst.Row(y).data());
     }
   });
 }
@@ -121,8 +131,8 @@ void GaussianBlur(TImageBitmap& bitmap, double radius) {
 
 void Blur(TPixelProcessor& proc, double radius) {
   if (!(radius > 0)) return;
-  TProcessingFrame frame = proc.BeginProcessing({TPixelLayout::Gray8, TPixelLayout::Rgb24},
-                                                BlurCaption(radius));
+  TProcessingFrame frame =
+      proc.BeginProcessing({TPixelLayout::Gray8, TPixelLayout::Rgb24}, BlurCaption(radius));
   if (!frame.Ok) return;
   GaussianBlur(*frame.Bitmap, radius);
   proc.EndProcessing(frame);

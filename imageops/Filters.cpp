@@ -42,9 +42,9 @@ std::vector<std::uint8_t> SharpenTable(double k) {
 // Sharpens the rows [begin, end) of the work area from the unchanged source copy.
 // Per row: the column sums of the neighbourhood rows, then a running prefix over
 // pixels, so each pixel's sum costs the same whatever the size.
-void SharpenRows(const std::vector<std::uint8_t>& source, std::size_t stride,
-                 std::uint8_t* target, int width, int height, int r,
-                 const std::vector<std::uint8_t>& table, int begin, int end) {
+void SharpenRows(const std::vector<std::uint8_t>& source, std::size_t stride, std::uint8_t* target,
+                 int width, int height, int r, const std::vector<std::uint8_t>& table, int begin,
+                 int end) {
   const std::size_t n = static_cast<std::size_t>(width) * 3;
   std::vector<std::int64_t> prefix(n + 3);
   for (int y = begin; y < end; ++y) {
@@ -115,7 +115,8 @@ std::vector<std::uint8_t> GrayCopy(const TProcessingFrame& frame) {
   std::vector<std::uint8_t> gray(static_cast<std::size_t>(width) * (frame.Y2 - frame.Y1));
   ForEachWorkRow(frame, [&](std::uint8_t* p, int y) {
     std::uint8_t* g = gray.data() + static_cast<std::size_t>(y - frame.Y1) * width;
-    for (int x = 0; x < width; ++x, p += 3) g[x] = static_cast<std::uint8_t>(GrayLevel(p[2], p[1], p[0]));
+    for (int x = 0; x < width; ++x, p += 3)
+      g[x] = static_cast<std::uint8_t>(GrayLevel(p[2], p[1], p[0]));
   });
   return gray;
 }
@@ -128,7 +129,8 @@ void EmbossRow(std::uint8_t* row, const std::uint8_t* reference, int width) {
   for (int x = 0; x < width; ++x) {
     const int nx = x < width - 3 ? x + 3 : x;
     for (int c = 0; c < 3; ++c)
-      row[3 * x + c] = static_cast<std::uint8_t>((row[3 * x + c] + 255 - reference[3 * nx + c]) >> 1);
+      row[3 * x + c] =
+          static_cast<std::uint8_t>((row[3 * x + c] + 255 - reference[3 * nx + c]) >> 1);
   }
 }
 
@@ -170,8 +172,7 @@ void Negative(TPixelProcessor& proc) {
         InvertBits(frame.Bitmap->Row(y).data(), frame.X1, frame.X2);
     });
   } else {
-    const std::size_t bytes =
-        RowBytes(frame.Bitmap->Layout(), frame.X2 - frame.X1);
+    const std::size_t bytes = RowBytes(frame.Bitmap->Layout(), frame.X2 - frame.X1);
     ForEachWorkRow(frame, [&](std::uint8_t* p, int) {
       for (std::size_t i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(255 - p[i]);
     });
@@ -203,8 +204,8 @@ void BumpMapping(TPixelProcessor& proc, int lightX, int lightY, int radiusX, int
       const double lit = static_cast<double>(light[u * 256 + v]) * (100 - mixPercent) / 100;
       for (int c = 0; c < 3; ++c)
         p[c] = static_cast<std::uint8_t>(std::clamp(
-            std::nearbyint(static_cast<double>(p[c]) * mixPercent / 100 + lit * tint[c] / 255),
-            0.0, 255.0));
+            std::nearbyint(static_cast<double>(p[c]) * mixPercent / 100 + lit * tint[c] / 255), 0.0,
+            255.0));
     }
   });
   proc.EndProcessing(frame);
@@ -232,24 +233,27 @@ void Mosaic(TImageView& view, int size) {
   const int height = frame.Y2 - frame.Y1, width = frame.X2 - frame.X1;
   const int blockRows = (height + size - 1) / size;
   // Each block row reads only its own first row, so block rows run in parallel.
-  ParallelFor(blockRows, [&](int begin, int end) {
-    for (int by = begin; by < end; ++by) {
-      const int top = frame.Y1 + by * size, bottom = std::min(top + size, frame.Y2);
-      for (int left = 0; left < width; left += size) {
-        const int right = std::min(left + size, width);
-        const std::uint8_t* corner = frame.Bitmap->Row(top).data() + (frame.X1 + left) * 3;
-        const std::uint8_t b = corner[0], g = corner[1], r = corner[2];
-        for (int y = top; y < bottom; ++y) {
-          std::uint8_t* p = frame.Bitmap->Row(y).data() + (frame.X1 + left) * 3;
-          for (int x = left; x < right; ++x, p += 3) {
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
+  ParallelFor(
+      blockRows,
+      [&](int begin, int end) {
+        for (int by = begin; by < end; ++by) {
+          const int top = frame.Y1 + by * size, bottom = std::min(top + size, frame.Y2);
+          for (int left = 0; left < width; left += size) {
+            const int right = std::min(left + size, width);
+            const std::uint8_t* corner = frame.Bitmap->Row(top).data() + (frame.X1 + left) * 3;
+            const std::uint8_t b = corner[0], g = corner[1], r = corner[2];
+            for (int y = top; y < bottom; ++y) {
+              std::uint8_t* p = frame.Bitmap->Row(y).data() + (frame.X1 + left) * 3;
+              for (int x = left; x < right; ++x, p += 3) {
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+              }
+            }
           }
         }
-      }
-    }
-  }, 1);
+      },
+      1);
   proc.EndProcessing(frame);
 }
 

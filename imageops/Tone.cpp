@@ -14,7 +14,9 @@ namespace {
 
 constexpr double kTailFraction = 0.001;
 
-std::uint8_t ClampByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+std::uint8_t ClampByte(int v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+}
 // Round to nearest (ties to even, the default rounding mode), then clamp.
 std::uint8_t RoundClampByte(double v) {
   return static_cast<std::uint8_t>(std::clamp(std::nearbyint(v), 0.0, 255.0));
@@ -27,7 +29,9 @@ TChannelTable MakeTable(TFn fn) {
   return table;
 }
 
-TChannelTables SameTables(const TChannelTable& table) { return {table, table, table}; }
+TChannelTables SameTables(const TChannelTable& table) {
+  return {table, table, table};
+}
 
 // Opens a 24-bit frame, maps the work area through the tables and closes the frame.
 void ApplyTablesInFrame(TPixelProcessor& proc, std::string_view caption,
@@ -104,9 +108,7 @@ TCuts FindCuts(const THistogram& h, TCountOf count) {
 TChannelTable StretchTable(TCuts cuts) {
   if (cuts.Low >= cuts.High) return IdentityTable();
   const double scale = 255.0 / (cuts.High - cuts.Low);
-  return MakeTable([&](int v) {
-    return RoundClampByte(scale * std::max(0, v - cuts.Low));
-  });
+  return MakeTable([&](int v) { return RoundClampByte(scale * std::max(0, v - cuts.Low)); });
 }
 
 std::string Numbers(int a, int b, int c) {
@@ -151,8 +153,7 @@ double HueToChannel(double p, double q, double t) {
   return p;
 }
 
-void ShiftHsl(std::uint8_t* bgr, double hueShift, double saturationShift,
-              double lightnessShift) {
+void ShiftHsl(std::uint8_t* bgr, double hueShift, double saturationShift, double lightnessShift) {
   THsl hsl = ToHsl(bgr[2] / 255.0, bgr[1] / 255.0, bgr[0] / 255.0);
   const double h = WrapOnce(hsl.H + hueShift);
   const double s = std::clamp(hsl.S + saturationShift, 0.0, 1.0);
@@ -195,8 +196,8 @@ void ComputeHistogram(TPixelProcessor& proc, THistogram& histogram) {
     return;
   }
   const TSelectionMask& mask = *view.Selection;
-  CountArea(image, std::max(mask.X1, 0), std::min(mask.X2, image.Width() - 1),
-            std::max(mask.Y1, 0), std::min(mask.Y2 + 1, image.Height()), &mask, histogram);
+  CountArea(image, std::max(mask.X1, 0), std::min(mask.X2, image.Width() - 1), std::max(mask.Y1, 0),
+            std::min(mask.Y2 + 1, image.Height()), &mask, histogram);
 }
 
 void AutoLevel(TImageView& view) {
@@ -237,9 +238,8 @@ void HSLvar(TPixelProcessor& proc, int hue, int saturation, int lightness) {
   if (!frame.Ok) return;
   const double hueShift = hue / 360.0, saturationShift = saturation / 100.0,
                lightnessShift = lightness / 100.0;
-  ForEachRgbPixel(frame, [&](std::uint8_t* bgr) {
-    ShiftHsl(bgr, hueShift, saturationShift, lightnessShift);
-  });
+  ForEachRgbPixel(
+      frame, [&](std::uint8_t* bgr) { ShiftHsl(bgr, hueShift, saturationShift, lightnessShift); });
   proc.EndProcessing(frame);
 }
 

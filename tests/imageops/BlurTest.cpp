@@ -1,11 +1,10 @@
-#include "imageops/Blur.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "imageops/Blur.h"
 #include "imageops/ImageView.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -115,8 +114,8 @@ TEST(Blur, BilevelImageBecomesBlurredGray) {
 }
 
 TEST(Blur, RecordsItsRadiusInTheUndoCaption) {
-  for (auto [radius, caption] : {std::pair{3.0, "Blur 3"}, std::pair{0.2, "Blur 0.2"},
-                                 std::pair{12.5, "Blur 12.5"}}) {
+  for (auto [radius, caption] :
+       {std::pair{3.0, "Blur 3"}, std::pair{0.2, "Blur 0.2"}, std::pair{12.5, "Blur 12.5"}}) {
     TImageView view;
     view.Bitmap() = MakePattern(4, 4, TPixelLayout::Rgb24);
     Blur(view.Proc(), radius);
@@ -137,8 +136,8 @@ TEST(Blur, SelectionBlursItsBoxAndWritesBackOnlyTheEllipse) {
   for (int y = 0; y < 22; ++y)
     for (int x = 0; x < 26; ++x)
       test::SetPixelAt(expected, x + 6, y + 4, test::PixelAt(blurredBox, x, y));
-  test::ExpectOnlySelectionChanged(image, [](TImageView& v) { Blur(v.Proc(), 2.0); }, ellipse,
-                                   expected);
+  test::ExpectOnlySelectionChanged(
+      image, [](TImageView& v) { Blur(v.Proc(), 2.0); }, ellipse, expected);
 }
 
 TEST(Blur, GivesTheSameResultOnOneThread) {

@@ -1,10 +1,9 @@
-#include "imageops/Filters.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
+#include "imageops/Filters.h"
 #include "imageops/ImageView.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -21,7 +20,9 @@ using test::PixelAt;
 using test::SetPixelAt;
 using test::Uniform;
 
-std::uint8_t Channel(TRGBTriple c, int i) { return i == 0 ? c.b : i == 1 ? c.g : c.r; }
+std::uint8_t Channel(TRGBTriple c, int i) {
+  return i == 0 ? c.b : i == 1 ? c.g : c.r;
+}
 
 // ---- Sharpen ----
 
@@ -125,33 +126,36 @@ TEST_P(FilterOperations, GiveTheSameResultOnOneThread) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FilterOperations,
-    testing::Values(
-        TFilterCase{"Gray", [](TImageView& v) { ConvertToGray(v.Proc()); },
-                    [](TRGBTriple c) {
-                      auto g = static_cast<std::uint8_t>((21 * c.r + 71 * c.g + 8 * c.b) / 100);
-                      return TRGBTriple{g, g, g};
-                    },
-                    "ConvertToGray"},
-        TFilterCase{"Negative", [](TImageView& v) { Negative(v.Proc()); },
-                    [](TRGBTriple c) {
-                      return TRGBTriple{static_cast<std::uint8_t>(255 - c.b),
-                                        static_cast<std::uint8_t>(255 - c.g),
-                                        static_cast<std::uint8_t>(255 - c.r)};
-                    },
-                    "Negative"},
-        TFilterCase{"Sharpen", [](TImageView& v) { Sharpen(v.Proc(), 50, 4); }, nullptr,
-                    "Sharpen"},
-        TFilterCase{"Bump",
-                    [](TImageView& v) { BumpMapping(v.Proc(), 20, 15, 30, 30, 40, {10, 200, 250}); },
-                    nullptr, "BumpMapping"},
-        TFilterCase{"Emboss", [](TImageView& v) { Emboss(v); }, nullptr, "Emboss"},
-        TFilterCase{"Mosaic", [](TImageView& v) { Mosaic(v, 7); }, nullptr, "Mosaic"}),
+    testing::Values(TFilterCase{"Gray", [](TImageView& v) { ConvertToGray(v.Proc()); },
+                                [](TRGBTriple c) {
+                                  auto g = static_cast<std::uint8_t>(
+                                      (21 * c.r + 71 * c.g + 8 * c.b) / 100);
+                                  return TRGBTriple{g, g, g};
+                                },
+                                "ConvertToGray"},
+                    TFilterCase{"Negative", [](TImageView& v) { Negative(v.Proc()); },
+                                [](TRGBTriple c) {
+                                  return TRGBTriple{static_cast<std::uint8_t>(255 - c.b),
+                                                    static_cast<std::uint8_t>(255 - c.g),
+                                                    static_cast<std::uint8_t>(255 - c.r)};
+                                },
+                                "Negative"},
+                    TFilterCase{"Sharpen", [](TImageView& v) { Sharpen(v.Proc(), 50, 4); }, nullptr,
+                                "Sharpen"},
+                    TFilterCase{"Bump",
+                                [](TImageView& v) {
+                                  BumpMapping(v.Proc(), 20, 15, 30, 30, 40, {10, 200, 250});
+                                },
+                                nullptr, "BumpMapping"},
+                    TFilterCase{"Emboss", [](TImageView& v) { Emboss(v); }, nullptr, "Emboss"},
+                    TFilterCase{"Mosaic", [](TImageView& v) { Mosaic(v, 7); }, nullptr, "Mosaic"}),
     [](const testing::TestParamInfo<TFilterCase>& info) { return info.param.name; });
 
 // ---- ConvertToGray and Negative ----
 
 TEST(ConvertToGray, GreenGivesItsWeightAndOtherLayoutsStay) {
-  TImageBitmap after = Applied(Uniform(2, 2, {0, 255, 0}), [](TImageView& v) { ConvertToGray(v.Proc()); });
+  TImageBitmap after =
+      Applied(Uniform(2, 2, {0, 255, 0}), [](TImageView& v) { ConvertToGray(v.Proc()); });
   EXPECT_EQ(PixelAt(after, 0, 0), (TRGBTriple{181, 181, 181}));
   for (TPixelLayout layout : {TPixelLayout::Gray8, TPixelLayout::Bits1}) {
     TImageBitmap image = MakePattern(13, 5, layout);
@@ -195,14 +199,15 @@ TEST(Negative, FlipsOnlySelectedBilevelPixels) {
 
 TEST(BumpMapping, UniformImageGivesARadialSpotFromTheLight) {
   TImageBitmap white = Uniform(81, 61, {255, 255, 255});
-  TImageBitmap after =
-      Applied(white, [](TImageView& v) { BumpMapping(v.Proc(), 40, 30, 40, 40, 0, {255, 255, 255}); });
+  TImageBitmap after = Applied(white, [](TImageView& v) {
+    BumpMapping(v.Proc(), 40, 30, 40, 40, 0, {255, 255, 255});
+  });
   EXPECT_EQ(PixelAt(after, 40, 30), (TRGBTriple{255, 255, 255}));
   // Half the radius to the side: the light table at (64, 128) is Trunc(0.5 × 256).
   EXPECT_EQ(PixelAt(after, 60, 30).r, 128);
   EXPECT_EQ(PixelAt(after, 40, 10).r, 128);
   EXPECT_EQ(PixelAt(after, 80, 30).r, 0);  // at the radius
-  EXPECT_EQ(PixelAt(after, 0, 0).r, 0);   // beyond it
+  EXPECT_EQ(PixelAt(after, 0, 0).r, 0);    // beyond it
   for (int x = 41; x <= 80; ++x) EXPECT_LE(PixelAt(after, x, 30).r, PixelAt(after, x - 1, 30).r);
 }
 
@@ -214,8 +219,9 @@ TEST(BumpMapping, FollowsTheGradientMixAndTint) {
       auto v = static_cast<std::uint8_t>(100 + 10 * x);
       SetPixelAt(ramp, x, y, {v, v, v});
     }
-  TImageBitmap after =
-      Applied(ramp, [](TImageView& v) { BumpMapping(v.Proc(), 4, 1, 64, 64, 25, {0, 100, 200}); });
+  TImageBitmap after = Applied(ramp, [](TImageView& v) {
+    BumpMapping(v.Proc(), 4, 1, 64, 64, 25, {0, 100, 200});
+  });
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 9; ++x) {
       int gx = (x == 8 ? 180 : 110 + 10 * x) - (x == 0 ? 100 : 90 + 10 * x);
@@ -270,10 +276,11 @@ TEST(Emboss, UniformImageTurnsMidGrayExceptTheLastRow) {
 }
 
 TEST(Emboss, MatchesTheRowByRowRuleOnAwkwardSizes) {
-  for (auto [w, h] : {std::pair{17, 13}, std::pair{4, 2}, std::pair{3, 5}, std::pair{2, 4},
-                      std::pair{1, 3}}) {
+  for (auto [w, h] :
+       {std::pair{17, 13}, std::pair{4, 2}, std::pair{3, 5}, std::pair{2, 4}, std::pair{1, 3}}) {
     TImageBitmap image = MakePattern(w, h, TPixelLayout::Rgb24, w * h);
-    EXPECT_TRUE(Applied(image, [](TImageView& v) { Emboss(v); }).SameContent(ReferenceEmboss(image)))
+    EXPECT_TRUE(
+        Applied(image, [](TImageView& v) { Emboss(v); }).SameContent(ReferenceEmboss(image)))
         << w << "x" << h;
   }
   TImageBitmap row = MakePattern(12, 1, TPixelLayout::Rgb24);  // no row to compare with
@@ -289,8 +296,8 @@ TEST(Emboss, CountsFromTheSelectionBox) {
   TImageBitmap expected = image;
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 12; ++x) SetPixelAt(expected, x + 7, y + 4, PixelAt(embossed, x, y));
-  ExpectOnlySelectionChanged(image, [](TImageView& v) { Emboss(v); },
-                             TSelectionMask::Rectangle(7, 4, 18, 11), expected);
+  ExpectOnlySelectionChanged(
+      image, [](TImageView& v) { Emboss(v); }, TSelectionMask::Rectangle(7, 4, 18, 11), expected);
 }
 
 // ---- Mosaic ----
@@ -316,8 +323,9 @@ TEST(Mosaic, BlocksStartAtTheSelectionCorner) {
   for (int y = 3; y <= 14; ++y)
     for (int x = 5; x <= 21; ++x)
       SetPixelAt(expected, x, y, PixelAt(image, 5 + (x - 5) / 4 * 4, 3 + (y - 3) / 4 * 4));
-  ExpectOnlySelectionChanged(image, [](TImageView& v) { Mosaic(v, 4); },
-                             TSelectionMask::Rectangle(5, 3, 21, 14), expected);
+  ExpectOnlySelectionChanged(
+      image, [](TImageView& v) { Mosaic(v, 4); }, TSelectionMask::Rectangle(5, 3, 21, 14),
+      expected);
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "imageops/RedEye.h"
-
 #include <gtest/gtest.h>
 
 #include "imageops/ImageView.h"
+#include "imageops/RedEye.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -38,8 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoveRedEyes, LeavesRedPixelsOutsideTheEllipseAlone) {
   TImageBitmap red = Uniform(30, 20, {40, 40, 220});
   TImageBitmap treated = Applied(red, [](TImageView& v) { RemoveRedEyes(v.Proc()); });
-  test::ExpectOnlySelectionChanged(red, [](TImageView& v) { RemoveRedEyes(v.Proc()); },
-                                   TSelectionMask::Ellipse(4, 3, 23, 16), treated);
+  test::ExpectOnlySelectionChanged(
+      red, [](TImageView& v) { RemoveRedEyes(v.Proc()); }, TSelectionMask::Ellipse(4, 3, 23, 16),
+      treated);
 }
 
 TEST(RemoveRedEyes, ConvertsBilevelImagesAndRecordsAnUndoStep) {

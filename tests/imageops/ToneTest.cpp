@@ -1,5 +1,3 @@
-#include "imageops/Tone.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 
 #include "imageops/ImageView.h"
+#include "imageops/Tone.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -21,7 +20,9 @@ using test::PixelAt;
 using test::SetPixelAt;
 using test::Uniform;
 
-std::uint8_t Clamp(double v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0)); }
+std::uint8_t Clamp(double v) {
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+}
 
 // The stretch the automatic levels apply between two cuts.
 std::uint8_t Stretched(int v, int low, int high) {
@@ -85,8 +86,9 @@ TImageBitmap StrayImage() {
     for (int x = 0; x < 1000; ++x) {
       int i = y * 1000 + x;
       int red = i < 10 ? 0 : i < 20 ? 255 : 12 + (i - 20) % 229;
-      SetPixelAt(image, x, y, {static_cast<std::uint8_t>(i % 2 ? 50 : 200), 100,
-                               static_cast<std::uint8_t>(red)});
+      SetPixelAt(
+          image, x, y,
+          {static_cast<std::uint8_t>(i % 2 ? 50 : 200), 100, static_cast<std::uint8_t>(red)});
     }
   return image;
 }
@@ -121,8 +123,7 @@ TEST(AutoLevel, ChannelsWithoutRangeStayUnchanged) {
   TImageBitmap checkerboard(40, 30, TPixelLayout::Rgb24);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 40; ++x)
-      SetPixelAt(checkerboard, x, y,
-                 (x + y) % 2 ? TRGBTriple{255, 255, 255} : TRGBTriple{0, 0, 0});
+      SetPixelAt(checkerboard, x, y, (x + y) % 2 ? TRGBTriple{255, 255, 255} : TRGBTriple{0, 0, 0});
   for (const TImageBitmap& flat : {Uniform(40, 30, {10, 128, 200}), checkerboard}) {
     EXPECT_TRUE(test::Applied(flat, [](TImageView& v) { AutoLevel(v); }).SameContent(flat));
     EXPECT_TRUE(test::Applied(flat, [](TImageView& v) { AutoContrast(v); }).SameContent(flat));
@@ -140,8 +141,7 @@ TEST(AutoContrast, SharesTheGrayCutsAcrossChannels) {
   }
   TImageBitmap after = test::Applied(before, [](TImageView& v) { AutoContrast(v); });
   ExpectEveryPixel(before, after, [](TRGBTriple c) {
-    return TRGBTriple{Stretched(c.b, 21, 220), Stretched(c.g, 21, 220),
-                      Stretched(c.r, 21, 220)};
+    return TRGBTriple{Stretched(c.b, 21, 220), Stretched(c.g, 21, 220), Stretched(c.r, 21, 220)};
   });
 }
 
@@ -165,7 +165,8 @@ TEST(AutoLevel, CutsComeFromTheSelectionAndApplyInsideIt) {
       SetPixelAt(expected, x, y, {v, v, v});
     }
   EXPECT_EQ(Stretched(160, 140, 180), 128);  // 127.5 rounds to the even neighbour
-  ExpectOnlySelectionChanged(before, [](TImageView& v) { AutoLevel(v); }, ellipse, expected);
+  ExpectOnlySelectionChanged(
+      before, [](TImageView& v) { AutoLevel(v); }, ellipse, expected);
 }
 
 TEST(AutoLevel, GivesTheSameResultOnOneThread) {
@@ -183,7 +184,9 @@ struct TPixelCase {
   const char* caption;
 };
 
-std::uint8_t Add(int v, int d) { return Clamp(v + d); }
+std::uint8_t Add(int v, int d) {
+  return Clamp(v + d);
+}
 
 TRGBTriple Each(TRGBTriple c, const std::function<std::uint8_t(int)>& f) {
   return {f(c.b), f(c.g), f(c.r)};
@@ -226,10 +229,15 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TRGBTriple c) { return Each(c, [](int v) { return Add(v, 20); }); },
                    "Brightness&Contrast"},
         TPixelCase{"ContrastCollapses", [](TImageView& v) { BrightnessContrast(v, 0, -255); },
-                   [](TRGBTriple) { return TRGBTriple{127, 127, 127}; },
+                   [](TRGBTriple) {
+                     return TRGBTriple{127, 127, 127};
+                   },
                    "Brightness&Contrast"},
         TPixelCase{"LightnessFull", [](TImageView& v) { Lightness(v, 255); },
-                   [](TRGBTriple) { return TRGBTriple{255, 255, 255}; }, "Lightness"},
+                   [](TRGBTriple) {
+                     return TRGBTriple{255, 255, 255};
+                   },
+                   "Lightness"},
         TPixelCase{"LightnessNegative", [](TImageView& v) { Lightness(v, -255); },
                    [](TRGBTriple c) { return Each(c, [](int v) { return Add(2 * v, -255); }); },
                    "Lightness"},
@@ -248,7 +256,9 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "HSLvar 0,-100,0"},
         TPixelCase{"IntensityRedFull", [](TImageView& v) { IntensityRGBall(v.Proc(), 255, 0, 0); },
-                   [](TRGBTriple c) { return TRGBTriple{c.b, c.g, 255}; },
+                   [](TRGBTriple c) {
+                     return TRGBTriple{c.b, c.g, 255};
+                   },
                    "IntensityRGBall 255,0,0"},
         TPixelCase{"IntensityMixed", [](TImageView& v) { IntensityRGBall(v.Proc(), -30, 40, 7); },
                    [](TRGBTriple c) {
@@ -288,9 +298,11 @@ TEST(HSLvar, HalfTurnOfHueTurnsRedIntoCyan) {
   TImageBitmap after =
       test::Applied(Uniform(3, 3, {0, 0, 255}), [](TImageView& v) { HSLvar(v.Proc(), 180, 0, 0); });
   EXPECT_EQ(PixelAt(after, 1, 1), (TRGBTriple{255, 255, 0}));
-  after = test::Applied(Uniform(3, 3, {0, 0, 255}), [](TImageView& v) { HSLvar(v.Proc(), 120, 0, 0); });
+  after =
+      test::Applied(Uniform(3, 3, {0, 0, 255}), [](TImageView& v) { HSLvar(v.Proc(), 120, 0, 0); });
   EXPECT_EQ(PixelAt(after, 1, 1), (TRGBTriple{0, 255, 0}));  // a third turn: green
-  after = test::Applied(Uniform(3, 3, {0, 0, 255}), [](TImageView& v) { HSLvar(v.Proc(), 0, 0, 50); });
+  after =
+      test::Applied(Uniform(3, 3, {0, 0, 255}), [](TImageView& v) { HSLvar(v.Proc(), 0, 0, 50); });
   EXPECT_EQ(PixelAt(after, 1, 1), (TRGBTriple{255, 255, 255}));
 }
 
