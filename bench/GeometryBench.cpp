@@ -32,6 +32,18 @@ void BM_Memcpy24MP(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<long long>(copy.size()));
 }
 
+// The same copy into a fresh bitmap, which pays for faulting in new pages as a rotation
+// into a new bitmap does.
+void BM_CopyToNewBitmap24MP(benchmark::State& state) {
+  const tw::TImageBitmap image = Photo();
+  for (auto _ : state) {
+    tw::TImageBitmap copy(image);
+    benchmark::DoNotOptimize(copy.Data());
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<long long>(image.Stride() * image.Height()));
+}
+
 void RotateBench(benchmark::State& state, double angle) {
   tw::TImageView view;
   view.Proc().AutoUndo = false;  // as in the batch pipeline
@@ -53,5 +65,6 @@ void BM_Rotate30_24MP(benchmark::State& state) { RotateBench(state, 30); }
 }  // namespace
 
 BENCHMARK(BM_Memcpy24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyToNewBitmap24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rotate90_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rotate30_24MP)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -228,9 +228,7 @@ void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLi
       if (x < last) {
         const std::uint8_t* cur = source(x - shift.Offset);
         if (antialias) {
-          for (; x < last; ++x, cur += N)
-            for (std::size_t c = 0; c < N; ++c)
-              out[x * N + c] = MixChannel(cur[c - N], cur[c], shift.Weight);
+          for (; x < last; ++x, cur += N) Mix<N>(cur - N, cur, shift.Weight, out + x * N);
         } else {
           std::memcpy(out + x * N, cur, (last - x) * N);
           x = last;
@@ -260,8 +258,7 @@ void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
         const int i = y - shift.Offset;
         if (antialias && y >= 1 && i >= 1 && i < len) {
           const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
-          for (std::size_t c = 0; c < N; ++c)
-            out[c] = MixChannel(cur[c - stride], cur[c], shift.Weight);
+          Mix<N>(cur - stride, cur, shift.Weight, out);
           continue;
         }
         auto source = [column, stride](int k) { return column + static_cast<std::size_t>(k) * stride; };
