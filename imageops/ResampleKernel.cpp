@@ -2,8 +2,13 @@
 // the destination's width and the source's height, then a vertical pass into the
 // destination. Weights are integers scaled by 256, computed once per destination index.
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "imageops/Parallel.h"
 #include "imageops/ResampleFamilies.h"
@@ -132,39 +137,132 @@ inline std::uint8_t Normalised(int sum, int total) {
   return ClampByte(total != 0 ? sum / total : sum / 256);
 }
 
+// The weights of the consecutive contributor runs as 16-bit integers, each run padded
+// with zeros to a multiple of 8 so that it can be summed eight taps at a time.
+struct TPackedRuns {
+  std::vector<std::int16_t> Weights;
+  std::vector<int> Offset;  // per destination index into Weights; -1 for border indices
+  std::vector<int> Length;  // padded tap count
+};
+
+constexpr int kLanes = 8;
+
+TPackedRuns PackRuns(const TAxisWeights& axis) {
+  TPackedRuns runs;
+  int count = static_cast<int>(axis.Total.size());
+  runs.Offset.assign(count, -1);
+  runs.Length.assign(count, 0);
+  for (int i = 0; i < count; ++i) {
+    if (!axis.Consecutive[i]) continue;
+    int n = axis.First[i + 1] - axis.First[i];
+    runs.Offset[i] = static_cast<int>(runs.Weights.size());
+    runs.Length[i] = (n + kLanes - 1) / kLanes * kLanes;
+    for (int k = 0; k < runs.Length[i]; ++k)
+      runs.Weights.push_back(
+          static_cast<std::int16_t>(k < n ? axis.Weight[axis.First[i] + k] : 0));
+  }
+  return runs;
+}
+
+// Σ p[k] × w[k] over n taps (a multiple of 8); exact integer arithmetic either way.
+inline int Dot(const std::int16_t* p, const std::int16_t* w, int n) {
+#ifdef __SSE2__
+  __m128i acc = _mm_setzero_si128();
+  for (int k = 0; k < n; k += kLanes) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+    __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(pixels, weights));
+  }
+  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
+  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(acc);
+#else
+  int sum = 0;
+  for (int k = 0; k < n; ++k) sum += p[k] * w[k];
+  return sum;
+#endif
+}
+
+// Per-thread scratch: one 16-bit plane per channel of the current source row, with room
+// for the zero-weighted padding taps past its end.
+template <int Ch>
+struct TRowPlanes {
+  std::vector<std::int16_t> Plane[Ch];
+  explicit TRowPlanes(int width) {
+    for (auto& plane : Plane) plane.assign(static_cast<std::size_t>(width) + kLanes, 0);
+  }
+  void Load(const std::uint8_t* src, int width) {
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < Ch; ++c) Plane[c][x] = src[x * Ch + c];
+  }
+};
+
 template <int Ch>
 void HorizontalRow(const std::uint8_t* src, std::uint8_t* dst, const TAxisWeights& axis,
-                   int width) {
-  const int* source = axis.Source.data();
-  const int* weight = axis.Weight.data();
+                   const TPackedRuns& runs, TRowPlanes<Ch>& planes, int sourceWidth) {
+  planes.Load(src, sourceWidth);
+  int width = static_cast<int>(axis.Total.size());
   for (int x = 0; x < width; ++x) {
     int sum[Ch] = {};
     int begin = axis.First[x], end = axis.First[x + 1];
-    if (axis.Consecutive[x]) {
-      const std::uint8_t* p = src + source[begin] * Ch;
-      for (int k = begin; k < end; ++k, p += Ch)
-        for (int c = 0; c < Ch; ++c) sum[c] += weight[k] * p[c];
+    if (runs.Offset[x] >= 0) {
+      const std::int16_t* w = runs.Weights.data() + runs.Offset[x];
+      for (int c = 0; c < Ch; ++c)
+        sum[c] = Dot(planes.Plane[c].data() + axis.Source[begin], w, runs.Length[x]);
     } else {
       for (int k = begin; k < end; ++k) {
-        const std::uint8_t* p = src + source[k] * Ch;
-        for (int c = 0; c < Ch; ++c) sum[c] += weight[k] * p[c];
+        const std::uint8_t* p = src + axis.Source[k] * Ch;
+        for (int c = 0; c < Ch; ++c) sum[c] += axis.Weight[k] * p[c];
       }
     }
     for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sum[c], axis.Total[x]);
   }
 }
 
+// acc[i] += wa × a[i] + wb × b[i]: two contributor rows at a time, sixteen bytes per
+// step with SSE2 (the pair of weights multiplies an interleaved pair of pixels).
+void AddRowPair(int* acc, const std::uint8_t* a, int wa, const std::uint8_t* b, int wb, int n) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i weights = _mm_set_epi16(static_cast<short>(wb), static_cast<short>(wa),
+                                        static_cast<short>(wb), static_cast<short>(wa),
+                                        static_cast<short>(wb), static_cast<short>(wa),
+                                        static_cast<short>(wb), static_cast<short>(wa));
+  for (; i + 16 <= n; i += 16) {
+    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    __m128i low = _mm_unpacklo_epi8(va, vb), high = _mm_unpackhi_epi8(va, vb);
+    __m128i pairs[4] = {_mm_unpacklo_epi8(low, zero), _mm_unpackhi_epi8(low, zero),
+                        _mm_unpacklo_epi8(high, zero), _mm_unpackhi_epi8(high, zero)};
+    for (int q = 0; q < 4; ++q) {
+      auto* target = reinterpret_cast<__m128i*>(acc + i + 4 * q);
+      __m128i sum = _mm_add_epi32(_mm_loadu_si128(target), _mm_madd_epi16(pairs[q], weights));
+      _mm_storeu_si128(target, sum);
+    }
+  }
+#endif
+  for (; i < n; ++i) acc[i] += wa * a[i] + wb * b[i];
+}
+
 void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights& axis,
                  int y, std::vector<int>& sum) {
   std::fill(sum.begin(), sum.end(), 0);
   const int n = static_cast<int>(sum.size());
+  const std::uint8_t* pending = nullptr;  // a row waiting for its partner
+  int pendingWeight = 0;
   for (int k = axis.First[y]; k < axis.First[y + 1]; ++k) {
-    const std::uint8_t* src = work.Row(axis.Source[k]).data();
-    const int weight = axis.Weight[k];
-    if (weight == 0) continue;
-    int* acc = sum.data();
-    for (int i = 0; i < n; ++i) acc[i] += weight * src[i];
+    if (axis.Weight[k] == 0) continue;
+    const std::uint8_t* row = work.Row(axis.Source[k]).data();
+    if (!pending) {
+      pending = row;
+      pendingWeight = axis.Weight[k];
+      continue;
+    }
+    AddRowPair(sum.data(), pending, pendingWeight, row, axis.Weight[k], n);
+    pending = nullptr;
   }
+  if (pending) AddRowPair(sum.data(), pending, pendingWeight, pending, 0, n);
   for (int i = 0; i < n; ++i) dst[i] = Normalised(sum[i], axis.Total[y]);
 }
 
@@ -174,10 +272,13 @@ void SeparablePasses(const TImageBitmap& source, TImageBitmap& destination,
   int dstW = destination.Width(), dstH = destination.Height();
   TAxisWeights horizontal = Contributors(source.Width(), dstW, shape);
   TAxisWeights vertical = Contributors(source.Height(), dstH, shape);
+  TPackedRuns runs = PackRuns(horizontal);
   TImageBitmap work(dstW, source.Height(), source.Layout());
   ParallelFor(source.Height(), [&](int begin, int end) {
+    TRowPlanes<Ch> planes(source.Width());
     for (int y = begin; y < end; ++y)
-      HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), horizontal, dstW);
+      HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), horizontal, runs, planes,
+                        source.Width());
   });
   ParallelFor(dstH, [&](int begin, int end) {
     std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
