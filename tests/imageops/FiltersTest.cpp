@@ -120,6 +120,17 @@ TEST_P(FilterOperations, MapEveryPixelAndRecordOneUndoStep) {
   EXPECT_EQ(view.Proc().UndoCaption(0), c.caption);
 }
 
+TEST_P(FilterOperations, HandleTinyImages) {
+  const TFilterCase& c = GetParam();
+  for (auto [w, h] : {std::pair{1, 1}, std::pair{1, 7}, std::pair{7, 1}, std::pair{2, 2}}) {
+    TImageBitmap image = MakePattern(w, h, TPixelLayout::Rgb24, 9);
+    TImageBitmap after = Applied(image, c.op);
+    ASSERT_EQ(after.Width(), w);
+    ASSERT_EQ(after.Height(), h);
+    if (c.oracle) ExpectEveryPixel(image, after, c.oracle);
+  }
+}
+
 TEST_P(FilterOperations, GiveTheSameResultOnOneThread) {
   ExpectSameOnOneThread(MakePattern(300, 200, TPixelLayout::Rgb24, 6), GetParam().op);
 }
