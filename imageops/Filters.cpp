@@ -215,12 +215,33 @@ void Emboss(TImageView& view) {
   TPixelProcessor& proc = view.Proc();
   TProcessingFrame frame = proc.BeginProcessing({TPixelLayout::Rgb24}, "Emboss");
   if (!frame.Ok) return;
-  const int width = frame.X2 - frame.X1;
-  auto row = [&](int y) { return frame.Bitmap->Row(y).data() + frame.X1 * 3; };
-  // Each row reads the one below before that row changes, so rows run in order.
-  if (frame.Y2 - frame.Y1 >= 2) {
-    for (int y = frame.Y1; y < frame.Y2 - 1; ++y) EmbossRow(row(y), row(y + 1), width);
-    EmbossRow(row(frame.Y2 - 1), row(frame.Y2 - 2), width);
+  const int width = frame.X2 - frame.X1, height = frame.Y2 - frame.Y1;
+  auto row = [&](int y) { return frame.Bitmap->Row(frame.Y1 + y).data() + frame.X1 * 3; };
+  if (height >= 2) {
+    // Every row but the last reads the row below as it was. Bands of rows run on the
+    // pool in place; the row after each band is saved first, because the next band
+    // changes it while the band's last row still needs it.
+    const int rows = height - 1;
+    const int bands = std::min(rows, 4 * PoolThreadCount());
+    auto bandStart = [&](int b) {
+      return static_cast<int>(static_cast<long long>(rows) * b / bands);
+    };
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    std::vector<std::uint8_t> saved(rowBytes * bands);
+    for (int b = 0; b < bands; ++b)
+      std::copy_n(row(bandStart(b + 1)), rowBytes, saved.data() + b * rowBytes);
+    ParallelFor(
+        bands,
+        [&](int begin, int end) {
+          for (int b = begin; b < end; ++b) {
+            const int last = bandStart(b + 1) - 1;
+            for (int y = bandStart(b); y < last; ++y) EmbossRow(row(y), row(y + 1), width);
+            EmbossRow(row(last), saved.data() + b * rowBytes, width);
+          }
+        },
+        1);
+    // The last row reads the row above as embossed.
+    EmbossRow(row(height - 1), row(height - 2), width);
   }
   proc.EndProcessing(frame);
 }
