@@ -169,12 +169,11 @@ struct TLineShift {
 };
 
 // (prev × a + cur × (4096 - a)) / 4096 rounded to nearest, ties to even, clamped; in
-// integers, which gives exactly what rounding the double quotient would.
+// integers, which gives exactly what rounding the double quotient would. Adding 2047 plus
+// the parity of the floor rounds a remainder of exactly one half up only from odd.
 inline std::uint8_t MixChannel(int prev, int cur, int a) {
   int v = prev * a + cur * (4096 - a);
-  int q = v >> 12;  // floor, also for negative sums
-  int rest = v & 4095;
-  if (rest > 2048 || (rest == 2048 && (q & 1))) ++q;
+  int q = (v + 2047 + ((v >> 12) & 1)) >> 12;  // arithmetic shifts: floor, also below 0
   return static_cast<std::uint8_t>(std::clamp(q, 0, 255));
 }
 
@@ -240,32 +239,38 @@ void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLi
 }
 
 // Shears columns: column x of src lands shifted by shifts[x] in column x of dst. Worked
-// row by row of the target, so that reads and writes stay sequential; pixels with a
-// previous source pixel take the fast path.
+// in strips of neighbouring columns, top to bottom, so that the source rows a strip
+// reads stay few and in cache; pixels with a previous source pixel take the fast path.
 template <std::size_t N>
 void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
                   const std::vector<TLineShift>& shifts, bool antialias,
                   const std::uint8_t* fill) {
-  const int len = src.Height();
+  constexpr int strip = 64;
+  const int len = src.Height(), width = dst.Width();
   const std::uint8_t* base = src.Data();
   const std::size_t stride = src.Stride();
-  ParallelFor(dst.Height(), [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      std::uint8_t* out = dst.Row(y).data();
-      for (int x = 0; x < dst.Width(); ++x, out += N) {
-        const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
-        const TLineShift shift = shifts[x];
-        const int i = y - shift.Offset;
-        if (antialias && y >= 1 && i >= 1 && i < len) {
-          const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
-          Mix<N>(cur - stride, cur, shift.Weight, out);
-          continue;
+  ParallelFor((width + strip - 1) / strip, [&](int begin, int end) {
+    for (int x0 = begin * strip; x0 < std::min(width, end * strip); x0 += strip) {
+      const int x1 = std::min(width, x0 + strip);
+      for (int y = 0; y < dst.Height(); ++y) {
+        std::uint8_t* out = dst.Row(y).data() + static_cast<std::size_t>(x0) * N;
+        for (int x = x0; x < x1; ++x, out += N) {
+          const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
+          const TLineShift shift = shifts[x];
+          const int i = y - shift.Offset;
+          if (antialias && y >= 1 && i >= 1 && i < len) {
+            const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
+            Mix<N>(cur - stride, cur, shift.Weight, out);
+            continue;
+          }
+          auto source = [column, stride](int k) {
+            return column + static_cast<std::size_t>(k) * stride;
+          };
+          ShearPixel<N>(y, shift, len, antialias, source, fill, out);
         }
-        auto source = [column, stride](int k) { return column + static_cast<std::size_t>(k) * stride; };
-        ShearPixel<N>(y, shift, len, antialias, source, fill, out);
       }
     }
-  });
+  }, 1);
 }
 
 // The shift of each of count lines: F = factor × (positive ? line : reference - line),

@@ -277,6 +277,7 @@ TEST(RotateImage, BilevelNearestSamplingWithBackgroundBit) {
     TImageView view;
     view.Bitmap().Allocate(20, 10, TPixelLayout::Bits1);
     view.Bitmap().Fill(c.whitePicture, 0, 0);
+    view.Bitmap().Alpha();
     RotateImage(view.Proc(), 30, true, c.background);
     const TImageBitmap& r = view.Bitmap();
     ASSERT_EQ(r.Layout(), TPixelLayout::Bits1);
@@ -285,6 +286,10 @@ TEST(RotateImage, BilevelNearestSamplingWithBackgroundBit) {
     EXPECT_EQ(PixelAt(r, 0, 0), c.cornerWhite);
     EXPECT_EQ(PixelAt(r, 21, 17), c.cornerWhite);
     EXPECT_EQ(PixelAt(r, 11, 9), c.whitePicture);
+    // The alpha plane follows the same sampling, so it keeps the image's size.
+    const TImageBitmap& alpha = *r.AlphaPlane();
+    EXPECT_EQ(PixelAt(alpha, 0, 0), 0);
+    EXPECT_EQ(PixelAt(alpha, 11, 9), 255);
   }
 }
 
