@@ -40,10 +40,10 @@ void TAutoHide::StartCount() {
 }
 
 void TAutoHide::Tick(TCursorPos cursor) {
-  if (!Active()) return;
   TPanelBounds bounds = host_.PanelBounds();
-  if (shown_ && !IsDockedLeft(bounds) && !IsDockedRight(bounds)) {
-    // A free panel does not count down: the count belongs to a docked panel only.
+  if (!Active() || (shown_ && !IsDockedLeft(bounds) && !IsDockedRight(bounds))) {
+    // Only a docked panel with auto hide on counts down; a stale count would otherwise
+    // end at once when the panel is docked again.
     StopCount();
     return;
   }

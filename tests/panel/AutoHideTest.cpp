@@ -180,6 +180,18 @@ class AutoHideTest : public QObject {
     QCOMPARE(host.Moves.back(), -140);
   }
 
+  void switchesReloadedOffDropTheCount() {
+    TAutoHide autoHide(host);
+    TickFor(autoHide, kFarAway, milliseconds(4000));
+    autoHide.SetSwitches(false, true);
+    TickFor(autoHide, kFarAway, milliseconds(4000));
+    autoHide.SetSwitches(true, true);
+    TickFor(autoHide, kFarAway, milliseconds(4800));
+    QVERIFY(host.Moves.empty());
+    TickFor(autoHide, kFarAway, milliseconds(400));
+    QCOMPARE(host.Moves.back(), -140);
+  }
+
   void showBringsAParkedPanelBackAndStartsTheCount_data() {
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("expectedLeft");
