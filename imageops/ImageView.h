@@ -12,6 +12,7 @@
 #include "imageio/ImageBitmap.h"
 #include "imageops/Color.h"
 #include "imageops/SelectionMask.h"
+#include "imageops/TextObject.h"
 
 namespace tw {
 
@@ -72,6 +73,9 @@ class TImageView {
 class TVectorView : public TImageView {
  public:
   using TImageView::TImageView;
+
+  // The text objects, drawn into the picture by DrawVectorObjects; never saved.
+  std::vector<TTextObject> Objects;
 };
 
 }  // namespace tw
