@@ -1,0 +1,21 @@
+#pragma once
+// The help pages: one HTML page per help context under docs/help/, opened in the default
+// browser. Contexts: 10 the panel, 20 getting started; others open the contents page.
+#include <QString>
+
+namespace tw {
+
+inline constexpr int HelpContextPanel = 10;
+inline constexpr int HelpContextGettingStarted = 20;
+
+// The page of a context, searched beside the program (help/), in the installed data
+// folder (../share/tarnwell/help/) and in the source tree; empty when none is found.
+QString HelpPagePath(int context);
+
+// Opens the page in the default browser; false when there is no page or no browser.
+bool ShowHelp(int context);
+
+// Opens a web address in the default browser.
+bool OpenWebAddress(const QString& address);
+
+}  // namespace tw
