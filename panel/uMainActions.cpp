@@ -7,13 +7,10 @@
 #include <tuple>
 
 #include "panel/uPictures.h"
-#include "panel/uSkins.h"
+#include "panel/uSettings.h"
 
 namespace tw {
 namespace {
-
-constexpr int OpacityTagMax = 10;
-constexpr int OpacityTagMin = 2;
 
 void AddSubMenu(QMenu& menu, const QString& title, const char* name, const QList<QAction*>& items) {
   QMenu* sub = menu.addMenu(title);
@@ -48,10 +45,10 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
   actClose = NewAction("actClose", "Exit");
 
   SkinGroup = new QActionGroup(this);
-  for (const QString& caption : SkinCaptions())
+  for (const QString& caption : kSkinNames)
     SkinGroup->addAction(NewCheckAction(qPrintable("mnuSkin" + caption), caption));
   OpacityGroup = new QActionGroup(this);
-  for (int tag = OpacityTagMax; tag >= OpacityTagMin; --tag) {
+  for (int tag : kOpacityTags) {
     QAction* item = NewCheckAction(qPrintable(QString("mnuOpacity%1").arg(tag * 10)),
                                    QString("%1%").arg(tag * 10));
     item->setData(tag);
