@@ -40,7 +40,8 @@ class TfmMain : public QWidget, private TAutoHideHost {
   explicit TfmMain(QWidget* parent = nullptr);
   ~TfmMain() override;
 
-  // The column layout (boxes stand one under the other in the order of their tops).
+  // The column layout: boxes stand one under the other, ordered by their vertical
+  // positions.
   void RestackBoxes();
   int LastBoxBottom() const;
   int NextDockPos() const;

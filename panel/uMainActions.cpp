@@ -8,6 +8,7 @@
 
 #include "panel/uPictures.h"
 #include "panel/uSettings.h"
+#include "panel/uSkins.h"
 
 namespace tw {
 namespace {
@@ -45,7 +46,7 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
   actClose = NewAction("actClose", "Exit");
 
   SkinGroup = new QActionGroup(this);
-  for (const QString& caption : kSkinNames)
+  for (const QString& caption : SkinCaptions())
     SkinGroup->addAction(NewCheckAction(qPrintable("mnuSkin" + caption), caption));
   OpacityGroup = new QActionGroup(this);
   for (int tag : kOpacityTags) {

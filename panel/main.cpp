@@ -1,0 +1,60 @@
+// tarnwell: the panel. One instance per user; a second start asks the running panel to
+// show itself (it does when the desktop has no tray icon to do so) and ends at once.
+#include <QApplication>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+#include <cstdio>
+#include <filesystem>
+
+#include "panel/FMain.h"
+#include "panel/FShowError.h"
+#include "panel/uInstanceChannel.h"
+#include "panel/uSettings.h"
+#include "panel/uStartup.h"
+#include "platform/Error.h"
+#include "platform/SingleInstance.h"
+
+namespace {
+
+int RunPanel(int argc, char** argv, const QString& socketPath) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tarnwell");
+  QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
+  // Dialogs and notices close without ending the program; closing the panel ends it.
+  QApplication::setQuitOnLastWindowClosed(false);
+  try {
+    tw::StartSettings();
+  } catch (const tw::TError& error) {
+    QMessageBox::critical(nullptr, "Tarnwell", QString::fromStdString(error.what()));
+    return 1;
+  }
+
+  tw::TfmMain panel;
+  tw::TfmShowError errorList;  // hidden, kept for the whole run
+  QObject::connect(&panel, &tw::TfmMain::PanelClosed, &app, &QApplication::quit);
+  tw::TInstanceServer server(socketPath);
+  QObject::connect(&server, &tw::TInstanceServer::ShowRequested, &panel, [&panel] {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) panel.Actions().actShow->trigger();
+  });
+  panel.show();
+  return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tw::PreferXWayland(argc, argv);
+  try {
+    const tw::TSingleInstance instance(std::filesystem::temp_directory_path());
+    const QString socketPath = tw::InstanceSocketPath(instance.LockPath());
+    if (!instance.IsFirst()) {
+      const QCoreApplication app(argc, argv);
+      tw::SendShowRequest(socketPath);
+      return 0;
+    }
+    return RunPanel(argc, argv, socketPath);
+  } catch (const tw::TError& error) {
+    std::fprintf(stderr, "tarnwell: %s\n", error.what());
+    return 1;
+  }
+}
