@@ -38,7 +38,6 @@ constexpr int BottomGripHeight = 3;
 // The caption bar and both grips: what FitHeightToBoxes adds besides the dock and the
 // bottom panel.
 constexpr int ChromeHeight = TopGripHeight + CaptionHeight + BottomGripHeight;
-constexpr int SnapDistance = 10;
 
 constexpr int TickMs = 200;
 constexpr int ResizeDelayMs = 100;
@@ -64,28 +63,16 @@ QLabel* NewPicture(QWidget* parent, const char* name, const QRect& geometry, con
   return label;
 }
 
-// Moves a rectangle's edges onto the work area's edges when they come within a few
-// pixels of them, as a window dragged near the screen edge snaps to it.
-QPoint SnapToArea(QPoint topLeft, QSize size, const QRect& area) {
-  const auto snap = [](int position, int extent, int low, int high) {
-    if (std::abs(position - low) <= SnapDistance) return low;
-    if (std::abs(position + extent - high) <= SnapDistance) return high - extent;
-    return position;
-  };
-  return {snap(topLeft.x(), size.width(), area.left(), area.left() + area.width()),
-          snap(topLeft.y(), size.height(), area.top(), area.top() + area.height())};
-}
-
 }  // namespace
 
 TfmMain::TfmMain(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      actions_(new TMainActions(this)) {
+      actions_(new TMainActions(this)),
+      trackbar_(new Tfmtrackbar(this)) {
   setObjectName("fmMain");
   setWindowTitle("Edit pictures in one drag");
   setWindowIcon(SvgIcon("tarnwell"));
   setAttribute(Qt::WA_StyledBackground);
-  trackbar_ = std::make_unique<Tfmtrackbar>(this);
   setFixedWidth(PanelWidth);
   BuildChrome();
   BuildTray();
@@ -112,7 +99,6 @@ TfmMain::TfmMain(QWidget* parent)
 
 TfmMain::~TfmMain() { qApp->removeEventFilter(this); }
 
-// ---- chrome ---------------------------------------------------------------------------
 
 void TfmMain::BuildChrome() {
   auto* layout = new QVBoxLayout(this);
@@ -277,7 +263,6 @@ void TfmMain::ConnectActions() {
   connect(a.actShow, &QAction::triggered, this, [this] { autoHide_.Show(); });
 }
 
-// ---- show and close -------------------------------------------------------------------
 
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -320,7 +305,6 @@ void TfmMain::closeEvent(QCloseEvent* event) {
   emit PanelClosed();
 }
 
-// ---- menu handlers --------------------------------------------------------------------
 
 void TfmMain::SelectOpacity(int opacity) {
   const std::optional<int> tag = OpacityTagFor(opacity);
@@ -390,7 +374,6 @@ void TfmMain::BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QString
 
 void TfmMain::ProgRotateLeftClick(TProgressBar* bar) { bar->Tag = 1; }
 
-// ---- dialogs and foreground -----------------------------------------------------------
 
 int TfmMain::ShowModalDialog(QDialog& dialog) {
   // The panel stays on top of everything, so its dialogs must too.
@@ -411,7 +394,6 @@ bool TfmMain::IsPointInControl(const QPoint& point, const QWidget& control) {
   return tw::IsPointInControl(point, control);
 }
 
-// ---- the periodic tick ----------------------------------------------------------------
 
 void TfmMain::TimerTick() {
   if (Dragging || sliding_) return;
@@ -433,7 +415,6 @@ void TfmMain::UpdateMenuStates() {
   actions_->mnuAutoHide->setChecked(autoHide_.AutoHide());
 }
 
-// ---- moving and sizing by mouse -------------------------------------------------------
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
@@ -475,7 +456,7 @@ bool TfmMain::DragMouseEvent(QWidget& control, QEvent& event) {
     const QPoint delta = cursor - dragCursor_;
     const QRect start = dragGeometry_;
     if (&control == imgWinCaption)
-      move(SnapToArea(start.topLeft() + delta, size(), WorkArea()));
+      move(SnapToArea(QRect(start.topLeft() + delta, size()), WorkArea()));
     else if (&control == Image11)
       setGeometry(start.x(), start.y() + delta.y(), width(), start.height() - delta.y());
     else
@@ -492,7 +473,6 @@ void TfmMain::resizeEvent(QResizeEvent* event) {
   tmrResize.start();
 }
 
-// ---- the box column -------------------------------------------------------------------
 
 QRect TfmMain::WorkArea() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -560,7 +540,6 @@ void TfmMain::ResizeTimer() {
   FitHeightToBoxes();
 }
 
-// ---- auto-hide host -------------------------------------------------------------------
 
 TPanelBounds TfmMain::PanelBounds() const { return {x(), y(), width(), height()}; }
 

@@ -14,7 +14,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 
 #include "panel/uAutoHide.h"
 #include "panel/uMainActions.h"
@@ -121,7 +120,7 @@ class TfmMain : public QWidget, private TAutoHideHost {
 
   TMainActions* actions_;
   TAutoHide autoHide_{*this};
-  std::unique_ptr<Tfmtrackbar> trackbar_;
+  Tfmtrackbar* trackbar_;  // the value popup, a child of the panel
 
   QLabel* Image11 = nullptr;  // top grip
   QLabel* Image12 = nullptr;  // bottom grip
