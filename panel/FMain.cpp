@@ -351,6 +351,7 @@ void TfmMain::HideToTray() {
 void TfmMain::ShowWelcome() {
   tmrWelcome.stop();
   TfmWelcome welcome(this);
+  connect(&welcome, &TfmWelcome::HelpRequested, this, [](int context) { ShowHelp(context); });
   if (ShowModalDialog(welcome) == QDialog::Accepted) Settings().SetFirstTime(false);
 }
 
