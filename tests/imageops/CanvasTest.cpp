@@ -108,7 +108,7 @@ TEST(ImageResize, ButtonFaceBackgroundFillsWithItsRgb) {
   EXPECT_EQ(PixelAt(view.Bitmap(), 5, 0), (TRGBTriple{240, 240, 240}));
 }
 
-TEST(ImageResize, RefusesAGigantisedCanvas) {
+TEST(ImageResize, RefusesACanvasAboveOneGigapixel) {
   TImageView view;
   view.Bitmap() = MakePattern(4, 4, TPixelLayout::Rgb24);
   EXPECT_THROW(ImageResize(view.Proc(), 100000, 100000, 0, 0), TError);

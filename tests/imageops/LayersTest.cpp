@@ -172,6 +172,21 @@ TEST(MergeLayers, BothAlphasCombine) {
   }
 }
 
+TEST(MergeLayers, LayerShownAtAnotherSizeIsScaledFirst) {
+  TImageBitmap photo(6, 4, TPixelLayout::Rgb24);
+  TImageBitmap dot(1, 1, TPixelLayout::Rgb24);
+  dot.Fill(1, 2, 3);
+  TWatermarkView v(photo, dot, 2, 1, 255);
+  v.view.Layers()[1].DisplayWidth = 3;
+  v.view.Layers()[1].DisplayHeight = 2;
+  const TImageBitmap& out = v.Merge();
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      bool inDot = x >= 2 && x < 5 && y >= 1 && y < 3;
+      EXPECT_EQ(At(out, x, y, 2), inDot ? 3 : 0) << x << "," << y;
+    }
+}
+
 TEST(MergeLayers, FewerThanTwoLayersDoesNothing) {
   TImageView view;
   view.Bitmap() = MakePattern(5, 5, TPixelLayout::Rgb24);

@@ -11,6 +11,7 @@
 #include "imageops/ImageView.h"
 #include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
+#include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -67,6 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TSizeCase{800, 400, 0, -150, 800, 150}, TSizeCase{800, 400, 3, -1, 3, 1},
                     TSizeCase{800, 400, -1, 0, 800, 400},  // derived from the kept height
                     TSizeCase{800, 400, -2, -1, 800, 400}));  // both negative: unchanged
+
+TEST(Resample, RefusesATargetAboveOneGigapixel) {
+  TImageView view;
+  view.Bitmap() = MakePattern(4, 4, TPixelLayout::Rgb24);
+  EXPECT_THROW(Resample(view.Proc(), 60000, 60000, F::rfFastLinear), TError);
+  EXPECT_EQ(view.Bitmap().Width(), 4);
+}
 
 TEST(Resample, EmptyImageIsLeftAlone) {
   TImageView view;
