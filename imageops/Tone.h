@@ -60,8 +60,8 @@ using TChannelTable = std::array<std::uint8_t, 256>;
 using TChannelTables = std::array<TChannelTable, 3>;
 TChannelTable IdentityTable();
 
-// Calls rowFn(first byte of the work area in row y, y) for every work-area row, rows on
-// the shared pool; rowFn must touch only its own row.
+// Calls rowFn(first byte of the work area in row y, y) for every work-area row of a
+// 24-bit or 8-bit gray bitmap, rows on the shared pool; rowFn must touch only its row.
 template <class TRowFn>
 void ForEachWorkRow(const TProcessingFrame& frame, TRowFn rowFn) {
   const std::size_t bytesPerPixel = frame.Bitmap->Layout() == TPixelLayout::Rgb24 ? 3 : 1;
