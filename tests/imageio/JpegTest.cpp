@@ -272,6 +272,14 @@ TEST_P(JpegPhotoTest, RealPhotoDecodesWithItsMetadata) {
   EXPECT_GT(CompareImages(image, reloaded).Psnr, 30);
   EXPECT_EQ(again.Exif, io.Exif);
   EXPECT_EQ(again.IccProfile, io.IccProfile);
+
+  // The camera's colour profile survives a change of format too.
+  for (const char* name : {"copy.png", "copy.tif"}) {
+    SaveImageFile(MakeGradient(16, 16), dir / name, io);
+    TIOParams copy;
+    LoadImageFile(dir / name, copy);
+    EXPECT_EQ(copy.IccProfile, io.IccProfile) << name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, JpegPhotoTest,
