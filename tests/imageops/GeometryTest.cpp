@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(TTurnCase{90, 1}, TTurnCase{-90, 3}, TTurnCase{-270, 1},
                                      TTurnCase{270, 3}, TTurnCase{180, 2}, TTurnCase{-180, 2},
                                      TTurnCase{360, 0}, TTurnCase{450, 1}),
-                     testing::Values(TPixelLayout::Rgb24, TPixelLayout::Bits1)));
+                     testing::Values(TPixelLayout::Rgb24, TPixelLayout::Bits1)),
+    [](const testing::TestParamInfo<std::tuple<TTurnCase, TPixelLayout>>& info) {
+      double angle = std::get<0>(info.param).angle;
+      return (angle < 0 ? "Minus" : "") + std::to_string(static_cast<int>(std::fabs(angle))) +
+             (std::get<1>(info.param) == TPixelLayout::Bits1 ? "Bilevel" : "Rgb");
+    });
 
 TEST(RotateImage, ZeroDoesNothingNotEvenASnapshot) {
   TImageView view;

@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTransformCase{7, trimmedW, trimmedH,
                        [](int x, int y) { return std::pair{trimmedW - 1 - x, trimmedH - 1 - y}; }},
         TTransformCase{8, sourceH, trimmedW,
-                       [](int x, int y) { return std::pair{trimmedW - 1 - y, x}; }}));
+                       [](int x, int y) { return std::pair{trimmedW - 1 - y, x}; }}),
+    [](const testing::TestParamInfo<TTransformCase>& info) {
+      return "Code" + std::to_string(info.param.code);
+    });
 
 TEST(LosslessJpeg, NonJpegFailsAndLeavesEverythingAsItWas) {
   TTempDir dir;
@@ -191,7 +194,10 @@ TEST_P(MarkerOptions, CopyTheChosenMarkers) {
 
 INSTANTIATE_TEST_SUITE_P(Options, MarkerOptions,
                          testing::Values(TMarkerCase{0, false, false}, TMarkerCase{1, false, true},
-                                         TMarkerCase{2, true, true}));
+                                         TMarkerCase{2, true, true}),
+                         [](const testing::TestParamInfo<TMarkerCase>& info) {
+                           return "Option" + std::to_string(info.param.option);
+                         });
 
 TEST(LosslessJpeg, ForceGrayKeepsOnlyLuminance) {
   TTempDir dir;

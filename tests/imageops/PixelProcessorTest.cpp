@@ -84,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TPixelLayout::Gray8},
         TLayoutCase{TPixelLayout::Gray8, {TPixelLayout::Rgb24}, true, TPixelLayout::Rgb24},
         TLayoutCase{TPixelLayout::Bits1, {}, true, TPixelLayout::Bits1},
-        TLayoutCase{TPixelLayout::Rgb24, {TPixelLayout::Gray8}, false, TPixelLayout::Rgb24}));
+        TLayoutCase{TPixelLayout::Rgb24, {TPixelLayout::Gray8}, false, TPixelLayout::Rgb24}),
+    [](const testing::TestParamInfo<TLayoutCase>& info) {
+      return "Case" + std::to_string(info.index);
+    });
 
 TEST(EnsureLayout, FailsWithoutAutoConvert) {
   TImageView view;
