@@ -108,53 +108,96 @@ struct TAreaJob {
   TCutAxis X, Y;
   std::vector<TTaps> TapsX, TapsY;
   bool Bicubic;
-  bool SampleY;
   double InverseArea;
 };
 
-// The sample of one piece: rows reduced along x first, then combined along y. Bicubic
-// values are clamped; rows are cut to whole values when they are combined along y.
-// NX and NY are the tap counts of the two axes, fixed per call so the loops unroll.
-template <int Ch, int NX, int NY>
-void Sample(const TAreaJob& job, const TTaps& tx, const TTaps& ty, double* v) {
-  if constexpr (NX == 1 && NY == 1) {  // pure area average: the source pixel itself
-    const std::uint8_t* p = job.Source.Row(ty.Index[0]).data() + tx.Index[0] * Ch;
-    for (int c = 0; c < Ch; ++c) v[c] = p[c];
+// The sample of a piece along a row (the y axis takes the plain source row): bicubic
+// values are clamped. NX is the tap count along x, fixed per call so the loops unroll.
+template <int Ch, int NX>
+void RowSample(const TAreaJob& job, const TTaps& tx, int sourceRow, double* v) {
+  const std::uint8_t* row = job.Source.Row(sourceRow).data();
+  if constexpr (NX == 1) {  // the plain source pixel, already a whole value in range
+    for (int c = 0; c < Ch; ++c) v[c] = row[tx.Index[0] * Ch + c];
     return;
   }
   for (int c = 0; c < Ch; ++c) v[c] = 0;
-  for (int k = 0; k < NY; ++k) {
-    const std::uint8_t* row = job.Source.Row(ty.Index[k]).data();
-    double inner[Ch] = {};
-    for (int m = 0; m < NX; ++m) {
-      const std::uint8_t* p = row + tx.Index[m] * Ch;
-      for (int c = 0; c < Ch; ++c) inner[c] += tx.Weight[m] * p[c];
-    }
-    for (int c = 0; c < Ch; ++c) {
-      double value = inner[c];
-      if (job.Bicubic) {
-        value = Clamped(value);
-        if (job.SampleY) value = std::trunc(value);
-      }
-      v[c] += ty.Weight[k] * value;
-    }
+  for (int m = 0; m < NX; ++m) {
+    const std::uint8_t* p = row + tx.Index[m] * Ch;
+    for (int c = 0; c < Ch; ++c) v[c] += tx.Weight[m] * p[c];
   }
   if (job.Bicubic)
     for (int c = 0; c < Ch; ++c) v[c] = Clamped(v[c]);
 }
 
+// Source rows reduced along x at every x piece, kept for the next destination rows that
+// sample them along y. Bicubic values are clamped and cut to whole values before they
+// are combined along y. The four rows one sample reads are consecutive, so a ring of
+// eight slots keyed by row index always holds them together.
+template <int Ch, int NX>
+class TReducedRows {
+ public:
+  explicit TReducedRows(const TAreaJob& job) : job_(job), width_(job.TapsX.size() * Ch) {
+    std::fill(std::begin(key_), std::end(key_), -1);
+  }
+
+  const double* Row(int sourceRow) {
+    if (data_.empty()) data_.resize(kSlots * width_);
+    int slot = sourceRow % kSlots;
+    double* out = data_.data() + slot * width_;
+    if (key_[slot] == sourceRow) return out;
+    key_[slot] = sourceRow;
+    for (std::size_t px = 0; px < job_.TapsX.size(); ++px) {
+      RowSample<Ch, NX>(job_, job_.TapsX[px], sourceRow, out + px * Ch);
+      if (job_.Bicubic)
+        for (int c = 0; c < Ch; ++c) out[px * Ch + c] = std::trunc(out[px * Ch + c]);
+    }
+    return out;
+  }
+
+ private:
+  static constexpr int kSlots = 8;
+  const TAreaJob& job_;
+  std::size_t width_;
+  std::vector<double> data_;
+  int key_[kSlots];
+};
+
+// Per-thread state of the row loop: the destination row's accumulators and, when the y
+// axis samples, the reduced source rows.
+template <int Ch, int NX>
+struct TAreaScratch {
+  std::vector<double> Acc;
+  TReducedRows<Ch, NX> Reduced;
+  explicit TAreaScratch(const TAreaJob& job)
+      : Acc(static_cast<std::size_t>(job.Destination.Width()) * Ch), Reduced(job) {}
+};
+
+// Adds area × sample of every piece of destination row y, then writes the row. Along y
+// the sample combines NY reduced rows with the y taps (clamped again for bicubic).
 template <int Ch, int NX, int NY>
-void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
+void AreaRow(const TAreaJob& job, int y, TAreaScratch<Ch, NX>& scratch) {
+  std::vector<double>& acc = scratch.Acc;
   std::fill(acc.begin(), acc.end(), 0.0);
   int dstW = job.Destination.Width();
   for (int py = job.Y.First[y]; py < job.Y.First[y + 1]; ++py) {
     double h = job.Y.Pieces[py].Length;
     const TTaps& ty = job.TapsY[py];
+    const double* rows[NY];
+    if constexpr (NY > 1)
+      for (int k = 0; k < NY; ++k) rows[k] = scratch.Reduced.Row(ty.Index[k]);
     for (int x = 0; x < dstW; ++x) {
       double* a = acc.data() + x * Ch;
       for (int px = job.X.First[x]; px < job.X.First[x + 1]; ++px) {
         double v[Ch];
-        Sample<Ch, NX, NY>(job, job.TapsX[px], ty, v);
+        if constexpr (NY == 1) {
+          RowSample<Ch, NX>(job, job.TapsX[px], ty.Index[0], v);
+        } else {
+          for (int c = 0; c < Ch; ++c) v[c] = 0;
+          for (int k = 0; k < NY; ++k)
+            for (int c = 0; c < Ch; ++c) v[c] += ty.Weight[k] * rows[k][px * Ch + c];
+          if (job.Bicubic)
+            for (int c = 0; c < Ch; ++c) v[c] = Clamped(v[c]);
+        }
         double area = job.X.Pieces[px].Length * h;
         for (int c = 0; c < Ch; ++c) a[c] += area * v[c];
       }
@@ -165,23 +208,31 @@ void AreaRow(const TAreaJob& job, int y, std::vector<double>& acc) {
     dst[i] = static_cast<std::uint8_t>(Clamped(std::trunc(acc[i] * job.InverseArea)));
 }
 
-using TAreaRow = void (*)(const TAreaJob&, int, std::vector<double>&);
+template <int Ch, int NX, int NY>
+void AreaRows(const TAreaJob& job) {
+  ParallelFor(job.Destination.Height(), [&](int begin, int end) {
+    TAreaScratch<Ch, NX> scratch(job);
+    for (int y = begin; y < end; ++y) AreaRow<Ch, NX, NY>(job, y, scratch);
+  }, 4);
+}
+
+using TAreaRows = void (*)(const TAreaJob&);
 
 template <int Ch, int NX>
-TAreaRow RowFor(int ny) {
+TAreaRows RowsFor(int ny) {
   switch (ny) {
-    case 1: return AreaRow<Ch, NX, 1>;
-    case 2: return AreaRow<Ch, NX, 2>;
-    default: return AreaRow<Ch, NX, 4>;
+    case 1: return AreaRows<Ch, NX, 1>;
+    case 2: return AreaRows<Ch, NX, 2>;
+    default: return AreaRows<Ch, NX, 4>;
   }
 }
 
 template <int Ch>
-TAreaRow RowFor(int nx, int ny) {
+TAreaRows RowsFor(int nx, int ny) {
   switch (nx) {
-    case 1: return RowFor<Ch, 1>(ny);
-    case 2: return RowFor<Ch, 2>(ny);
-    default: return RowFor<Ch, 4>(ny);
+    case 1: return RowsFor<Ch, 1>(ny);
+    case 2: return RowsFor<Ch, 2>(ny);
+    default: return RowsFor<Ch, 4>(ny);
   }
 }
 
@@ -200,16 +251,12 @@ void AreaCoverage(const TImageBitmap& source, TImageBitmap& destination, bool bi
   TSampling samplingX = gx < 1 ? interpolated : TSampling::Plain;
   TSampling samplingY = gy < 1 ? interpolated : TSampling::Plain;
   TAreaJob job{source, destination, CutAxis(srcW, dstW, gx), CutAxis(srcH, dstH, gy),
-               {}, {}, bicubic, gy < 1, 1 / (gx * gy)};
+               {}, {}, bicubic, 1 / (gx * gy)};
   job.TapsX = AxisTaps(job.X, samplingX, srcW);
   job.TapsY = AxisTaps(job.Y, samplingY, srcH);
   int channels = Channels(source);
   int nx = TapCount(samplingX), ny = TapCount(samplingY);
-  TAreaRow row = channels == 3 ? RowFor<3>(nx, ny) : RowFor<1>(nx, ny);
-  ParallelFor(dstH, [&](int begin, int end) {
-    std::vector<double> acc(static_cast<std::size_t>(dstW) * channels);
-    for (int y = begin; y < end; ++y) row(job, y, acc);
-  }, 4);
+  (channels == 3 ? RowsFor<3>(nx, ny) : RowsFor<1>(nx, ny))(job);
 }
 
 }  // namespace tw::resample
