@@ -10,11 +10,10 @@ namespace tw {
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels) {
   if (width <= 0 || height <= 0) ThrowCorrupt(format);
-  CheckDecodedSize(width, height, static_cast<std::int64_t>(maxPixels));
-  // A side beyond this would overflow the int offsets of a 24-bit row.
-  if (width > INT32_MAX / 4 || height > INT32_MAX / 4)
-    throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels");
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels ||
+      width > INT32_MAX / 4 || height > INT32_MAX / 4)
+    throw TError("Image too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels; images above 1 gigapixel are not loaded");
 }
 
 void ThrowCorrupt(std::string_view format) {
@@ -78,15 +77,6 @@ const std::uint8_t* TBilevelRows::Row(int y) {
     if (gray >= 128) scratch_[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
   }
   return scratch_.data();
-}
-
-const TImageBitmap& AsRgb24(const TImageBitmap& image, TImageBitmap& storage) {
-  if (image.Layout() == TPixelLayout::Rgb24) return image;
-  storage.Allocate(image.Width(), image.Height(), TPixelLayout::Rgb24);
-  TColorRows rows(image, false);
-  const std::size_t bytes = RowBytes(TPixelLayout::Rgb24, image.Width());
-  for (int y = 0; y < image.Height(); ++y) std::memcpy(storage.Row(y).data(), rows.Row(y), bytes);
-  return storage;
 }
 
 }  // namespace tw

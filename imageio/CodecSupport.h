@@ -8,16 +8,14 @@
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
-#include "imageio/quantize/PaletteCodecSupport.h"
 
 namespace tw {
 
 // Images above one gigapixel are refused: their bitmaps would not fit in memory anyway.
-// (The same limit as our palette codecs'.)
-inline constexpr std::uint64_t kMaxImagePixels = kMaxDecodedPixels;
+inline constexpr std::uint64_t kMaxImagePixels = 1'000'000'000;
 
 // Throws the "Corrupt or truncated <format> data" error for an image that stated
-// non-positive dimensions, and CheckDecodedSize's error for one above maxPixels.
+// non-positive dimensions, and the size error for one above maxPixels.
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels);
 
@@ -52,9 +50,5 @@ class TBilevelRows {
   const TImageBitmap& image_;
   std::vector<std::uint8_t> scratch_;
 };
-
-// The bitmap as 24-bit colour: itself when it is 24-bit, else a converted copy kept in
-// storage. The alpha plane is not carried over.
-const TImageBitmap& AsRgb24(const TImageBitmap& image, TImageBitmap& storage);
 
 }  // namespace tw
