@@ -252,6 +252,38 @@ void ReadPixels(TIFF* tiff, TImageBitmap& bitmap) {
   }
 }
 
+// libtiff's colour conversion misplaces the right-hand partial tiles of 16-bit gray
+// images, so those tiles are read and reduced here.
+bool IsGray16Tiled(TIFF* tiff) {
+  const auto photometric = TagOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  return TIFFIsTiled(tiff) && TagOr<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1) == 16 &&
+         TagOr<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1) == 1 &&
+         (photometric == PHOTOMETRIC_MINISWHITE || photometric == PHOTOMETRIC_MINISBLACK);
+}
+
+void ReadGray16Tiles(TIFF* tiff, TImageBitmap& bitmap) {
+  const auto tileWidth = TagOr<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
+  const auto tileHeight = TagOr<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
+  if (tileWidth == 0 || tileHeight == 0 || std::uint64_t{tileWidth} * tileHeight * 2 > kMaxChunkBytes)
+    ThrowCorrupt(kFormat);
+  const bool inverted = TagOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_MINISWHITE;
+  std::vector<std::uint16_t> tile(static_cast<std::size_t>(tileWidth) * tileHeight);
+  const auto width = static_cast<std::uint32_t>(bitmap.Width());
+  const auto height = static_cast<std::uint32_t>(bitmap.Height());
+  for (std::uint32_t top = 0; top < height; top += tileHeight)
+    for (std::uint32_t left = 0; left < width; left += tileWidth) {
+      if (TIFFReadTile(tiff, tile.data(), left, top, 0, 0) < 0) ThrowCorrupt(kFormat);
+      for (std::uint32_t y = top; y < std::min(height, top + tileHeight); ++y) {
+        std::uint8_t* out = bitmap.Row(static_cast<int>(y)).data() + 3 * static_cast<std::size_t>(left);
+        const std::uint16_t* in = tile.data() + static_cast<std::size_t>(y - top) * tileWidth;
+        for (std::uint32_t x = left; x < std::min(width, left + tileWidth); ++x, ++in, out += 3) {
+          const auto gray = static_cast<std::uint8_t>(inverted ? 255 - (*in >> 8) : *in >> 8);
+          out[0] = out[1] = out[2] = gray;
+        }
+      }
+    }
+}
+
 }  // namespace
 
 bool LooksLikeTiff(std::span<const std::uint8_t> head) {
@@ -277,7 +309,11 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::ui
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
   TImageBitmap bitmap(io.Width, io.Height, IsBilevel(tiff) ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
-  ReadPixels(tiff, bitmap);
+  if (IsGray16Tiled(tiff)) {
+    ReadGray16Tiles(tiff, bitmap);
+  } else {
+    ReadPixels(tiff, bitmap);
+  }
   return bitmap;
 }
 

@@ -191,6 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TTiffCase{"Rgba", TKind::Rgba, COMPRESSION_LZW, false},
                     TTiffCase{"Gray8", TKind::Gray8, COMPRESSION_NONE, false},
                     TTiffCase{"Gray16", TKind::Gray16, COMPRESSION_ADOBE_DEFLATE, false},
+                    TTiffCase{"Gray16Tiled", TKind::Gray16, COMPRESSION_ADOBE_DEFLATE, true},
                     TTiffCase{"Gray8Tiled", TKind::Gray8, COMPRESSION_NONE, true},
                     TTiffCase{"Palette", TKind::Palette, COMPRESSION_PACKBITS, false},
                     TTiffCase{"Cmyk", TKind::Cmyk, COMPRESSION_NONE, false},
