@@ -23,6 +23,7 @@
 #include "panel/FWelcome.h"
 #include "panel/uControlGeometry.h"
 #include "panel/uHelp.h"
+#include "panel/uHintSwitch.h"
 #include "panel/uPictures.h"
 #include "panel/uSettings.h"
 #include "panel/uSkins.h"
@@ -68,7 +69,8 @@ QLabel* NewPicture(QWidget* parent, const char* name, const QRect& geometry, con
 TfmMain::TfmMain(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
       actions_(new TMainActions(this)),
-      trackbar_(new Tfmtrackbar(this)) {
+      trackbar_(new Tfmtrackbar(this)),
+      hints_(new THintSwitch(*this)) {
   setObjectName("fmMain");
   setWindowTitle("Edit pictures in one drag");
   setWindowIcon(SvgIcon("tarnwell"));
@@ -77,7 +79,6 @@ TfmMain::TfmMain(QWidget* parent)
   BuildChrome();
   BuildTray();
   ConnectActions();
-  qApp->installEventFilter(this);  // hints on/off for the panel's widgets
 
   BoxQuickProcessor_->InitDropTarget(QString());
   BoxQuickProcessor_->OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
@@ -97,7 +98,7 @@ TfmMain::TfmMain(QWidget* parent)
   if (Settings().FirstTime()) tmrWelcome.start();
 }
 
-TfmMain::~TfmMain() { qApp->removeEventFilter(this); }
+TfmMain::~TfmMain() = default;
 
 
 void TfmMain::BuildChrome() {
@@ -336,7 +337,7 @@ void TfmMain::SkinItemClick(QAction* item) {
   currentTheme_ = theme;
 }
 
-void TfmMain::SetHints(bool on) { hintsEnabled_ = on; }
+void TfmMain::SetHints(bool on) { hints_->SetEnabled(on); }
 
 void TfmMain::RunOnStartupClick(bool checked) { Settings().SetRunOnStartup(checked); }
 
@@ -418,10 +419,6 @@ void TfmMain::UpdateMenuStates() {
 
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::ToolTip && !hintsEnabled_) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget && widget->window() == this) return true;
-  }
   if (watched == Image11 || watched == Image12 || watched == imgWinCaption)
     return DragMouseEvent(*static_cast<QWidget*>(watched), *event);
   if (event->type() != QEvent::MouseButtonRelease ||

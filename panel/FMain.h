@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "panel/uAutoHide.h"
+#include "panel/uHintSwitch.h"
 #include "panel/uMainActions.h"
 #include "panel/uQuickBox.h"
 
@@ -57,7 +58,7 @@ class TfmMain : public QWidget, private TAutoHideHost {
   TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
   const TAutoHide& AutoHideState() const { return autoHide_; }
   QString CurrentThemeName() const { return currentTheme_; }
-  bool HintsEnabled() const { return hintsEnabled_; }
+  bool HintsEnabled() const { return hints_->Enabled(); }
 
  signals:
   // Files dropped on a quick-box target, in the order the drop delivered them; the batch
@@ -121,6 +122,7 @@ class TfmMain : public QWidget, private TAutoHideHost {
   TMainActions* actions_;
   TAutoHide autoHide_{*this};
   Tfmtrackbar* trackbar_;  // the value popup, a child of the panel
+  THintSwitch* hints_;
 
   QLabel* Image11 = nullptr;  // top grip
   QLabel* Image12 = nullptr;  // bottom grip
@@ -152,7 +154,6 @@ class TfmMain : public QWidget, private TAutoHideHost {
   QRect dragGeometry_;
   bool firstShowDone_ = false;
   bool sliding_ = false;
-  bool hintsEnabled_ = true;
   QString currentTheme_;
 };
 

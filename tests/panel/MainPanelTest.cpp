@@ -347,6 +347,51 @@ class TMainPanelTest : public QObject {
     QCOMPARE(quick.y(), box->height());
   }
 
+  void mouseDrags_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QRect>("change");  // added to the panel's geometry
+    QTest::newRow("caption moves") << "imgWinCaption" << QPoint(-60, 45) << QRect(-60, 45, 0, 0);
+    QTest::newRow("top grip moves the top edge") << "Image11" << QPoint(5, -40) << QRect(0, -40, 0, 40);
+    QTest::newRow("bottom grip moves the bottom edge") << "Image12" << QPoint(5, 50) << QRect(0, 0, 0, 50);
+  }
+  void mouseDrags() {
+    QFETCH(QString, control);
+    QFETCH(QPoint, delta);
+    QFETCH(QRect, change);
+    TfmMain& panel = StartPanel({{"AutoResize", "0"}, {"Left", "300"}, {"Top", "200"}, {"Height", "250"}});
+    auto* widget = panel.findChild<QWidget*>(control);
+    const QRect before = panel.geometry();
+    const QPoint start(10, 1);
+    QTest::mousePress(widget, Qt::LeftButton, {}, start);
+    const QPointF to = widget->mapToGlobal(QPointF(start + delta));
+    QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(to), to, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &move);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, start + delta);
+    const QRect expected(before.topLeft() + change.topLeft(), before.size() + change.size());
+    QCOMPARE(panel.geometry(), expected);
+  }
+
+  void hoverImagesFollowTheCursor() {
+    TfmMain& panel = StartPanel({{"AutoResize", "0"}, {"Left", "300"}, {"Top", "200"}});
+    auto* close = panel.findChild<QWidget*>("btnClose");
+    auto* closeHover = panel.findChild<QWidget*>("btnClose2");
+    QCursor::setPos(close->mapToGlobal(QPoint(close->width(), close->height())));  // corner counts
+    QTRY_VERIFY(closeHover->isVisible());
+    QVERIFY(panel.findChild<QWidget*>("btnMin2")->isHidden());
+    QCursor::setPos(close->mapToGlobal(QPoint(-30, 40)));
+    QTRY_VERIFY(closeHover->isHidden());
+  }
+
+  void hideButtonHidesPanel() {
+    TfmMain& panel = StartPanel({{"MinimizeNotification", "0"}});
+    QTest::mouseClick(panel.findChild<QWidget*>("btnMin"), Qt::LeftButton);
+    QVERIFY(panel.isHidden());
+    panel.Actions().actShow->trigger();
+    QVERIFY(panel.isVisible());
+  }
+
   void quickBoxDrop_data() {
     QTest::addColumn<QPoint>("at");  // client coordinates of the quick box
     QTest::addColumn<bool>("delivered");
