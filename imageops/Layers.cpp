@@ -44,8 +44,12 @@ TMergeInput PrepareLayer(const TImageLayer& layer) {
   if (!image.Empty() && (width != image.Width() || height != image.Height()))
     image = ResampleBitmap(std::move(image), width, height, kDisplayFilter);
   TMergeInput input;
-  input.Image = resample::ExpandedToRgb24(image);
-  if (image.HasAlpha()) input.Image.SetAlpha(std::move(*image.AlphaPlane()));
+  if (image.Layout() == TPixelLayout::Rgb24) {
+    input.Image = std::move(image);
+  } else {
+    input.Image = resample::ExpandedToRgb24(image);
+    if (image.HasAlpha()) input.Image.SetAlpha(std::move(*image.AlphaPlane()));
+  }
   input.Alpha = input.Image.AlphaPlane();
   input.X = layer.X;
   input.Y = layer.Y;
