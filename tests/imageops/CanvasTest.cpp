@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
@@ -67,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                     TCanvasCase{400, 300, 300, 300, 0, 0, 0, 0},
                     TCanvasCase{40, 30, 45, 20, 2, 1, 5, -5},        // odd growth, centred shrink
                     TCanvasCase{40, 30, 31, 37, 1, 2, -4, 7},
-                    TCanvasCase{17, 13, -20, -10, 0, 2, 0, -3}));    // negative: absolute
+                    TCanvasCase{17, 13, -20, -10, 0, 2, 0, -3}),     // negative: absolute
+    [](const auto& info) {
+      const TCanvasCase& c = info.param;
+      auto side = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+      return std::to_string(c.width) + "x" + std::to_string(c.height) + "To" + side(c.newWidth) +
+             "x" + side(c.newHeight) + "Align" + std::to_string(c.alignX) + std::to_string(c.alignY);
+    });
 
 TEST(ImageResize, ZeroSizeDoesNothing) {
   TImageView view;
@@ -233,7 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // 32 + Round(-32 / 255) = 32; 48 + Round(207 / 255) = 49;
                     // 48 + Round(207 × 3 / 255) = 50
                     TFlattenCase{{0, 255, 64}, 1, {32, 49, 64}},
-                    TFlattenCase{{0, 255, 64}, 3, {32, 50, 64}}));
+                    TFlattenCase{{0, 255, 64}, 3, {32, 50, 64}}),
+    [](const auto& info) {
+      const TFlattenCase& c = info.param;
+      return "B" + std::to_string(c.color.b) + "G" + std::to_string(c.color.g) + "R" +
+             std::to_string(c.color.r) + "Alpha" + std::to_string(c.alpha);
+    });
 
 TEST(FlattenAlpha, EveryChannelAndAlphaFollowsTheRoundedBlend) {
   TImageView view;

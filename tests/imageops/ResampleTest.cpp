@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "imageops/ImageView.h"
@@ -37,6 +39,18 @@ TImageBitmap Row(std::initializer_list<int> values) {
   return image;
 }
 
+const char* FilterName(F filter) {
+  static const char* const names[] = {"None",    "Triangle",   "Hermite",  "Bell",     "BSpline",
+                                      "Lanczos3", "Mitchell",  "Nearest",  "Linear",   "FastLinear",
+                                      "Bilinear", "Bicubic",   "ProjectBW", "ProjectWB"};
+  return names[static_cast<int>(filter)];
+}
+
+std::string FilterParamName(const testing::TestParamInfo<F>& info) { return FilterName(info.param); }
+
+// A size argument as a test-name part: -1 becomes m1.
+std::string SizeName(int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); }
+
 TImageBitmap Resampled(const TImageBitmap& image, int width, int height, F filter) {
   TImageView view;
   view.Bitmap() = image;
@@ -67,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TSizeCase{800, 400, 0, 0, 800, 400}, TSizeCase{800, 400, -300, 0, 300, 400},
                     TSizeCase{800, 400, 0, -150, 800, 150}, TSizeCase{800, 400, 3, -1, 3, 1},
                     TSizeCase{800, 400, -1, 0, 800, 400},  // derived from the kept height
-                    TSizeCase{800, 400, -2, -1, 800, 400}));  // both negative: unchanged
+                    TSizeCase{800, 400, -2, -1, 800, 400}),  // both negative: unchanged
+    [](const auto& info) { return SizeName(info.param.argWidth) + "x" + SizeName(info.param.argHeight); });
 
 TEST(Resample, RefusesATargetAboveOneGigapixel) {
   TImageView view;
@@ -92,7 +107,8 @@ TEST_P(IdentityFilters, KeepingTheSizeReproducesTheImage) {
 
 INSTANTIATE_TEST_SUITE_P(Resample, IdentityFilters,
                          testing::Values(F::rfTriangle, F::rfHermite, F::rfLanczos3, F::rfNearest,
-                                         F::rfLinear, F::rfFastLinear));
+                                         F::rfLinear, F::rfFastLinear),
+                         FilterParamName);
 
 // The weights a kernel gives distances -2 .. 2 when the size is kept.
 struct TSofteningCase {
@@ -135,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
     Resample, SofteningFilters,
     testing::Values(TSofteningCase{F::rfBell, {0, 32, 192, 32, 0}},        // 0.125, 0.75
                     TSofteningCase{F::rfBSpline, {0, 43, 171, 43, 0}},     // 1/6, 2/3
-                    TSofteningCase{F::rfMitchell, {0, 14, 228, 14, 0}}));  // 8/9, 1/18
+                    TSofteningCase{F::rfMitchell, {0, 14, 228, 14, 0}}),  // 8/9, 1/18
+    [](const auto& info) { return std::string(FilterName(info.param.filter)); });
 
 TEST(Resample, TriangleShrinkingAboutThreeToOneWeighsColumnsWithinThree) {
   // 31 -> 11: scale 1/3; distances 0, 1, 2 get Round(256/3 × (1 - d/3)) = 85, 57, 28.
@@ -192,7 +209,11 @@ TEST_P(LanczosSizes, MatchesKernelDefinitionWithClamping) {
 
 INSTANTIATE_TEST_SUITE_P(Resample, LanczosSizes,
                          testing::Values(std::pair{40, 29}, std::pair{5, 4}, std::pair{1, 30},
-                                         std::pair{17, 6}));
+                                         std::pair{17, 6}),
+                         [](const auto& info) {
+                           return "To" + std::to_string(info.param.first) + "x" +
+                                  std::to_string(info.param.second);
+                         });
 
 TEST(Resample, LanczosOvershootIsClampedAtBothEnds) {
   TImageBitmap out = Resampled(Row({0, 0, 0, 255, 255, 255}), 24, 1, F::rfLanczos3);
@@ -243,6 +264,12 @@ struct TAreaCase {
   std::vector<int> expected;
 };
 
+std::string AreaCaseName(const TAreaCase& c) {
+  return FilterName(c.filter) + std::to_string(c.source.size()) + "To" + std::to_string(c.width);
+}
+
+void PrintTo(const TAreaCase& c, std::ostream* os) { *os << AreaCaseName(c); }
+
 class AreaCases : public testing::TestWithParam<TAreaCase> {};
 
 TEST_P(AreaCases, SamplesAtPieceEnds) {
@@ -262,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TAreaCase{F::rfBilinear, {0, 100, 200, 100}, 8, {50, 100, 150, 200, 150, 100, 100, 100}},
                     // Cubic at 0.5: -0.125, 0.625, 0.625, -0.125
                     TAreaCase{F::rfBicubic, {0, 100, 200, 100}, 8, {37, 100, 175, 200, 162, 100, 87, 100}},
-                    TAreaCase{F::rfBicubic, {0, 60, 0, 250}, 2, {30, 125}}));  // pure area mean
+                    TAreaCase{F::rfBicubic, {0, 60, 0, 250}, 2, {30, 125}}),  // pure area mean
+    [](const auto& info) { return AreaCaseName(info.param); });
 
 TEST(Resample, AreaHalvingBothWaysIsTheBlockMean) {
   for (F filter : {F::rfBilinear, F::rfBicubic}) {
@@ -368,7 +396,8 @@ TEST_P(SinglePixelKernels, FillTheResultWithThePixel) {
 
 INSTANTIATE_TEST_SUITE_P(Resample, SinglePixelKernels,
                          testing::Values(F::rfTriangle, F::rfHermite, F::rfBell, F::rfBSpline,
-                                         F::rfLanczos3, F::rfMitchell, F::rfNearest, F::rfLinear));
+                                         F::rfLanczos3, F::rfMitchell, F::rfNearest, F::rfLinear),
+                         FilterParamName);
 
 TEST(Resample, TransparentPixelsTurnMidGraySoNoRedFringeAppears) {
   // Left half transparent red, right half opaque blue.
@@ -426,7 +455,7 @@ TEST_P(ThreadCounts, ResultsDoNotDependOnThePool) {
 
 INSTANTIATE_TEST_SUITE_P(Resample, ThreadCounts,
                          testing::Range(0, 14),  // every filter code
-                         [](const auto& info) { return "Code" + std::to_string(info.param); });
+                         [](const auto& info) { return std::string(FilterName(static_cast<F>(info.param))); });
 
 }  // namespace
 }  // namespace tw
