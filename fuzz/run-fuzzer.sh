@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one fuzzer from a build-fuzz tree on a working corpus seeded by make-seeds.py.
+# Runs one fuzzer from a build-fuzz tree on a working corpus grown from generated seeds.
 #   fuzz/run-fuzzer.sh BUILD_DIR NAME SECONDS [extra libFuzzer options...]
 # e.g. fuzz/run-fuzzer.sh build-fuzz fuzz_bmp 600 -jobs=4 -workers=4
 # Crashes land in BUILD_DIR/fuzz-artifacts/NAME/.
@@ -9,9 +9,12 @@ shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-corpus"
 python3 "$here/make-seeds.py" "$work/seeds"
-format=${name#fuzz_}
-seeds="$work/seeds/$format"
-[ -d "$seeds" ] || seeds="$work/seeds"
+if [ "$name" = fuzz_loader ]; then
+  "$build/bin/fuzz_loader_seeds" "$work/seeds/loader"
+  seeds="$work/seeds"  # read recursively: every format
+else
+  seeds="$work/seeds/${name#fuzz_}"
+fi
 corpus="$work/$name"
 artifacts="$build/fuzz-artifacts/$name"
 mkdir -p "$corpus" "$artifacts"

@@ -381,7 +381,7 @@ std::vector<std::uint8_t> Headers(const TImageBitmap& image, int bits, std::uint
 void AppendPalette(const std::vector<TPaletteEntry>& palette, std::size_t entries,
                    std::vector<std::uint8_t>& out) {
   for (std::size_t i = 0; i < entries; ++i) {
-    const TPaletteEntry c = i < palette.size() ? palette[i] : TPaletteEntry{0, 0, 0};
+    const TPaletteEntry c = PaletteAt(palette, i);
     out.insert(out.end(), {c.B, c.G, c.R, 0});
   }
 }
@@ -400,9 +400,10 @@ std::vector<std::uint8_t> EncodeRle(const TPalettedImage& paletted, bool fourBit
   return data;
 }
 
+// 4 or 8 bits through the quantiser (dithered; exact when the image has few colours).
 void WritePaletted(const TImageBitmap& image, int bits, bool rle, std::FILE* out, double dpiX,
                    double dpiY) {
-  const TPalettedImage paletted = ReduceForWriting(image, bits);
+  const TPalettedImage paletted = QuantizeColors(image, 1 << bits, true);
   const std::size_t entries = std::size_t{1} << bits;
   const std::size_t width = static_cast<std::size_t>(image.Width());
   if (rle) {
@@ -421,6 +422,19 @@ void WritePaletted(const TImageBitmap& image, int bits, bool rle, std::FILE* out
   WriteChecked(out, headers, "BMP");
   WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
     PackIndices(std::span(paletted.Indices).subspan(width * y, width), bits, row);
+  });
+}
+
+// Black and white, straight from the bilevel rows: their bits are the file's with a
+// palette of black then white.
+void WriteBilevel(const TImageBitmap& image, std::FILE* out, double dpiX, double dpiY) {
+  const std::size_t stride = PackedStride(image.Width(), 1);
+  std::vector<std::uint8_t> headers = Headers(image, 1, kRgb, 2, stride * image.Height(), dpiX, dpiY);
+  AppendPalette({{0, 0, 0}, {255, 255, 255}}, 2, headers);
+  WriteChecked(out, headers, "BMP");
+  TBilevelRows rows(image);
+  WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
+    std::copy_n(rows.Row(y), RowBytes(TPixelLayout::Bits1, image.Width()), row.begin());
   });
 }
 
@@ -466,8 +480,10 @@ void WriteBmp(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* 
   if (image.Empty()) throw TError("Cannot write an empty image as BMP");
   if (bitsPerPixel == 24)
     Write24Bit(image, out, dpiX, dpiY);
+  else if (bitsPerPixel == 1)
+    WriteBilevel(image, out, dpiX, dpiY);
   else
-    WritePaletted(image, bitsPerPixel, rle && bitsPerPixel != 1, out, dpiX, dpiY);
+    WritePaletted(image, bitsPerPixel, rle, out, dpiX, dpiY);
 }
 
 }  // namespace tw

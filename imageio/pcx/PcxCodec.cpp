@@ -137,11 +137,28 @@ void CheckDataLength(const TPcxInfo& info) {
 // Hands out decoded scan lines; runs may continue from one line into the next.
 class TScanLineReader {
  public:
-  TScanLineReader(const TPcxInfo& info) : data_(info.Data), rle_(info.Rle), line_(info.ScanLineBytes()) {}
+  explicit TScanLineReader(const TPcxInfo& info)
+      : data_(info.Data), rle_(info.Rle), line_(info.ScanLineBytes()) {}
 
   std::span<const std::uint8_t> Next() {
-    for (std::size_t filled = 0; filled < line_.size();) {
-      if (runLeft_ == 0) NextRun();
+    if (!rle_) {  // CheckDataLength made sure every line is there
+      std::span<const std::uint8_t> line = data_.subspan(pos_, line_.size());
+      pos_ += line_.size();
+      return line;
+    }
+    std::size_t filled = 0;
+    while (filled < line_.size()) {
+      if (runLeft_ == 0) {
+        if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
+        const std::uint8_t byte = data_[pos_++];
+        if ((byte & kRunFlag) != kRunFlag) {
+          line_[filled++] = byte;
+          continue;
+        }
+        if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
+        runLeft_ = byte & kMaxRun;  // a run of zero is legal and produces nothing
+        runValue_ = data_[pos_++];
+      }
       const std::size_t n = std::min<std::size_t>(runLeft_, line_.size() - filled);
       std::fill_n(line_.begin() + filled, n, runValue_);
       filled += n;
@@ -151,19 +168,6 @@ class TScanLineReader {
   }
 
  private:
-  void NextRun() {
-    if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
-    const std::uint8_t byte = data_[pos_++];
-    if (!rle_ || (byte & kRunFlag) != kRunFlag) {
-      runLeft_ = 1;
-      runValue_ = byte;
-      return;
-    }
-    if (pos_ >= data_.size()) ThrowCorrupt(kFormat);
-    runLeft_ = byte & kMaxRun;  // a run of zero is legal and produces nothing
-    runValue_ = data_[pos_++];
-  }
-
   std::span<const std::uint8_t> data_;
   bool rle_;
   std::vector<std::uint8_t> line_;
@@ -262,7 +266,7 @@ std::vector<std::uint8_t> Header(const TImageBitmap& image, TPcxLayout layout, b
   AppendLe16(h, DpiField(dpiX));
   AppendLe16(h, DpiField(dpiY));
   for (std::size_t i = 0; i < 16; ++i) {  // header palette: the first 16 colours
-    const TPaletteEntry c = i < colors.size() ? colors[i] : TPaletteEntry{0, 0, 0};
+    const TPaletteEntry c = PaletteAt(colors, i);
     h.insert(h.end(), {c.R, c.G, c.B});
   }
   h.push_back(0);
@@ -286,32 +290,54 @@ void EncodePlane(std::span<const std::uint8_t> plane, std::vector<std::uint8_t>&
   }
 }
 
-// Builds scan line y into line (planes one after the other, zero padding).
-void FillScanLine(const TImageBitmap& image, const TPalettedImage* paletted, TPcxLayout layout,
-                  std::size_t bytesPerLine, int y, TColorRows& rows, std::span<std::uint8_t> line) {
-  std::fill(line.begin(), line.end(), 0);
-  const std::size_t width = static_cast<std::size_t>(image.Width());
-  if (!paletted) {
-    const std::uint8_t* bgr = rows.Row(y);
-    for (std::size_t x = 0; x < width; ++x)
-      for (int p = 0; p < 3; ++p) line[p * bytesPerLine + x] = bgr[3 * x + 2 - p];
-    return;
+// The scan lines of one output depth, planes one after the other with zero padding: bit
+// planes of black and white (1) or of 16 colours (4), packed indices (8), red, green and
+// blue planes (24).
+class TScanLines {
+ public:
+  TScanLines(const TImageBitmap& image, int bitsPerPixel, std::size_t bytesPerLine)
+      : image_(image), bits_(bitsPerPixel), bytesPerLine_(bytesPerLine), colors_(image, false),
+        bilevel_(image) {
+    if (bits_ == 1)
+      paletted_.Palette = {{0, 0, 0}, {255, 255, 255}};
+    else if (bits_ <= 8)
+      paletted_ = QuantizeColors(image, 1 << bits_, true);
   }
-  const std::uint8_t* indices = paletted->Indices.data() + width * y;
-  if (layout.BitsPerPlane == 8) {
-    std::copy_n(indices, width, line.begin());
-    return;
+  const std::vector<TPaletteEntry>& Palette() const { return paletted_.Palette; }
+
+  void Fill(int y, std::span<std::uint8_t> line) {
+    std::fill(line.begin(), line.end(), 0);
+    const std::size_t width = static_cast<std::size_t>(image_.Width());
+    if (bits_ == 1) {
+      std::copy_n(bilevel_.Row(y), RowBytes(TPixelLayout::Bits1, image_.Width()), line.begin());
+    } else if (bits_ == 24) {
+      const std::uint8_t* bgr = colors_.Row(y);
+      for (std::size_t x = 0; x < width; ++x)
+        for (int p = 0; p < 3; ++p) line[p * bytesPerLine_ + x] = bgr[3 * x + 2 - p];
+    } else if (bits_ == 8) {
+      std::copy_n(paletted_.Indices.data() + width * y, width, line.begin());
+    } else {
+      const std::uint8_t* indices = paletted_.Indices.data() + width * y;
+      for (std::size_t x = 0; x < width; ++x)
+        for (int p = 0; p < 4; ++p)
+          if (indices[x] & (1 << p))
+            line[p * bytesPerLine_ + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    }
   }
-  for (std::size_t x = 0; x < width; ++x)
-    for (int p = 0; p < layout.Planes; ++p)
-      if (indices[x] & (1 << p))
-        line[p * bytesPerLine + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-}
+
+ private:
+  const TImageBitmap& image_;
+  int bits_;
+  std::size_t bytesPerLine_;
+  TColorRows colors_;
+  TBilevelRows bilevel_;
+  TPalettedImage paletted_;
+};
 
 std::vector<std::uint8_t> Trailer(const std::vector<TPaletteEntry>& colors) {
   std::vector<std::uint8_t> t{kPaletteMarker};
   for (std::size_t i = 0; i < 256; ++i) {
-    const TPaletteEntry c = i < colors.size() ? colors[i] : TPaletteEntry{0, 0, 0};
+    const TPaletteEntry c = PaletteAt(colors, i);
     t.insert(t.end(), {c.R, c.G, c.B});
   }
   return t;
@@ -349,16 +375,14 @@ void WritePcx(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* 
   if (image.Empty()) throw TError("Cannot write an empty image as PCX");
   if (image.Width() > kMaxDimension || image.Height() > kMaxDimension)
     throw TError("Image is too large for a PCX file (at most 65535 pixels wide and high)");
-  TPalettedImage paletted;
-  if (bitsPerPixel <= 8) paletted = ReduceForWriting(image, bitsPerPixel);
   const std::size_t bytesPerLine =
       (static_cast<std::size_t>(image.Width()) * layout.BitsPerPlane + 15) / 16 * 2;
-  WriteChecked(out, Header(image, layout, rle, bytesPerLine, paletted.Palette, dpiX, dpiY), "PCX");
+  TScanLines lines(image, bitsPerPixel, bytesPerLine);
+  WriteChecked(out, Header(image, layout, rle, bytesPerLine, lines.Palette(), dpiX, dpiY), "PCX");
 
   std::vector<std::uint8_t> line(bytesPerLine * layout.Planes), encoded;
-  TColorRows rows(image, false);
   for (int y = 0; y < image.Height(); ++y) {
-    FillScanLine(image, bitsPerPixel <= 8 ? &paletted : nullptr, layout, bytesPerLine, y, rows, line);
+    lines.Fill(y, line);
     if (!rle) {
       WriteChecked(out, line, "PCX");
       continue;
@@ -368,7 +392,7 @@ void WritePcx(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* 
       EncodePlane(std::span(line).subspan(p * bytesPerLine, bytesPerLine), encoded);
     WriteChecked(out, encoded, "PCX");
   }
-  if (bitsPerPixel == 8) WriteChecked(out, Trailer(paletted.Palette), "PCX");
+  if (bitsPerPixel == 8) WriteChecked(out, Trailer(lines.Palette()), "PCX");
 }
 
 }  // namespace tw

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "imageio/CodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -14,21 +13,6 @@ namespace {
 
 constexpr TPaletteEntry kBlack{0, 0, 0};
 constexpr TPaletteEntry kWhite{255, 255, 255};
-
-TPalettedImage ReduceToBlackAndWhite(const TImageBitmap& image) {
-  TPalettedImage result;
-  result.Width = image.Width();
-  result.Height = image.Height();
-  result.Palette = {kBlack, kWhite};
-  result.Indices.resize(static_cast<std::size_t>(image.Width()) * image.Height());
-  TBilevelRows rows(image);
-  std::uint8_t* index = result.Indices.data();
-  for (int y = 0; y < image.Height(); ++y) {
-    const std::uint8_t* bits = rows.Row(y);
-    for (int x = 0; x < image.Width(); ++x) *index++ = (bits[x / 8] >> (7 - x % 8)) & 1;
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -68,11 +52,6 @@ void TPaletteExpander::ExpandRow(std::span<const std::uint8_t> indices,
     *out++ = c.G;
     *out++ = c.R;
   }
-}
-
-TPalettedImage ReduceForWriting(const TImageBitmap& image, int bitsPerPixel) {
-  if (bitsPerPixel == 1) return ReduceToBlackAndWhite(image);
-  return QuantizeColors(image, 1 << bitsPerPixel, true);
 }
 
 void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, const char* format) {

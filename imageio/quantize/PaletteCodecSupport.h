@@ -1,7 +1,7 @@
 #pragma once
 // What our palette-image codecs (BMP, PCX) share beyond imageio/CodecSupport.h:
-// little-endian fields, turning palette indices into bitmap rows, reducing a bitmap to a
-// palette for writing, and checked writes.
+// little-endian fields, turning palette indices into bitmap rows, padded palettes and
+// checked writes.
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -38,10 +38,10 @@ class TPaletteExpander {
   std::uint8_t whiteIndex_ = 1;
 };
 
-// The palette image a palette format stores at bitsPerPixel 1, 4 or 8: black and white at
-// 1 bit (luminance threshold at mid-gray, as TBilevelRows), otherwise the quantiser's dithered reduction to 16 or 256
-// colours (exact when the image has no more colours than that).
-TPalettedImage ReduceForWriting(const TImageBitmap& image, int bitsPerPixel);
+// Entry i of a palette, black beyond its end (palettes are padded to the depth's size).
+inline TPaletteEntry PaletteAt(const std::vector<TPaletteEntry>& palette, std::size_t i) {
+  return i < palette.size() ? palette[i] : TPaletteEntry{0, 0, 0};
+}
 
 // Writes bytes to out; throws TError naming the format when the stream fails.
 void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, const char* format);
