@@ -14,7 +14,17 @@ namespace {
 constexpr TPaletteEntry kBlack{0, 0, 0};
 constexpr TPaletteEntry kWhite{255, 255, 255};
 
+std::string LimitText(std::int64_t maxPixels) {
+  return maxPixels == kMaxDecodedPixels ? "1 gigapixel" : std::to_string(maxPixels) + " pixels";
+}
+
 }  // namespace
+
+void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
+  if (width > 0 && height > 0 && width > maxPixels / height)  // no overflowing product
+    throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels (more than " + LimitText(maxPixels) + ")");
+}
 
 void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {
   out.push_back(static_cast<std::uint8_t>(value));

@@ -12,6 +12,13 @@
 
 namespace tw {
 
+// Images above this many pixels are refused before anything is allocated (every decoder
+// uses this limit through CheckImageSize).
+inline constexpr std::int64_t kMaxDecodedPixels = 1'000'000'000;
+
+// Throws TError saying the image is too large when width x height exceeds maxPixels.
+void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+
 // Little-endian fields; the caller has checked that the bytes are there.
 inline std::uint16_t LoadLe16(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);

@@ -386,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHeader{"Rle8At24Bits", {.Width = 1, .Height = 1, .Compression = 1},
                    "Unsupported BMP compression"},
         TBadHeader{"TooLarge", {.Width = 100000, .Height = 100000, .Bits = 8, .Compression = 1},
-                   "Image too large: 100000 x 100000 pixels; images above 1 gigapixel are not loaded"},
+                   "Image is too large: 100000 x 100000 pixels (more than 1 gigapixel)"},
         TBadHeader{"MorePixelsThanData", {.Width = 30000, .Height = 30000, .Bits = 1}, kCorrupt}),
     [](const auto& info) { return std::string(info.param.Name); });
 

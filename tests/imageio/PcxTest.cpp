@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHeader{"TwoPlanesOfEight", {.Planes = 2}, "Unsupported PCX format (2 planes of 8 bits)"},
         TBadHeader{"TwoBitCga", {.Bits = 2, .Width = 4}, "Unsupported PCX format (1 planes of 2 bits)"},
         TBadHeader{"TooLarge", {.Width = 40000, .Height = 40000, .BytesPerLine = 40000},
-                   "Image too large: 40000 x 40000 pixels; images above 1 gigapixel are not loaded"},
+                   "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)"},
         TBadHeader{"MorePixelsThanData", {.Width = 3000, .Height = 3000, .BytesPerLine = 3000}, kCorrupt}),
     [](const auto& info) { return std::string(info.param.Name); });
 
