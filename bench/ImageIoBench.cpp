@@ -71,7 +71,8 @@ void BM_LoadJpegTurboJpegApi(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<unsigned char> file = ReadAll(fixture.Jpeg);
     std::vector<unsigned char> pixels(static_cast<std::size_t>(benchWidth) * benchHeight * 3);
-    tjDecompress2(handle, file.data(), file.size(), pixels.data(), benchWidth, 0, benchHeight, TJPF_BGR, 0);
+    tjDecompress2(handle, file.data(), file.size(), pixels.data(), benchWidth, 0, benchHeight,
+                  TJPF_BGR, 0);
     benchmark::DoNotOptimize(pixels.data());
   }
   tjDestroy(handle);
@@ -80,7 +81,8 @@ void BM_LoadJpegTurboJpegApi(benchmark::State& state) {
 
 void BM_SaveJpeg(benchmark::State& state) {
   TFixture& fixture = Fixture();
-  for (auto _ : state) tw::SaveImageFile(fixture.Image, fixture.Folder / "out.jpg", tw::TIOParams{});
+  for (auto _ : state)
+    tw::SaveImageFile(fixture.Image, fixture.Folder / "out.jpg", tw::TIOParams{});
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(benchWidth) * benchHeight);
 }
 
@@ -90,7 +92,8 @@ void BM_SaveJpegTurboJpegApi(benchmark::State& state) {
   for (auto _ : state) {
     unsigned char* jpeg = nullptr;
     unsigned long size = 0;
-    tjCompress2(handle, fixture.Image.Data(), benchWidth, 0, benchHeight, TJPF_BGR, &jpeg, &size, TJSAMP_420, 80, 0);
+    tjCompress2(handle, fixture.Image.Data(), benchWidth, 0, benchHeight, TJPF_BGR, &jpeg, &size,
+                TJSAMP_420, 80, 0);
     std::FILE* out = std::fopen((fixture.Folder / "out-turbo.jpg").c_str(), "wb");
     std::fwrite(jpeg, 1, size, out);
     std::fclose(out);

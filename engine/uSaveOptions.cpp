@@ -82,12 +82,18 @@ bool IsSupportedExt(std::string_view extension) {
 void ApplySaveOptions(const TProcessor& processor, TIOParams& io, std::string_view extension) {
   io.BitsPerSample = 8;
   io.SamplesPerPixel = 3;
-  if (extension == ".jpg" || extension == ".jpeg") ApplyJpeg(io, processor.JPEGSettings);
-  else if (extension == ".tif" || extension == ".tiff") ApplyTiff(io, processor.TIFSettings);
-  else if (extension == ".gif") ApplyGif(io, processor.GIFSettings);
-  else if (extension == ".bmp") ApplyPaletteFormat(io, processor.BMPSettings, io.BmpCompression);
-  else if (extension == ".pcx") ApplyPaletteFormat(io, processor.PCXSettings, io.PcxCompression);
-  else if (extension == ".png") ApplyPng(io, processor.PNGSettings);
+  if (extension == ".jpg" || extension == ".jpeg")
+    ApplyJpeg(io, processor.JPEGSettings);
+  else if (extension == ".tif" || extension == ".tiff")
+    ApplyTiff(io, processor.TIFSettings);
+  else if (extension == ".gif")
+    ApplyGif(io, processor.GIFSettings);
+  else if (extension == ".bmp")
+    ApplyPaletteFormat(io, processor.BMPSettings, io.BmpCompression);
+  else if (extension == ".pcx")
+    ApplyPaletteFormat(io, processor.PCXSettings, io.PcxCompression);
+  else if (extension == ".png")
+    ApplyPng(io, processor.PNGSettings);
 }
 
 }  // namespace tw

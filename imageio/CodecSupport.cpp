@@ -27,10 +27,14 @@ bool IsBlackWhitePair(TRgb8 first, TRgb8 second) {
 
 namespace {
 
-bool BitAt(const std::uint8_t* row, int x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+bool BitAt(const std::uint8_t* row, int x) {
+  return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
 
 // Gray with the weights of Rec. 601, the usual luminance of 8-bit photographs.
-int Luminance(int b, int g, int r) { return (r * 299 + g * 587 + b * 114 + 500) / 1000; }
+int Luminance(int b, int g, int r) {
+  return (r * 299 + g * 587 + b * 114 + 500) / 1000;
+}
 
 }  // namespace
 
@@ -64,7 +68,8 @@ const std::uint8_t* TColorRows::Row(int y) {
 }
 
 TBilevelRows::TBilevelRows(const TImageBitmap& image) : image_(image) {
-  if (image.Layout() != TPixelLayout::Bits1) scratch_.resize(RowBytes(TPixelLayout::Bits1, image.Width()));
+  if (image.Layout() != TPixelLayout::Bits1)
+    scratch_.resize(RowBytes(TPixelLayout::Bits1, image.Width()));
 }
 
 const std::uint8_t* TBilevelRows::Row(int y) {

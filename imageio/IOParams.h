@@ -51,17 +51,17 @@ struct TIOParams {
   std::string Comment;
 
   // JPEG
-  int JpegQuality = 80;             // 1..100
-  bool JpegProgressive = false;     // loaded: the source was progressive
+  int JpegQuality = 80;          // 1..100
+  bool JpegProgressive = false;  // loaded: the source was progressive
   bool JpegOptimizeHuffman = false;
-  int JpegSmoothing = 0;            // 0..100
-  bool JpegKeepExif = true;         // write Exif back into the result
+  int JpegSmoothing = 0;     // 0..100
+  bool JpegKeepExif = true;  // write Exif back into the result
 
   // PNG
-  int PngCompression = 7;  // deflate level 0..9
-  int PngFilter = -1;      // 0 None, 1 Sub, 2 Paeth; anything else: the encoder's default
-  bool PngInterlaced = false;              // loaded: the source was Adam7-interlaced
-  std::optional<TRgb8> PngBackground;      // the background chunk (bKGD)
+  int PngCompression = 7;      // deflate level 0..9
+  int PngFilter = -1;          // 0 None, 1 Sub, 2 Paeth; anything else: the encoder's default
+  bool PngInterlaced = false;  // loaded: the source was Adam7-interlaced
+  std::optional<TRgb8> PngBackground;  // the background chunk (bKGD)
 
   // TIFF
   TTiffCompression TiffCompression = TTiffCompression::None;  // loaded: the source's

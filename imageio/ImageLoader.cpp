@@ -47,29 +47,40 @@ int PaletteFormatDepth(const TIOParams& io) {
 
 // Codecs that write through a stream go to the atomic file's temporary file; TIFF writes
 // it by name, since libtiff seeks and rewrites its directory.
-void WriteFormat(TFileType type, const TImageBitmap& image, const TIOParams& io, TAtomicFile& file) {
+void WriteFormat(TFileType type, const TImageBitmap& image, const TIOParams& io,
+                 TAtomicFile& file) {
   switch (type) {
-    case TFileType::Jpeg: WriteJpeg(image, io, file.Stream()); return;
-    case TFileType::Png: WritePng(image, io, file.Stream()); return;
-    case TFileType::Gif: WriteGif(image, io, file.Stream()); return;
+    case TFileType::Jpeg:
+      WriteJpeg(image, io, file.Stream());
+      return;
+    case TFileType::Png:
+      WritePng(image, io, file.Stream());
+      return;
+    case TFileType::Gif:
+      WriteGif(image, io, file.Stream());
+      return;
     case TFileType::Bmp:
-      WriteBmp(image, PaletteFormatDepth(io), io.BmpCompression == 1, file.Stream(), io.DpiX, io.DpiY);
+      WriteBmp(image, PaletteFormatDepth(io), io.BmpCompression == 1, file.Stream(), io.DpiX,
+               io.DpiY);
       return;
     case TFileType::Pcx:
-      WritePcx(image, PaletteFormatDepth(io), io.PcxCompression == 1, file.Stream(), io.DpiX, io.DpiY);
+      WritePcx(image, PaletteFormatDepth(io), io.PcxCompression == 1, file.Stream(), io.DpiX,
+               io.DpiY);
       return;
     case TFileType::Tiff:
       file.CloseStream();
       WriteTiff(image, io, file.TempPath());
       return;
     case TFileType::Jpeg2000:
-    case TFileType::None: break;
+    case TFileType::None:
+      break;
   }
 }
 
 }  // namespace
 
-TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
+                           std::uint64_t maxPixels) {
   io = TIOParams{};
   const auto limit = static_cast<std::int64_t>(maxPixels);
   if (LooksLikeJpeg(data)) return ReadJpeg(data, io, maxPixels);

@@ -183,7 +183,9 @@ TImageBitmap DecodeFrame(GifFileType* gif, const TFrame& frame, TIOParams& io,
   return bitmap;
 }
 
-int PaletteBits(const TIOParams& io) { return std::clamp(io.BitsPerSample, 1, 8); }
+int PaletteBits(const TIOParams& io) {
+  return std::clamp(io.BitsPerSample, 1, 8);
+}
 
 // The palette padded with black to the full 2^bits entries a GIF stores.
 std::vector<GifColorType> GifPalette(const TPalettedImage& paletted, int bits) {
@@ -215,7 +217,8 @@ TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io, std::uin
   const GifImageDesc& desc = gif->Image;
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0) ThrowCorrupt(kFormat);
-  const TFrame frame{desc.Left, desc.Top, desc.Width, desc.Height, desc.Interlace, map, transparent};
+  const TFrame frame{desc.Left,      desc.Top, desc.Width, desc.Height,
+                     desc.Interlace, map,      transparent};
   return DecodeFrame(gif, frame, io, maxPixels);
 }
 
@@ -235,7 +238,8 @@ void WriteGif(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (!writer.Gif) ThrowWriteError(error);
   GifFileType* gif = writer.Gif;
   if (EGifPutScreenDesc(gif, image.Width(), image.Height(), bits, 0, map.Map) != GIF_OK ||
-      EGifPutImageDesc(gif, 0, 0, image.Width(), image.Height(), io.GifInterlaced, nullptr) != GIF_OK)
+      EGifPutImageDesc(gif, 0, 0, image.Width(), image.Height(), io.GifInterlaced, nullptr) !=
+          GIF_OK)
     ThrowWriteError(gif->Error);
   ForEachStoredRow(image.Height(), io.GifInterlaced, [&](int y) {
     GifPixelType* row = paletted.Indices.data() + static_cast<std::size_t>(y) * image.Width();

@@ -13,7 +13,8 @@ namespace tw {
 namespace {
 
 constexpr char kFormat[] = "JPEG 2000";
-constexpr std::uint8_t kJp2Signature[] = {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
+constexpr std::uint8_t kJp2Signature[] = {0,   0,   0,    0x0C, 'j',  'P',
+                                          ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A};
 constexpr std::uint8_t kCodestreamStart[] = {0xFF, 0x4F, 0xFF, 0x51};  // SOC, then SIZ
 
 bool StartsWith(std::span<const std::uint8_t> head, std::span<const std::uint8_t> magic) {
@@ -38,7 +39,8 @@ OPJ_SIZE_T ReadFromMemory(void* buffer, OPJ_SIZE_T size, void* user) {
 OPJ_OFF_T SkipInMemory(OPJ_OFF_T count, void* user) {
   auto* source = static_cast<TJp2Source*>(user);
   const auto left = static_cast<OPJ_OFF_T>(source->Data.size() - source->Offset);
-  const OPJ_OFF_T skipped = std::clamp<OPJ_OFF_T>(count, -static_cast<OPJ_OFF_T>(source->Offset), left);
+  const OPJ_OFF_T skipped =
+      std::clamp<OPJ_OFF_T>(count, -static_cast<OPJ_OFF_T>(source->Offset), left);
   source->Offset = static_cast<std::size_t>(static_cast<OPJ_OFF_T>(source->Offset) + skipped);
   return skipped;
 }
@@ -94,9 +96,12 @@ class TComponentReader {
     offset_ = c_.sgnd ? std::int64_t{1} << (precision - 1) : 0;
   }
   std::uint8_t At(int x, int y) const {
-    const std::uint32_t cx = std::min<std::uint32_t>(static_cast<std::uint32_t>(x) / std::max(c_.dx, 1u), c_.w - 1);
-    const std::uint32_t cy = std::min<std::uint32_t>(static_cast<std::uint32_t>(y) / std::max(c_.dy, 1u), c_.h - 1);
-    const std::int64_t value = std::clamp<std::int64_t>(c_.data[static_cast<std::size_t>(cy) * c_.w + cx] + offset_, 0, max_);
+    const std::uint32_t cx =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(x) / std::max(c_.dx, 1u), c_.w - 1);
+    const std::uint32_t cy =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(y) / std::max(c_.dy, 1u), c_.h - 1);
+    const std::int64_t value = std::clamp<std::int64_t>(
+        c_.data[static_cast<std::size_t>(cy) * c_.w + cx] + offset_, 0, max_);
     return static_cast<std::uint8_t>((value * 255 + max_ / 2) / max_);
   }
 
@@ -106,7 +111,9 @@ class TComponentReader {
   std::int64_t offset_ = 0;
 };
 
-std::uint8_t Clamp8(double value) { return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L)); }
+std::uint8_t Clamp8(double value) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
 
 struct TBgr {
   std::uint8_t B, G, R;
@@ -115,7 +122,8 @@ struct TBgr {
 TBgr ToBgr(OPJ_COLOR_SPACE space, int a, int b, int c, int k) {
   if (space == OPJ_CLRSPC_SYCC) {
     const double y = a, cb = b - 128.0, cr = c - 128.0;
-    return {Clamp8(y + 1.772 * cb), Clamp8(y - 0.344136 * cb - 0.714136 * cr), Clamp8(y + 1.402 * cr)};
+    return {Clamp8(y + 1.772 * cb), Clamp8(y - 0.344136 * cb - 0.714136 * cr),
+            Clamp8(y + 1.402 * cr)};
   }
   if (space == OPJ_CLRSPC_CMYK) {
     auto ink = [k](int v) { return static_cast<std::uint8_t>((255 - v) * (255 - k) / 255); };
@@ -147,7 +155,8 @@ TImageBitmap Convert(const opj_image_t& image, int width, int height) {
     TComponentReader level(comps[0]);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if (level.At(x, y) >= 128) bitmap.Row(y)[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (level.At(x, y) >= 128)
+          bitmap.Row(y)[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
     return bitmap;
   }
   TImageBitmap bitmap(width, height, TPixelLayout::Rgb24);
@@ -156,12 +165,14 @@ TImageBitmap Convert(const opj_image_t& image, int width, int height) {
   const bool cmyk = image.color_space == OPJ_CLRSPC_CMYK && image.numcomps >= 4;
   TComponentReader first(comps[0]), second(comps[gray ? 0 : 1]), third(comps[gray ? 0 : 2]);
   TComponentReader black(comps[cmyk ? 3 : 0]), alpha(comps[alphaIndex >= 0 ? alphaIndex : 0]);
-  const OPJ_COLOR_SPACE space = gray ? OPJ_CLRSPC_GRAY : (cmyk ? OPJ_CLRSPC_CMYK : image.color_space);
+  const OPJ_COLOR_SPACE space =
+      gray ? OPJ_CLRSPC_GRAY : (cmyk ? OPJ_CLRSPC_CMYK : image.color_space);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = bitmap.Row(y).data();
     std::uint8_t* alphaRow = alphaIndex >= 0 ? bitmap.Alpha().Row(y).data() : nullptr;
     for (int x = 0; x < width; ++x, out += 3) {
-      const TBgr p = ToBgr(space, first.At(x, y), second.At(x, y), third.At(x, y), cmyk ? black.At(x, y) : 0);
+      const TBgr p =
+          ToBgr(space, first.At(x, y), second.At(x, y), third.At(x, y), cmyk ? black.At(x, y) : 0);
       out[0] = p.B;
       out[1] = p.G;
       out[2] = p.R;
@@ -177,14 +188,16 @@ bool LooksLikeJpeg2000(std::span<const std::uint8_t> head) {
   return StartsWith(head, kJp2Signature) || StartsWith(head, kCodestreamStart);
 }
 
-TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
+                          std::uint64_t maxPixels) {
   TJp2Source source{file};
   TJp2Decoder decoder;
   Open(decoder, source);
   if (!opj_read_header(decoder.Stream, decoder.Codec, &decoder.Image) || !decoder.Image)
     ThrowCorrupt(kFormat);
   const opj_image_t& image = *decoder.Image;
-  CheckImageSize(std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, kFormat, maxPixels);
+  CheckImageSize(std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, kFormat,
+                 maxPixels);
   if (!opj_decode(decoder.Codec, decoder.Stream, decoder.Image) ||
       !opj_end_decompress(decoder.Codec, decoder.Stream) || !ComponentsUsable(image))
     ThrowCorrupt(kFormat);

@@ -104,9 +104,12 @@ std::vector<std::uint8_t> PayloadAfter(const jpeg_saved_marker_ptr marker, std::
 
 double DensityToDpi(int unit, int density) {
   switch (unit) {
-    case 1: return density;
-    case 2: return density * 2.54;
-    default: return 0;  // aspect ratio only
+    case 1:
+      return density;
+    case 2:
+      return density * 2.54;
+    default:
+      return 0;  // aspect ratio only
   }
 }
 
@@ -142,7 +145,9 @@ void RecordHeader(j_decompress_ptr info, TIOParams& io, std::uint64_t maxPixels)
   RecordMetadata(info, io);
 }
 
-bool IsInk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
+bool IsInk(J_COLOR_SPACE space) {
+  return space == JCS_CMYK || space == JCS_YCCK;
+}
 
 // CMYK (YCCK comes out as CMYK too) to blue-green-red. Adobe's encoders store the inks
 // inverted (255 = no ink), which is what the Adobe marker tells.
@@ -160,10 +165,9 @@ void InkRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverte
 // from libjpeg's pool.
 bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap) {
   const bool ink = info->out_color_space == JCS_CMYK;
-  JSAMPARRAY scratch =
-      ink ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                       info->output_width * 4, 1)
-          : nullptr;
+  JSAMPARRAY scratch = ink ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
+                                                        JPOOL_IMAGE, info->output_width * 4, 1)
+                           : nullptr;
   const bool inverted = info->saw_Adobe_marker;
   while (info->output_scanline < info->output_height) {
     const int y = static_cast<int>(info->output_scanline);
@@ -215,7 +219,9 @@ void WriteMetadata(j_compress_ptr info, const TIOParams& io) {
   WriteMarker(info, JPEG_COM, {}, {comment, io.Comment.size()});
 }
 
-UINT16 DpiToDensity(double dpi) { return static_cast<UINT16>(std::clamp(std::lround(dpi), 1L, 65535L)); }
+UINT16 DpiToDensity(double dpi) {
+  return static_cast<UINT16>(std::clamp(std::lround(dpi), 1L, 65535L));
+}
 
 void SetEncoderOptions(j_compress_ptr info, const TIOParams& io) {
   jpeg_set_defaults(info);

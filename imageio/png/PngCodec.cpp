@@ -209,14 +209,20 @@ bool Decode(TPngReader& reader, TPngSource& source, TImageBitmap& bitmap, TIOPar
 
 int FilterFlag(int filter) {
   switch (filter) {
-    case 0: return PNG_FILTER_NONE;
-    case 1: return PNG_FILTER_SUB;
-    case 2: return PNG_FILTER_PAETH;
-    default: return -1;
+    case 0:
+      return PNG_FILTER_NONE;
+    case 1:
+      return PNG_FILTER_SUB;
+    case 2:
+      return PNG_FILTER_PAETH;
+    default:
+      return -1;
   }
 }
 
-png_uint_32 DpiToPixelsPerMetre(double dpi) { return static_cast<png_uint_32>(std::lround(dpi / kMetresPerInch)); }
+png_uint_32 DpiToPixelsPerMetre(double dpi) {
+  return static_cast<png_uint_32>(std::lround(dpi / kMetresPerInch));
+}
 
 void SetChunks(png_structp png, png_infop info, const TIOParams& io) {
   if (io.PngBackground) {
@@ -246,7 +252,8 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
                io.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, std::clamp(io.PngCompression, 0, 9));
-  if (int flag = FilterFlag(io.PngFilter); flag >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, flag);
+  if (int flag = FilterFlag(io.PngFilter); flag >= 0)
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, flag);
   SetChunks(png, info, io);
   png_write_info(png, info);
   png_set_bgr(png);

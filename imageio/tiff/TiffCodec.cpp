@@ -28,7 +28,9 @@ int CollectMessage(TIFF*, void* user, const char*, const char* format, va_list a
   return 1;
 }
 
-int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int IgnoreMessage(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
 
 // One open TIFF with its error messages collected instead of printed.
 class TTiffHandle {
@@ -76,22 +78,35 @@ tmsize_t ReadMemory(thandle_t handle, void* buffer, tmsize_t size) {
   return static_cast<tmsize_t>(count);
 }
 
-tmsize_t WriteNothing(thandle_t, void*, tmsize_t) { return -1; }
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t) {
+  return -1;
+}
 
 toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
   auto* memory = static_cast<TTiffMemory*>(handle);
   switch (whence) {
-    case SEEK_SET: memory->Offset = offset; break;
-    case SEEK_CUR: memory->Offset += offset; break;
-    case SEEK_END: memory->Offset = memory->Data.size() + offset; break;
-    default: return static_cast<toff_t>(-1);
+    case SEEK_SET:
+      memory->Offset = offset;
+      break;
+    case SEEK_CUR:
+      memory->Offset += offset;
+      break;
+    case SEEK_END:
+      memory->Offset = memory->Data.size() + offset;
+      break;
+    default:
+      return static_cast<toff_t>(-1);
   }
   return memory->Offset;
 }
 
-int CloseNothing(thandle_t) { return 0; }
+int CloseNothing(thandle_t) {
+  return 0;
+}
 
-toff_t MemorySize(thandle_t handle) { return static_cast<TTiffMemory*>(handle)->Data.size(); }
+toff_t MemorySize(thandle_t handle) {
+  return static_cast<TTiffMemory*>(handle)->Data.size();
+}
 
 int MapMemory(thandle_t handle, void** base, toff_t* size) {
   auto* memory = static_cast<TTiffMemory*>(handle);
@@ -104,29 +119,45 @@ void UnmapNothing(thandle_t, void*, toff_t) {}
 
 TTiffCompression CompressionFromTag(std::uint16_t tag) {
   switch (tag) {
-    case COMPRESSION_LZW: return TTiffCompression::Lzw;
+    case COMPRESSION_LZW:
+      return TTiffCompression::Lzw;
     case COMPRESSION_JPEG:
-    case COMPRESSION_OJPEG: return TTiffCompression::Jpeg;
+    case COMPRESSION_OJPEG:
+      return TTiffCompression::Jpeg;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return TTiffCompression::Deflate;
-    case COMPRESSION_PACKBITS: return TTiffCompression::PackBits;
-    case COMPRESSION_CCITTRLE: return TTiffCompression::CcittHuffman;
-    case COMPRESSION_CCITTFAX3: return TTiffCompression::CcittFax3;
-    case COMPRESSION_CCITTFAX4: return TTiffCompression::CcittFax4;
-    default: return TTiffCompression::None;
+    case COMPRESSION_DEFLATE:
+      return TTiffCompression::Deflate;
+    case COMPRESSION_PACKBITS:
+      return TTiffCompression::PackBits;
+    case COMPRESSION_CCITTRLE:
+      return TTiffCompression::CcittHuffman;
+    case COMPRESSION_CCITTFAX3:
+      return TTiffCompression::CcittFax3;
+    case COMPRESSION_CCITTFAX4:
+      return TTiffCompression::CcittFax4;
+    default:
+      return TTiffCompression::None;
   }
 }
 
 std::uint16_t TagFromCompression(TTiffCompression compression) {
   switch (compression) {
-    case TTiffCompression::None: return COMPRESSION_NONE;
-    case TTiffCompression::Lzw: return COMPRESSION_LZW;
-    case TTiffCompression::Jpeg: return COMPRESSION_JPEG;
-    case TTiffCompression::Deflate: return COMPRESSION_ADOBE_DEFLATE;
-    case TTiffCompression::PackBits: return COMPRESSION_PACKBITS;
-    case TTiffCompression::CcittHuffman: return COMPRESSION_CCITTRLE;
-    case TTiffCompression::CcittFax3: return COMPRESSION_CCITTFAX3;
-    case TTiffCompression::CcittFax4: return COMPRESSION_CCITTFAX4;
+    case TTiffCompression::None:
+      return COMPRESSION_NONE;
+    case TTiffCompression::Lzw:
+      return COMPRESSION_LZW;
+    case TTiffCompression::Jpeg:
+      return COMPRESSION_JPEG;
+    case TTiffCompression::Deflate:
+      return COMPRESSION_ADOBE_DEFLATE;
+    case TTiffCompression::PackBits:
+      return COMPRESSION_PACKBITS;
+    case TTiffCompression::CcittHuffman:
+      return COMPRESSION_CCITTRLE;
+    case TTiffCompression::CcittFax3:
+      return COMPRESSION_CCITTFAX3;
+    case TTiffCompression::CcittFax4:
+      return COMPRESSION_CCITTFAX4;
   }
   return COMPRESSION_NONE;
 }
@@ -138,9 +169,12 @@ bool IsBilevelCompression(TTiffCompression compression) {
 
 double ToDpi(float resolution, std::uint16_t unit) {
   switch (unit) {
-    case RESUNIT_INCH: return resolution;
-    case RESUNIT_CENTIMETER: return resolution * 2.54;
-    default: return 0;
+    case RESUNIT_INCH:
+      return resolution;
+    case RESUNIT_CENTIMETER:
+      return resolution * 2.54;
+    default:
+      return 0;
   }
 }
 
@@ -161,13 +195,15 @@ void RecordTags(TIFF* tiff, TIOParams& io) {
   io.FileType = TFileType::Tiff;
   io.BitsPerSample = TagOr<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1);
   io.SamplesPerPixel = TagOr<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  io.TiffCompression = CompressionFromTag(TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
+  io.TiffCompression =
+      CompressionFromTag(TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
   const auto unit = TagOr<std::uint16_t>(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   io.DpiX = ToDpi(TagOr<float>(tiff, TIFFTAG_XRESOLUTION, 0), unit);
   io.DpiY = ToDpi(TagOr<float>(tiff, TIFFTAG_YRESOLUTION, 0), unit);
   RecordBlock(tiff, TIFFTAG_ICCPROFILE, io.IccProfile);
   RecordBlock(tiff, TIFFTAG_XMLPACKET, io.Xmp);
-  if (const char* text = TagOr<const char*>(tiff, TIFFTAG_IMAGEDESCRIPTION, nullptr)) io.Comment = text;
+  if (const char* text = TagOr<const char*>(tiff, TIFFTAG_IMAGEDESCRIPTION, nullptr))
+    io.Comment = text;
 }
 
 bool IsBilevel(TIFF* tiff) {
@@ -222,7 +258,8 @@ class TRgbaImage {
  public:
   TRgbaImage(TIFF* tiff) {
     char message[1024] = {};
-    if (!TIFFRGBAImageOK(tiff, message)) throw TError(std::string("Unsupported TIFF image: ") + message);
+    if (!TIFFRGBAImageOK(tiff, message))
+      throw TError(std::string("Unsupported TIFF image: ") + message);
     if (!TIFFRGBAImageBegin(&image_, tiff, 1, message)) ThrowCorrupt(kFormat);
     image_.req_orientation = ORIENTATION_TOPLEFT;
   }
@@ -248,7 +285,8 @@ void ReadPixels(TIFF* tiff, TImageBitmap& bitmap) {
     rgba.Get().col_offset = 0;
     if (!TIFFRGBAImageGet(&rgba.Get(), raster.data(), width, rows)) ThrowCorrupt(kFormat);
     for (std::uint32_t r = 0; r < rows; ++r)
-      StoreRow(raster.data() + static_cast<std::size_t>(r) * width, bitmap, static_cast<int>(top + r), alpha);
+      StoreRow(raster.data() + static_cast<std::size_t>(r) * width, bitmap,
+               static_cast<int>(top + r), alpha);
   }
 }
 
@@ -264,9 +302,11 @@ bool IsGray16Tiled(TIFF* tiff) {
 void ReadGray16Tiles(TIFF* tiff, TImageBitmap& bitmap) {
   const auto tileWidth = TagOr<std::uint32_t>(tiff, TIFFTAG_TILEWIDTH, 0);
   const auto tileHeight = TagOr<std::uint32_t>(tiff, TIFFTAG_TILELENGTH, 0);
-  if (tileWidth == 0 || tileHeight == 0 || std::uint64_t{tileWidth} * tileHeight * 2 > kMaxChunkBytes)
+  if (tileWidth == 0 || tileHeight == 0 ||
+      std::uint64_t{tileWidth} * tileHeight * 2 > kMaxChunkBytes)
     ThrowCorrupt(kFormat);
-  const bool inverted = TagOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_MINISWHITE;
+  const bool inverted =
+      TagOr<std::uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, 0) == PHOTOMETRIC_MINISWHITE;
   std::vector<std::uint16_t> tile(static_cast<std::size_t>(tileWidth) * tileHeight);
   const auto width = static_cast<std::uint32_t>(bitmap.Width());
   const auto height = static_cast<std::uint32_t>(bitmap.Height());
@@ -274,7 +314,8 @@ void ReadGray16Tiles(TIFF* tiff, TImageBitmap& bitmap) {
     for (std::uint32_t left = 0; left < width; left += tileWidth) {
       if (TIFFReadTile(tiff, tile.data(), left, top, 0, 0) < 0) ThrowCorrupt(kFormat);
       for (std::uint32_t y = top; y < std::min(height, top + tileHeight); ++y) {
-        std::uint8_t* out = bitmap.Row(static_cast<int>(y)).data() + 3 * static_cast<std::size_t>(left);
+        std::uint8_t* out =
+            bitmap.Row(static_cast<int>(y)).data() + 3 * static_cast<std::size_t>(left);
         const std::uint16_t* in = tile.data() + static_cast<std::size_t>(y - top) * tileWidth;
         for (std::uint32_t x = left; x < std::min(width, left + tileWidth); ++x, ++in, out += 3) {
           const auto gray = static_cast<std::uint8_t>(inverted ? 255 - (*in >> 8) : *in >> 8);
@@ -299,7 +340,8 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::ui
   TTiffMemory memory{file};
   TTiffHandle handle;
   handle.Set(TIFFClientOpenExt("memory", "r", &memory, ReadMemory, WriteNothing, SeekMemory,
-                               CloseNothing, MemorySize, MapMemory, UnmapNothing, handle.Options()));
+                               CloseNothing, MemorySize, MapMemory, UnmapNothing,
+                               handle.Options()));
   TIFF* tiff = handle.Get();
   if (!tiff) ThrowCorrupt(kFormat);
   const auto width = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
@@ -308,7 +350,8 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::ui
   io.Width = static_cast<int>(width);
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
-  TImageBitmap bitmap(io.Width, io.Height, IsBilevel(tiff) ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
+  TImageBitmap bitmap(io.Width, io.Height,
+                      IsBilevel(tiff) ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
   if (IsGray16Tiled(tiff)) {
     ReadGray16Tiles(tiff, bitmap);
   } else {
@@ -330,7 +373,8 @@ void SetColorTags(TIFF* tiff, const TIOParams& io) {
     return;
   }
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  if (io.TiffCompression == TTiffCompression::Lzw || io.TiffCompression == TTiffCompression::Deflate)
+  if (io.TiffCompression == TTiffCompression::Lzw ||
+      io.TiffCompression == TTiffCompression::Deflate)
     TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
 }
 
@@ -354,7 +398,8 @@ void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bi
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
   if (!io.IccProfile.empty())
-    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(io.IccProfile.size()), io.IccProfile.data());
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(io.IccProfile.size()),
+                 io.IccProfile.data());
   if (!io.Xmp.empty())
     TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(io.Xmp.size()), io.Xmp.data());
   if (!io.Comment.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, io.Comment.c_str());
@@ -368,14 +413,17 @@ bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel) {
     std::vector<std::uint8_t> scratch(RowBytes(TPixelLayout::Bits1, image.Width()));
     for (int y = 0; y < image.Height(); ++y) {
       const std::uint8_t* row = rows.Row(y);
-      for (std::size_t i = 0; i < scratch.size(); ++i) scratch[i] = static_cast<std::uint8_t>(~row[i]);
-      if (TIFFWriteScanline(tiff, scratch.data(), static_cast<std::uint32_t>(y), 0) != 1) return false;
+      for (std::size_t i = 0; i < scratch.size(); ++i)
+        scratch[i] = static_cast<std::uint8_t>(~row[i]);
+      if (TIFFWriteScanline(tiff, scratch.data(), static_cast<std::uint32_t>(y), 0) != 1)
+        return false;
     }
     return true;
   }
   TColorRows rows(image, true);  // converted into its own scratch row (RGB order)
   for (int y = 0; y < image.Height(); ++y)
-    if (TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows.Row(y)), static_cast<std::uint32_t>(y), 0) != 1)
+    if (TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows.Row(y)),
+                          static_cast<std::uint32_t>(y), 0) != 1)
       return false;
   return true;
 }

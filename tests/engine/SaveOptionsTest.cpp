@@ -1,15 +1,15 @@
-#include "engine/uSaveOptions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/uSaveOptions.h"
+
 namespace tw {
 namespace {
 
-
 TEST(SaveOptionsTest, SupportedExtensionsIgnoreLetterCase) {
-  for (const char* ext : {".jpg", ".JPG", ".jpeg", ".Jpeg", ".tif", ".tiff", ".TIFF", ".bmp", ".gif", ".pcx", ".png", ".PNG"})
+  for (const char* ext : {".jpg", ".JPG", ".jpeg", ".Jpeg", ".tif", ".tiff", ".TIFF", ".bmp",
+                          ".gif", ".pcx", ".png", ".PNG"})
     EXPECT_TRUE(IsSupportedExt(ext)) << ext;
   for (const char* ext : {"", ".", ".jp2", ".j2k", ".webp", "jpg", ".jpgx", ".txt"})
     EXPECT_FALSE(IsSupportedExt(ext)) << ext;
@@ -122,8 +122,9 @@ TEST_P(PaletteDepthTest, ColorBitSplitsIntoSamplesAndBits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PaletteDepthTest,
-                         testing::Values(TDepthCase{24, 3, 8}, TDepthCase{8, 1, 8}, TDepthCase{4, 1, 4},
-                                         TDepthCase{1, 1, 1}, TDepthCase{16, 3, 5}));
+                         testing::Values(TDepthCase{24, 3, 8}, TDepthCase{8, 1, 8},
+                                         TDepthCase{4, 1, 4}, TDepthCase{1, 1, 1},
+                                         TDepthCase{16, 3, 5}));
 
 TEST(SaveOptionsTest, GifAndPngKeysReachTheParameters) {
   TProcessor processor;

@@ -1,13 +1,11 @@
-#include "imageio/gif/GifCodec.h"
-
 #include <gif_lib.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/gif/GifCodec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -71,17 +69,21 @@ TEST_P(GifSaveTest, PaletteSizeAndInterlaceReachTheFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, GifSaveTest, testing::Combine(testing::Values(1, 3, 8), testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Depths, GifSaveTest,
+                         testing::Combine(testing::Values(1, 3, 8), testing::Bool()));
 
 // A two-colour GIF file written with giflib, index 1 optionally transparent.
 std::vector<std::uint8_t> TwoColourGif(GifColorType first, GifColorType second, bool transparent) {
   std::vector<std::uint8_t> out;
   int error = 0;
-  GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* data, int length) {
-    auto* v = static_cast<std::vector<std::uint8_t>*>(g->UserData);
-    v->insert(v->end(), data, data + length);
-    return length;
-  }, &error);
+  GifFileType* gif = EGifOpen(
+      &out,
+      [](GifFileType* g, const GifByteType* data, int length) {
+        auto* v = static_cast<std::vector<std::uint8_t>*>(g->UserData);
+        v->insert(v->end(), data, data + length);
+        return length;
+      },
+      &error);
   GifColorType colors[2] = {first, second};
   ColorMapObject* map = GifMakeMapObject(2, colors);
   EGifSetGifVersion(gif, true);

@@ -1,12 +1,10 @@
-#include "imageio/ImageLoader.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
 
+#include "imageio/ImageLoader.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,12 +38,13 @@ TEST_P(SaveFormatTest, ExtensionPicksTheFormatAndContentIsRecognised) {
   EXPECT_EQ(back.Height(), 14);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, SaveFormatTest,
-                         testing::Values(TFormatCase{".jpg", TFileType::Jpeg}, TFormatCase{".JPEG", TFileType::Jpeg},
-                                         TFormatCase{".png", TFileType::Png}, TFormatCase{".tif", TFileType::Tiff},
-                                         TFormatCase{".tiff", TFileType::Tiff}, TFormatCase{".gif", TFileType::Gif},
-                                         TFormatCase{".bmp", TFileType::Bmp}, TFormatCase{".pcx", TFileType::Pcx}),
-                         [](const auto& info) { return std::string(info.param.Extension + 1); });
+INSTANTIATE_TEST_SUITE_P(
+    Formats, SaveFormatTest,
+    testing::Values(TFormatCase{".jpg", TFileType::Jpeg}, TFormatCase{".JPEG", TFileType::Jpeg},
+                    TFormatCase{".png", TFileType::Png}, TFormatCase{".tif", TFileType::Tiff},
+                    TFormatCase{".tiff", TFileType::Tiff}, TFormatCase{".gif", TFileType::Gif},
+                    TFormatCase{".bmp", TFileType::Bmp}, TFormatCase{".pcx", TFileType::Pcx}),
+    [](const auto& info) { return std::string(info.param.Extension + 1); });
 
 struct TDepthCase {
   const char* Extension;
@@ -92,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, PaletteFormatDepthTest,
 
 TEST(ImageLoaderTest, UnknownContentLoadsAsNoFileType) {
   TTempDir dir;
-  for (const std::string& content : {std::string(), std::string("plain text, not a picture"), std::string(1, '\xFF')}) {
+  for (const std::string& content :
+       {std::string(), std::string("plain text, not a picture"), std::string(1, '\xFF')}) {
     test::WriteFileBytes(dir / "x.jpg", content);
     TIOParams io;
     io.FileType = TFileType::Png;
@@ -109,7 +109,8 @@ TEST(ImageLoaderTest, MissingFileGivesTheSystemsMessage) {
     LoadImageFile(dir / "nothing.png", io);
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot read " + (dir / "nothing.png").string() + ": No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot read " + (dir / "nothing.png").string() + ": No such file or directory");
   }
 }
 
@@ -120,7 +121,8 @@ TEST(ImageLoaderTest, ExtensionsTheSaverCannotWriteAreRefused) {
       SaveImageFile(MakePattern(4, 4, TPixelLayout::Rgb24), dir / name, {});
       ADD_FAILURE() << name;
     } catch (const TError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unknown image format " + fs::path(name).extension().string());
+      EXPECT_EQ(std::string(e.what()),
+                "Unknown image format " + fs::path(name).extension().string());
     }
   }
   EXPECT_TRUE(fs::is_empty(dir.Path()));
@@ -168,7 +170,8 @@ TEST(ImageLoaderTest, TheSizeLimitIsAParameter) {
     LoadImageFile(dir / "l.png", io, 9999);
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
-    EXPECT_STREQ(e.what(), "Image too large: 100 x 100 pixels; images above 1 gigapixel are not loaded");
+    EXPECT_STREQ(e.what(),
+                 "Image too large: 100 x 100 pixels; images above 1 gigapixel are not loaded");
   }
 }
 

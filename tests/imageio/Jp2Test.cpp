@@ -1,13 +1,11 @@
-#include "imageio/jp2/Jp2Codec.h"
-
-#include <openjpeg.h>
-
 #include <gtest/gtest.h>
+#include <openjpeg.h>
 
 #include <string>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/jp2/Jp2Codec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,7 +16,9 @@ using test::TTempDir;
 
 constexpr int kWidth = 33, kHeight = 21;
 
-int Sample(int x, int y, int c, int precision) { return (x * 29 + y * 53 + c * 71 + x * y) % (1 << precision); }
+int Sample(int x, int y, int c, int precision) {
+  return (x * 29 + y * 53 + c * 71 + x * y) % (1 << precision);
+}
 
 struct TJp2Case {
   const char* Name;
@@ -38,12 +38,14 @@ void Encode(const std::filesystem::path& path, const TJp2Case& c) {
     p.h = kHeight;
     p.prec = static_cast<OPJ_UINT32>(c.Precision);
   }
-  opj_image_t* image = opj_image_create(static_cast<OPJ_UINT32>(c.Components), parms.data(), c.Space);
+  opj_image_t* image =
+      opj_image_create(static_cast<OPJ_UINT32>(c.Components), parms.data(), c.Space);
   image->x1 = kWidth;
   image->y1 = kHeight;
   for (int i = 0; i < c.Components; ++i)
     for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) image->comps[i].data[y * kWidth + x] = Sample(x, y, i, c.Precision);
+      for (int x = 0; x < kWidth; ++x)
+        image->comps[i].data[y * kWidth + x] = Sample(x, y, i, c.Precision);
   if (c.Components == 4 || c.Components == 2) image->comps[c.Components - 1].alpha = 1;
   opj_cparameters_t parameters;
   opj_set_default_encoder_parameters(&parameters);
@@ -95,19 +97,21 @@ TEST_P(Jp2DecodeTest, LosslessFileDecodesExactly) {
       ASSERT_EQ(p[1], To8(Sample(x, y, gray ? 0 : 1, c.Precision), c.Precision));
       ASSERT_EQ(p[0], To8(Sample(x, y, gray ? 0 : 2, c.Precision), c.Precision));
       if (image.HasAlpha()) {
-        ASSERT_EQ(image.AlphaPlane()->Row(y)[x], To8(Sample(x, y, c.Components - 1, c.Precision), c.Precision));
+        ASSERT_EQ(image.AlphaPlane()->Row(y)[x],
+                  To8(Sample(x, y, c.Components - 1, c.Precision), c.Precision));
       }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, Jp2DecodeTest,
-                         testing::Values(TJp2Case{"Jp2Rgb", OPJ_CODEC_JP2, 3, 8, OPJ_CLRSPC_SRGB},
-                                         TJp2Case{"J2kRgb", OPJ_CODEC_J2K, 3, 8, OPJ_CLRSPC_SRGB},
-                                         TJp2Case{"Jp2Rgba", OPJ_CODEC_JP2, 4, 8, OPJ_CLRSPC_SRGB},
-                                         TJp2Case{"Jp2Gray12", OPJ_CODEC_JP2, 1, 12, OPJ_CLRSPC_GRAY},
-                                         TJp2Case{"J2kGrayAlpha", OPJ_CODEC_J2K, 2, 8, OPJ_CLRSPC_GRAY},
-                                         TJp2Case{"J2kBilevel", OPJ_CODEC_J2K, 1, 1, OPJ_CLRSPC_GRAY}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Jp2DecodeTest,
+    testing::Values(TJp2Case{"Jp2Rgb", OPJ_CODEC_JP2, 3, 8, OPJ_CLRSPC_SRGB},
+                    TJp2Case{"J2kRgb", OPJ_CODEC_J2K, 3, 8, OPJ_CLRSPC_SRGB},
+                    TJp2Case{"Jp2Rgba", OPJ_CODEC_JP2, 4, 8, OPJ_CLRSPC_SRGB},
+                    TJp2Case{"Jp2Gray12", OPJ_CODEC_JP2, 1, 12, OPJ_CLRSPC_GRAY},
+                    TJp2Case{"J2kGrayAlpha", OPJ_CODEC_J2K, 2, 8, OPJ_CLRSPC_GRAY},
+                    TJp2Case{"J2kBilevel", OPJ_CODEC_J2K, 1, 1, OPJ_CLRSPC_GRAY}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(Jp2Test, TruncatedAndCorruptFilesFailCleanly) {
   for (OPJ_CODEC_FORMAT codec : {OPJ_CODEC_JP2, OPJ_CODEC_J2K}) {

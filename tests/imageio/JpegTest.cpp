@@ -21,7 +21,9 @@ using test::CompareImages;
 using test::MakeGradient;
 using test::TTempDir;
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
 
 std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
   return Bytes(test::ReadFileBytes(path));
@@ -30,7 +32,8 @@ std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
 // Encodes samples of one colour space with libjpeg directly, for the source variants the
 // saver never writes (gray, CMYK, YCCK).
 std::vector<std::uint8_t> EncodeRaw(int width, int height, J_COLOR_SPACE input, int components,
-                                    J_COLOR_SPACE stored, const std::vector<std::uint8_t>& samples) {
+                                    J_COLOR_SPACE stored,
+                                    const std::vector<std::uint8_t>& samples) {
   jpeg_compress_struct info{};
   jpeg_error_mgr error{};
   info.err = jpeg_std_error(&error);
@@ -47,7 +50,8 @@ std::vector<std::uint8_t> EncodeRaw(int width, int height, J_COLOR_SPACE input, 
   jpeg_set_quality(&info, 98, TRUE);
   jpeg_start_compress(&info, TRUE);
   for (int y = 0; y < height; ++y) {
-    JSAMPROW row = const_cast<JSAMPROW>(samples.data() + static_cast<std::size_t>(y) * width * components);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(samples.data() + static_cast<std::size_t>(y) * width * components);
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -145,7 +149,8 @@ TEST(JpegTest, LowerQualityGivesSmallerFiles) {
   SaveImageFile(image, dir / "low.jpg", io);
   io.JpegQuality = 95;
   SaveImageFile(image, dir / "high.jpg", io);
-  EXPECT_LT(std::filesystem::file_size(dir / "low.jpg"), std::filesystem::file_size(dir / "high.jpg"));
+  EXPECT_LT(std::filesystem::file_size(dir / "low.jpg"),
+            std::filesystem::file_size(dir / "high.jpg"));
 }
 
 TIOParams WithMetadata() {
@@ -153,7 +158,8 @@ TIOParams WithMetadata() {
   io.Exif = Bytes("II*\0\x08\0\0\0exif-payload");
   io.Xmp = Bytes("<x:xmpmeta>packet</x:xmpmeta>");
   io.IccProfile.resize(150000);  // needs three APP2 chunks
-  for (std::size_t i = 0; i < io.IccProfile.size(); ++i) io.IccProfile[i] = static_cast<std::uint8_t>(i * 7);
+  for (std::size_t i = 0; i < io.IccProfile.size(); ++i)
+    io.IccProfile[i] = static_cast<std::uint8_t>(i * 7);
   io.Comment = "a comment";
   io.DpiX = 300;
   io.DpiY = 150;
@@ -180,7 +186,8 @@ TEST(JpegTest, MetadataIsWrittenBackAndExifOnlyWhenKept) {
 TEST(JpegTest, GraySourceDecodesToColour) {
   std::vector<std::uint8_t> samples(24 * 16, 140);
   TIOParams io;
-  TImageBitmap image = LoadImageData(EncodeRaw(24, 16, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, samples), io);
+  TImageBitmap image =
+      LoadImageData(EncodeRaw(24, 16, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, samples), io);
   EXPECT_EQ(io.SamplesPerPixel, 1);
   ExpectAllPixelsNear(image, 140, 140, 140, 2);
 }
@@ -235,7 +242,8 @@ TEST(JpegTest, ImagesAboveOneGigapixelAreRefused) {
     LoadImageData(file, io);
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
-    EXPECT_STREQ(e.what(), "Image too large: 40000 x 40000 pixels; images above 1 gigapixel are not loaded");
+    EXPECT_STREQ(e.what(),
+                 "Image too large: 40000 x 40000 pixels; images above 1 gigapixel are not loaded");
   }
 }
 
@@ -282,14 +290,15 @@ TEST_P(JpegPhotoTest, RealPhotoDecodesWithItsMetadata) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Photos, JpegPhotoTest,
-                         testing::Values(TPhotoCase{"Wood.jpg", 2560, 1920, false, false, false},
-                                         TPhotoCase{"ColorfulCups_2560x1600.jpg", 2560, 1600, true, true, true},
-                                         TPhotoCase{"Path_2560x1600.jpg", 2560, 1600, false, true, true}),
-                         [](const auto& info) {
-                           std::string name = info.param.File;
-                           return name.substr(0, name.find_first_of("_."));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Photos, JpegPhotoTest,
+    testing::Values(TPhotoCase{"Wood.jpg", 2560, 1920, false, false, false},
+                    TPhotoCase{"ColorfulCups_2560x1600.jpg", 2560, 1600, true, true, true},
+                    TPhotoCase{"Path_2560x1600.jpg", 2560, 1600, false, true, true}),
+    [](const auto& info) {
+      std::string name = info.param.File;
+      return name.substr(0, name.find_first_of("_."));
+    });
 
 }  // namespace
 }  // namespace tw

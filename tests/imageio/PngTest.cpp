@@ -1,15 +1,13 @@
-#include "imageio/png/PngCodec.h"
-
+#include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/png/PngCodec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -36,10 +34,14 @@ constexpr int kWidth = 13, kHeight = 11;
 int Channels(int colorType) {
   switch (colorType) {
     case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    default: return 4;
+    case PNG_COLOR_TYPE_PALETTE:
+      return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+      return 2;
+    case PNG_COLOR_TYPE_RGB:
+      return 3;
+    default:
+      return 4;
   }
 }
 
@@ -49,11 +51,14 @@ unsigned Sample(int x, int y, int c, int depth) {
 }
 
 png_color PaletteEntry(unsigned i) {
-  return {static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i * 40), static_cast<png_byte>(i * 90)};
+  return {static_cast<png_byte>(i * 40), static_cast<png_byte>(255 - i * 40),
+          static_cast<png_byte>(i * 90)};
 }
 
 // A 1-bit palette of black and white is the bilevel case.
-bool BlackWhitePalette(const TPngCase& c) { return c.ColorType == PNG_COLOR_TYPE_PALETTE && c.Depth == 1 && !c.Trns; }
+bool BlackWhitePalette(const TPngCase& c) {
+  return c.ColorType == PNG_COLOR_TYPE_PALETTE && c.Depth == 1 && !c.Trns;
+}
 
 void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -131,7 +136,8 @@ TExpected ExpectedPixel(const TPngCase& c, int x, int y) {
   if (c.Trns) {
     bool same = true;
     const int colorChannels = c.ColorType == PNG_COLOR_TYPE_RGB ? 3 : 1;
-    for (int ch = 0; ch < colorChannels; ++ch) same = same && Sample(x, y, ch, c.Depth) == Sample(0, 0, ch, c.Depth);
+    for (int ch = 0; ch < colorChannels; ++ch)
+      same = same && Sample(x, y, ch, c.Depth) == Sample(0, 0, ch, c.Depth);
     if (same) alpha = 0;
   }
   if (c.ColorType == PNG_COLOR_TYPE_PALETTE) {
@@ -143,7 +149,8 @@ TExpected ExpectedPixel(const TPngCase& c, int x, int y) {
     return {gray, gray, gray, channels == 2 ? To8(Sample(x, y, 1, c.Depth), c.Depth) : alpha};
   }
   return {To8(Sample(x, y, 2, c.Depth), c.Depth), To8(Sample(x, y, 1, c.Depth), c.Depth),
-          To8(Sample(x, y, 0, c.Depth), c.Depth), channels == 4 ? To8(Sample(x, y, 3, c.Depth), c.Depth) : alpha};
+          To8(Sample(x, y, 0, c.Depth), c.Depth),
+          channels == 4 ? To8(Sample(x, y, 3, c.Depth), c.Depth) : alpha};
 }
 
 class PngDecodeTest : public testing::TestWithParam<std::tuple<TPngCase, bool>> {};
@@ -157,7 +164,8 @@ TEST_P(PngDecodeTest, EveryColourTypeAndDepthDecodes) {
   EXPECT_EQ(io.BitsPerSample, c.Depth);
   ASSERT_EQ(image.Width(), kWidth);
   ASSERT_EQ(image.Height(), kHeight);
-  const bool bilevel = (c.ColorType == PNG_COLOR_TYPE_GRAY && c.Depth == 1 && !c.Trns) || BlackWhitePalette(c);
+  const bool bilevel =
+      (c.ColorType == PNG_COLOR_TYPE_GRAY && c.Depth == 1 && !c.Trns) || BlackWhitePalette(c);
   if (bilevel) {
     ASSERT_EQ(image.Layout(), TPixelLayout::Bits1);
     EXPECT_FALSE(image.HasAlpha());
@@ -170,7 +178,8 @@ TEST_P(PngDecodeTest, EveryColourTypeAndDepthDecodes) {
     return;
   }
   ASSERT_EQ(image.Layout(), TPixelLayout::Rgb24);
-  const bool transparent = c.Trns || c.ColorType == PNG_COLOR_TYPE_GRAY_ALPHA || c.ColorType == PNG_COLOR_TYPE_RGBA;
+  const bool transparent =
+      c.Trns || c.ColorType == PNG_COLOR_TYPE_GRAY_ALPHA || c.ColorType == PNG_COLOR_TYPE_RGBA;
   ASSERT_EQ(image.HasAlpha(), transparent);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
@@ -201,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      TPngCase{"Rgb8Trns", PNG_COLOR_TYPE_RGB, 8, true},
                                      TPngCase{"Rgba8", PNG_COLOR_TYPE_RGBA, 8, false},
                                      TPngCase{"Rgba16", PNG_COLOR_TYPE_RGBA, 16, false},
-                                     TPngCase{"Palette1BlackWhite", PNG_COLOR_TYPE_PALETTE, 1, false},
+                                     TPngCase{"Palette1BlackWhite", PNG_COLOR_TYPE_PALETTE, 1,
+                                              false},
                                      TPngCase{"Palette2", PNG_COLOR_TYPE_PALETTE, 2, false},
                                      TPngCase{"Palette4", PNG_COLOR_TYPE_PALETTE, 4, false},
                                      TPngCase{"Palette8", PNG_COLOR_TYPE_PALETTE, 8, false},
@@ -215,7 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<int> RowFilters(const std::vector<std::uint8_t>& file, int width, int height) {
   std::vector<std::uint8_t> compressed;
   for (std::size_t pos = 8; pos + 12 <= file.size();) {
-    const std::uint32_t length = (file[pos] << 24) | (file[pos + 1] << 16) | (file[pos + 2] << 8) | file[pos + 3];
+    const std::uint32_t length =
+        (file[pos] << 24) | (file[pos + 1] << 16) | (file[pos + 2] << 8) | file[pos + 3];
     if (std::memcmp(&file[pos + 4], "IDAT", 4) == 0)
       compressed.insert(compressed.end(), file.begin() + pos + 8, file.begin() + pos + 8 + length);
     pos += 12 + length;
@@ -275,8 +286,8 @@ TEST_P(PngFilterTest, FilterOptionSetsTheRowFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, PngFilterTest,
-                         testing::Values(TFilterCase{0, 0}, TFilterCase{1, 1}, TFilterCase{2, 4}, TFilterCase{3, -1},
-                                         TFilterCase{-1, -1}));
+                         testing::Values(TFilterCase{0, 0}, TFilterCase{1, 1}, TFilterCase{2, 4},
+                                         TFilterCase{3, -1}, TFilterCase{-1, -1}));
 
 TEST(PngTest, CompressionLevelInterlaceBackgroundAndResolutionReachTheFile) {
   TTempDir dir;
@@ -289,7 +300,8 @@ TEST(PngTest, CompressionLevelInterlaceBackgroundAndResolutionReachTheFile) {
   io.PngBackground = TRgb8{10, 20, 30};
   io.DpiX = io.DpiY = 254;
   SaveImageFile(image, dir / "packed.png", io);
-  EXPECT_GT(std::filesystem::file_size(dir / "stored.png"), std::filesystem::file_size(dir / "packed.png"));
+  EXPECT_GT(std::filesystem::file_size(dir / "stored.png"),
+            std::filesystem::file_size(dir / "packed.png"));
 
   TIOParams stored, packed;
   LoadImageFile(dir / "stored.png", stored);

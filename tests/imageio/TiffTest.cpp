@@ -1,14 +1,12 @@
-#include "imageio/tiff/TiffCodec.h"
-
-#include <tiffio.h>
-
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/tiff/TiffCodec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -30,24 +28,34 @@ struct TTiffCase {
 
 int SamplesOf(TKind kind) {
   switch (kind) {
-    case TKind::Rgb: return 3;
+    case TKind::Rgb:
+      return 3;
     case TKind::Rgba:
-    case TKind::Cmyk: return 4;
-    default: return 1;
+    case TKind::Cmyk:
+      return 4;
+    default:
+      return 1;
   }
 }
 
 int BitsOf(TKind kind) {
   switch (kind) {
-    case TKind::Gray16: return 16;
+    case TKind::Gray16:
+      return 16;
     case TKind::BilevelBlack:
-    case TKind::BilevelWhite: return 1;
-    default: return 8;
+    case TKind::BilevelWhite:
+      return 1;
+    default:
+      return 8;
   }
 }
 
-std::uint8_t Value(int x, int y, int c) { return static_cast<std::uint8_t>((x * 37 + y * 11 + c * 85) & 0xFF); }
-bool Dot(int x, int y) { return (x * 3 + y * 5) % 7 < 3; }
+std::uint8_t Value(int x, int y, int c) {
+  return static_cast<std::uint8_t>((x * 37 + y * 11 + c * 85) & 0xFF);
+}
+bool Dot(int x, int y) {
+  return (x * 3 + y * 5) % 7 < 3;
+}
 
 struct TBgra {
   int B, G, R, A;
@@ -55,16 +63,21 @@ struct TBgra {
 
 TBgra Expected(TKind kind, int x, int y) {
   switch (kind) {
-    case TKind::Rgb: return {Value(x, y, 2), Value(x, y, 1), Value(x, y, 0), 255};
-    case TKind::Rgba: return {Value(x, y, 2), Value(x, y, 1), Value(x, y, 0), 255 - (x * 5) % 128};
+    case TKind::Rgb:
+      return {Value(x, y, 2), Value(x, y, 1), Value(x, y, 0), 255};
+    case TKind::Rgba:
+      return {Value(x, y, 2), Value(x, y, 1), Value(x, y, 0), 255 - (x * 5) % 128};
     case TKind::Gray8:
     case TKind::Gray16:
-    case TKind::Palette: return {Value(x, y, 0), Value(x, y, 0), Value(x, y, 0), 255};
+    case TKind::Palette:
+      return {Value(x, y, 0), Value(x, y, 0), Value(x, y, 0), 255};
     case TKind::Cmyk: {
       const int k = 255 - Value(x, y, 3) / 4;  // 255 - ink
-      return {(255 - Value(x, y, 2)) * k / 255, (255 - Value(x, y, 1)) * k / 255, (255 - Value(x, y, 0)) * k / 255, 255};
+      return {(255 - Value(x, y, 2)) * k / 255, (255 - Value(x, y, 1)) * k / 255,
+              (255 - Value(x, y, 0)) * k / 255, 255};
     }
-    default: return {0, 0, 0, 255};
+    default:
+      return {0, 0, 0, 255};
   }
 }
 
@@ -83,20 +96,28 @@ void WriteVariant(const std::filesystem::path& path, const TTiffCase& c) {
   std::vector<std::uint16_t> ramp(256);
   for (int i = 0; i < 256; ++i) ramp[i] = static_cast<std::uint16_t>(i * 257);
   switch (c.Kind) {
-    case TKind::Rgb: TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB); break;
+    case TKind::Rgb:
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      break;
     case TKind::Rgba: {
       std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
       TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
       TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
       break;
     }
-    case TKind::Cmyk: TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED); break;
+    case TKind::Cmyk:
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+      break;
     case TKind::Palette:
       TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
       TIFFSetField(tiff, TIFFTAG_COLORMAP, ramp.data(), ramp.data(), ramp.data());
       break;
-    case TKind::BilevelWhite: TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE); break;
-    default: TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK); break;
+    case TKind::BilevelWhite:
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      break;
+    default:
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+      break;
   }
   const std::size_t rowBytes = (static_cast<std::size_t>(kWidth) * samples * bits + 7) / 8;
   std::vector<std::vector<std::uint8_t>> rows(kHeight, std::vector<std::uint8_t>(rowBytes));
@@ -119,10 +140,13 @@ void WriteVariant(const std::filesystem::path& path, const TTiffCase& c) {
           p[2 * x] = p[2 * x + 1] = Value(x, y, 0);  // native order, value * 257
           break;
         case TKind::Gray8:
-        case TKind::Palette: p[x] = Value(x, y, 0); break;
+        case TKind::Palette:
+          p[x] = Value(x, y, 0);
+          break;
         case TKind::BilevelBlack:
         case TKind::BilevelWhite:
-          if (Dot(x, y) != (c.Kind == TKind::BilevelWhite)) p[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+          if (Dot(x, y) != (c.Kind == TKind::BilevelWhite))
+            p[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
           break;
       }
     }
@@ -136,7 +160,8 @@ void WriteVariant(const std::filesystem::path& path, const TTiffCase& c) {
         std::fill(tile.begin(), tile.end(), 0);
         for (int y = ty; y < std::min(ty + 16, kHeight); ++y)
           for (int x = tx; x < std::min(tx + 16, kWidth); ++x)
-            std::memcpy(&tile[((y - ty) * 16 + (x - tx)) * pixelBytes], &rows[y][x * pixelBytes], pixelBytes);
+            std::memcpy(&tile[((y - ty) * 16 + (x - tx)) * pixelBytes], &rows[y][x * pixelBytes],
+                        pixelBytes);
         ASSERT_GT(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0), 0);
       }
   } else {
@@ -239,13 +264,14 @@ TEST_P(TiffSaveTest, CompressionReachesTheFileAndTheRoundTripHolds) {
   EXPECT_LE(test::CompareImages(image, back).MaxDifference, c.Tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Compressions, TiffSaveTest,
-                         testing::Values(TSaveCase{"Uncompressed", TTiffCompression::None, COMPRESSION_NONE, 0},
-                                         TSaveCase{"Lzw", TTiffCompression::Lzw, COMPRESSION_LZW, 0},
-                                         TSaveCase{"PackBits", TTiffCompression::PackBits, COMPRESSION_PACKBITS, 0},
-                                         TSaveCase{"Deflate", TTiffCompression::Deflate, COMPRESSION_ADOBE_DEFLATE, 0},
-                                         TSaveCase{"Jpeg", TTiffCompression::Jpeg, COMPRESSION_JPEG, 40}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Compressions, TiffSaveTest,
+    testing::Values(TSaveCase{"Uncompressed", TTiffCompression::None, COMPRESSION_NONE, 0},
+                    TSaveCase{"Lzw", TTiffCompression::Lzw, COMPRESSION_LZW, 0},
+                    TSaveCase{"PackBits", TTiffCompression::PackBits, COMPRESSION_PACKBITS, 0},
+                    TSaveCase{"Deflate", TTiffCompression::Deflate, COMPRESSION_ADOBE_DEFLATE, 0},
+                    TSaveCase{"Jpeg", TTiffCompression::Jpeg, COMPRESSION_JPEG, 40}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(TiffTest, JpegQualityChangesTheFile) {
   TTempDir dir;
@@ -256,7 +282,8 @@ TEST(TiffTest, JpegQualityChangesTheFile) {
   SaveImageFile(image, dir / "low.tif", io);
   io.TiffJpegQuality = 95;
   SaveImageFile(image, dir / "high.tif", io);
-  EXPECT_LT(std::filesystem::file_size(dir / "low.tif"), std::filesystem::file_size(dir / "high.tif"));
+  EXPECT_LT(std::filesystem::file_size(dir / "low.tif"),
+            std::filesystem::file_size(dir / "high.tif"));
 }
 
 // Modified Huffman stores one bit: pixels of mid-gray luminance and above become white.
@@ -265,7 +292,8 @@ TEST(TiffTest, HuffmanSavesABilevelPictureThresholdedAtMidGray) {
   TImageBitmap image(4, 2, TPixelLayout::Rgb24);
   const std::uint8_t grays[] = {0, 127, 128, 255};
   for (int x = 0; x < 4; ++x)
-    for (int y = 0; y < 2; ++y) image.Row(y)[3 * x] = image.Row(y)[3 * x + 1] = image.Row(y)[3 * x + 2] = grays[x];
+    for (int y = 0; y < 2; ++y)
+      image.Row(y)[3 * x] = image.Row(y)[3 * x + 1] = image.Row(y)[3 * x + 2] = grays[x];
   TIOParams io;
   io.TiffCompression = TTiffCompression::CcittHuffman;
   SaveImageFile(image, dir / "h.tif", io);
@@ -280,7 +308,8 @@ TEST(TiffTest, HuffmanSavesABilevelPictureThresholdedAtMidGray) {
 TEST(TiffTest, BilevelRoundTripIsExact) {
   TTempDir dir;
   TImageBitmap image = test::MakePattern(45, 17, TPixelLayout::Bits1);
-  for (TTiffCompression compression : {TTiffCompression::CcittFax4, TTiffCompression::CcittHuffman}) {
+  for (TTiffCompression compression :
+       {TTiffCompression::CcittFax4, TTiffCompression::CcittHuffman}) {
     TIOParams io;
     io.TiffCompression = compression;
     SaveImageFile(image, dir / "b.tif", io);
