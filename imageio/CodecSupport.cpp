@@ -10,10 +10,11 @@ namespace tw {
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels) {
   if (width <= 0 || height <= 0) ThrowCorrupt(format);
-  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels ||
-      width > INT32_MAX / 4 || height > INT32_MAX / 4)
-    throw TError("Image too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels; images above 1 gigapixel are not loaded");
+  CheckDecodedSize(width, height, static_cast<std::int64_t>(maxPixels));
+  // A side beyond this would overflow the int offsets of a 24-bit row.
+  if (width > INT32_MAX / 4 || height > INT32_MAX / 4)
+    throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels");
 }
 
 void ThrowCorrupt(std::string_view format) {

@@ -8,14 +8,15 @@
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/quantize/PaletteCodecSupport.h"
 
 namespace tw {
 
 // Images above one gigapixel are refused: their bitmaps would not fit in memory anyway.
-inline constexpr std::uint64_t kMaxImagePixels = 1'000'000'000;
+inline constexpr std::uint64_t kMaxImagePixels = kMaxDecodedPixels;
 
 // Throws the "Corrupt or truncated <format> data" error for an image that stated
-// non-positive dimensions, and the size error for one above maxPixels.
+// non-positive dimensions, and CheckDecodedSize's error for one above maxPixels.
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels);
 

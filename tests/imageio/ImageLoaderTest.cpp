@@ -171,7 +171,7 @@ TEST(ImageLoaderTest, TheSizeLimitIsAParameter) {
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
     EXPECT_STREQ(e.what(),
-                 "Image too large: 100 x 100 pixels; images above 1 gigapixel are not loaded");
+                 "Image is too large: 100 x 100 pixels (more than 9999 pixels)");
   }
 }
 

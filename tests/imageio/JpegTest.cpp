@@ -243,7 +243,7 @@ TEST(JpegTest, ImagesAboveOneGigapixelAreRefused) {
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
     EXPECT_STREQ(e.what(),
-                 "Image too large: 40000 x 40000 pixels; images above 1 gigapixel are not loaded");
+                 "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)");
   }
 }
 
