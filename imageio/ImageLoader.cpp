@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,14 +22,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The size comes from the file system, so that a folder or a special file is an error
+// instead of an endless or huge read.
 std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw TError(SystemErrorMessage("Cannot read " + path.string()));
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw TError(SystemErrorMessage("Cannot read " + path.string()));
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (error) throw TError("Cannot read " + path.string() + ": " + error.message());
   std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(data.data()), size))
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
     throw TError(SystemErrorMessage("Cannot read " + path.string()));
   return data;
 }

@@ -102,15 +102,18 @@ TEST(ImageLoaderTest, UnknownContentLoadsAsNoFileType) {
   }
 }
 
-TEST(ImageLoaderTest, MissingFileGivesTheSystemsMessage) {
+TEST(ImageLoaderTest, MissingFilesAndFoldersGiveTheSystemsMessage) {
   TTempDir dir;
-  TIOParams io;
-  try {
-    LoadImageFile(dir / "nothing.png", io);
-    ADD_FAILURE() << "no error";
-  } catch (const TError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot read " + (dir / "nothing.png").string() + ": No such file or directory");
+  fs::create_directory(dir / "folder.png");
+  for (const auto& [name, reason] : {std::pair{"nothing.png", "No such file or directory"},
+                                     std::pair{"folder.png", "Is a directory"}}) {
+    TIOParams io;
+    try {
+      LoadImageFile(dir / name, io);
+      ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot read " + (dir / name).string() + ": " + reason);
+    }
   }
 }
 
@@ -170,8 +173,7 @@ TEST(ImageLoaderTest, TheSizeLimitIsAParameter) {
     LoadImageFile(dir / "l.png", io, 9999);
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Image is too large: 100 x 100 pixels (more than 9999 pixels)");
+    EXPECT_STREQ(e.what(), "Image is too large: 100 x 100 pixels (more than 9999 pixels)");
   }
 }
 
