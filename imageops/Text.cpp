@@ -1,10 +1,10 @@
 #include "imageops/Text.h"
 
+#include <freetype/ftoutln.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include <freetype/ftoutln.h>
 
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
@@ -26,8 +26,7 @@ struct TRect {
 };
 
 TRect Intersection(const TRect& a, const TRect& b) {
-  return {std::max(a.X1, b.X1), std::max(a.Y1, b.Y1), std::min(a.X2, b.X2),
-          std::min(a.Y2, b.Y2)};
+  return {std::max(a.X1, b.X1), std::max(a.Y1, b.Y1), std::min(a.X2, b.X2), std::min(a.Y2, b.Y2)};
 }
 
 TRect Moved(const TRect& r, std::int64_t dx, std::int64_t dy) {
@@ -43,10 +42,11 @@ TRect BoxOf(const TTextObject& object) {
           std::int64_t{object.Top} + object.Height};
 }
 
-// Beyond six standard deviations the blur's 16-bit weights are all zero.
+// How far the blur reaches: its 16-bit weights are zero beyond six standard deviations
+// and its kernel ends at 100 taps.
 std::int64_t ShadowReach(double radius) {
   if (!(radius > 0)) return 0;
-  return static_cast<std::int64_t>(std::ceil(std::min(radius, 100.0) * 6)) + 1;
+  return static_cast<std::int64_t>(std::min(100.0, std::ceil(radius * 6) + 1));
 }
 
 // The glyph coverage of a region, collected span by span inside its clip rectangle.
@@ -64,7 +64,8 @@ void AddSpans(int y, int count, const FT_Span* spans, void* user) {
     const int x1 = std::max<int>(spans[i].x, target.Clip.xMin);
     const int x2 = std::min<int>(spans[i].x + spans[i].len, target.Clip.xMax);
     // Glyphs that overlap add up, so that joined shapes show no seam.
-    for (int x = x1; x < x2; ++x) row[x] = static_cast<std::uint8_t>(std::min(255, row[x] + spans[i].coverage));
+    for (int x = x1; x < x2; ++x)
+      row[x] = static_cast<std::uint8_t>(std::min(255, row[x] + spans[i].coverage));
   }
 }
 
@@ -89,14 +90,14 @@ void RenderOutline(FT_Library library, FT_Outline& outline, TCoverageTarget& tar
 // The coverage (0..255) of the laid-out text over a region of the picture, with nothing
 // outside the box. Only glyphs that reach the region are rendered, straight into it,
 // so nothing is allocated in proportion to the box or the glyphs' size.
-TImageBitmap RenderCoverage(TFontFace& face, const std::vector<TTextLine>& lines,
-                            const TRect& box, const TRect& region) {
+TImageBitmap RenderCoverage(TFontFace& face, const std::vector<TTextLine>& lines, const TRect& box,
+                            const TRect& region) {
   TImageBitmap coverage(region.Width(), region.Height(), TPixelLayout::Gray8);
   const TRect clip = Intersection(box, region);
   if (clip.Empty()) return coverage;
-  TCoverageTarget target{&coverage,
-                         {clip.X1 - region.X1, region.Y2 - clip.Y2, clip.X2 - region.X1,
-                          region.Y2 - clip.Y1}};
+  TCoverageTarget target{
+      &coverage,
+      {clip.X1 - region.X1, region.Y2 - clip.Y2, clip.X2 - region.X1, region.Y2 - clip.Y1}};
   for (const TTextLine& line : lines) {
     const std::int64_t baseline = box.Y1 + line.Baseline;
     for (const TPlacedGlyph& glyph : line.Glyphs) {
@@ -150,9 +151,9 @@ void DrawTextObject(const TTextObject& object, TImageBitmap& picture, const TRec
   // The shadow at a visible pixel comes from the text coverage one offset up-left,
   // blurred: render that region with the blur's reach around it.
   const std::int64_t reach = ShadowReach(object.ShadowRadius);
-  const TRect shadowRegion =
-      Grown(Moved(visible, -std::int64_t{object.ShadowOffsetX}, -std::int64_t{object.ShadowOffsetY}),
-            reach);
+  const TRect shadowRegion = Grown(
+      Moved(visible, -std::int64_t{object.ShadowOffsetX}, -std::int64_t{object.ShadowOffsetY}),
+      reach);
   std::int64_t lowestRow = visible.Y2;
   if (object.SoftShadow) lowestRow = std::max(lowestRow, shadowRegion.Y2);
   // Glyphs may reach a little above their line; one more line covers them.
@@ -162,14 +163,13 @@ void DrawTextObject(const TTextObject& object, TImageBitmap& picture, const TRec
 
   if (object.SoftShadow) {
     TImageBitmap shadow = RenderCoverage(face, lines, box, shadowRegion);
-    GaussianBlur(shadow, object.ShadowRadius);
+    if (reach > 0) GaussianBlur(shadow, object.ShadowRadius);
     BlendCoverage(picture, visible, shadow, shadowRegion.X1 + object.ShadowOffsetX,
-                  shadowRegion.Y1 + object.ShadowOffsetY, ColorToRGBTriple(clBlack),
-                  transparency);
+                  shadowRegion.Y1 + object.ShadowOffsetY, ColorToRGBTriple(clBlack), transparency);
   }
   const TImageBitmap text = RenderCoverage(face, lines, box, visible);
-  BlendCoverage(picture, visible, text, visible.X1, visible.Y1,
-                ColorToRGBTriple(object.PenColor), transparency);
+  BlendCoverage(picture, visible, text, visible.X1, visible.Y1, ColorToRGBTriple(object.PenColor),
+                transparency);
 }
 
 }  // namespace

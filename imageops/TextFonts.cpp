@@ -1,5 +1,8 @@
 #include "imageops/TextFonts.h"
 
+#include <fontconfig/fontconfig.h>
+#include <hb-ft.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -7,9 +10,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-
-#include <fontconfig/fontconfig.h>
-#include <hb-ft.h>
 #include FT_TRUETYPE_TABLES_H
 
 #include "platform/Error.h"
@@ -45,9 +45,19 @@ std::optional<TFaceLocation> MatchFamily(const std::string& family) {
   return location;
 }
 
+// Frees fontconfig's process-wide state when the program ends, so that leak checkers
+// see nothing left behind.
+struct TFontconfigUse {
+  TFontconfigUse() = default;
+  TFontconfigUse(const TFontconfigUse&) = delete;
+  TFontconfigUse& operator=(const TFontconfigUse&) = delete;
+  ~TFontconfigUse() { FcFini(); }
+};
+
 // Family names resolved to face files, shared by all threads. fontconfig is used under
 // this lock only, and each name is matched once per process.
 std::optional<TFaceLocation> LocateFamily(const std::string& family) {
+  static TFontconfigUse fontconfig;
   static std::mutex mutex;
   static std::map<std::string, std::optional<TFaceLocation>> known;
   std::lock_guard lock(mutex);

@@ -3,10 +3,10 @@
 // (falling back to the default sans face), and each thread keeps its own FreeType
 // library, faces and HarfBuzz fonts, since a FreeType library must not be used from two
 // threads at once.
+#include <ft2build.h>
+
 #include <cstdint>
 #include <string>
-
-#include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 

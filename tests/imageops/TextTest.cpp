@@ -160,9 +160,14 @@ TEST_P(TextAlignment, PlacesEachLineInsideTheBox) {
   EXPECT_GE(ink.X1, object.Left);
   EXPECT_LE(ink.X2, object.Left + object.Width - 1);
   switch (object.Alignment) {
-    case 0: EXPECT_LE(ink.X1, object.Left + 3); break;
-    case 1: EXPECT_GE(ink.X2, object.Left + object.Width - 4); break;
-    default: EXPECT_NEAR((ink.X1 + ink.X2) / 2.0 - boxLeft, 100, 3);
+    case 0:
+      EXPECT_LE(ink.X1, object.Left + 3);
+      break;
+    case 1:
+      EXPECT_GE(ink.X2, object.Left + object.Width - 4);
+      break;
+    default:
+      EXPECT_NEAR((ink.X1 + ink.X2) / 2.0 - boxLeft, 100, 3);
   }
 }
 
@@ -200,7 +205,8 @@ TEST(Text, TallerFontHeightGivesTallerInk) {
 }
 
 TEST(Text, DefaultHeightIsThirteenPixelCharacters) {
-  EXPECT_TRUE(DrawnOnWhite(Caption("Default", 0)).SameContent(DrawnOnWhite(Caption("Default", -13))));
+  EXPECT_TRUE(
+      DrawnOnWhite(Caption("Default", 0)).SameContent(DrawnOnWhite(Caption("Default", -13))));
 }
 
 struct TOpacityCase {
@@ -284,7 +290,8 @@ TEST(Text, ShadowLiesUnderTheText) {
   int differentUnderText = 0;
   for (int y = 0; y < plain.Height(); ++y)
     for (int x = 0; x < plain.Width(); ++x)
-      if (PixelAt(plain, x, y) == TRGBTriple{0, 0, 0} && !(PixelAt(shadowed, x, y) == PixelAt(green, x, y)))
+      if (PixelAt(plain, x, y) == TRGBTriple{0, 0, 0} &&
+          !(PixelAt(shadowed, x, y) == PixelAt(green, x, y)))
         ++differentUnderText;
   EXPECT_EQ(differentUnderText, 0);  // fully covered text pixels hide the shadow
 }
@@ -308,8 +315,9 @@ TEST(Text, NamedFontIsUsed) {
 }
 
 TEST(Text, OtherScriptsAreShapedAndDrawn) {
-  for (const char* text : {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
-                           "\xD0\x9C\xD0\xB8\xD1\x80"}) {
+  for (const char* text :
+       {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1",
+        "\xD0\x9C\xD0\xB8\xD1\x80"}) {
     TTextObject object = Caption(text);
     object.Alignment = 1;
     const TInk ink = InkOf(DrawnOnWhite(object));
@@ -317,6 +325,31 @@ TEST(Text, OtherScriptsAreShapedAndDrawn) {
     EXPECT_GE(ink.X2, object.Left + object.Width - 6) << text;
   }
 }
+
+struct TBidiCase {
+  const char* Text;      // a right-to-left paragraph with a left-to-right part
+  const char* LeftPart;  // what must show at its left end, reading left to right
+};
+
+class TextDirections : public testing::TestWithParam<TBidiCase> {};
+
+TEST_P(TextDirections, LeftToRightPartsKeepTheirOrderInRightToLeftText) {
+  TTextObject mixed = Caption(GetParam().Text);
+  TTextObject alone = Caption(GetParam().LeftPart);
+  const TImageBitmap mixedDrawn = DrawnOnWhite(mixed);
+  const TImageBitmap aloneDrawn = DrawnOnWhite(alone);
+  const TInk ink = InkOf(aloneDrawn);
+  ASSERT_GT(ink.Count, 0);
+  EXPECT_GT(InkOf(mixedDrawn).X2, ink.X2 + 20);  // the right-to-left word beside it
+  for (int y = 0; y < aloneDrawn.Height(); ++y)
+    for (int x = 0; x <= ink.X2; ++x)
+      ASSERT_EQ(PixelAt(mixedDrawn, x, y), PixelAt(aloneDrawn, x, y)) << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mixed, TextDirections,
+    testing::Values(TBidiCase{"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 Hello", "Hello"},
+                    TBidiCase{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 2024", "2024"}));
 
 TEST(Text, KerningPullsPairsTogether) {
   // "AV" is a kerned pair in the default face: its ink is narrower than "AA"'s would suggest.
@@ -372,18 +405,51 @@ TTextObject With(void (*change)(TTextObject&)) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, TextOutOfRange,
-    testing::Values(With([](TTextObject& o) { o.Left = INT_MAX - 5; }),
-                    With([](TTextObject& o) { o.Left = INT_MIN; o.Top = INT_MIN; }),
-                    With([](TTextObject& o) { o.Left = -1000000; o.Width = INT_MAX; o.Height = INT_MAX; }),
-                    With([](TTextObject& o) { o.Left = 0; o.Top = 0; o.Width = INT_MAX; o.Height = INT_MAX; }),
-                    With([](TTextObject& o) { o.Top = 39; }),
-                    With([](TTextObject& o) { o.FontHeight = INT_MIN; o.Left = 0; o.Top = 0; }),
-                    With([](TTextObject& o) { o.FontHeight = INT_MAX; o.Left = -5; o.Top = -5; }),
-                    With([](TTextObject& o) { o.FontHeight = -100000; o.Left = -30000; o.Top = -30000; o.Width = 60000; o.Height = 60000; }),
-                    With([](TTextObject& o) { o.ShadowOffsetX = INT_MAX; o.ShadowOffsetY = INT_MIN; }),
-                    With([](TTextObject& o) { o.ShadowRadius = 1e300; }),
-                    With([](TTextObject& o) { o.ShadowRadius = -1; o.Alignment = 7; }),
-                    With([](TTextObject& o) { o.Text = std::string(100000, 'w'); o.Left = 0; o.Width = 1; })));
+    testing::Values(With([](TTextObject& o) { o.Left = INT_MAX - 5; }), With([](TTextObject& o) {
+                      o.Left = INT_MIN;
+                      o.Top = INT_MIN;
+                    }),
+                    With([](TTextObject& o) {
+                      o.Left = -1000000;
+                      o.Width = INT_MAX;
+                      o.Height = INT_MAX;
+                    }),
+                    With([](TTextObject& o) {
+                      o.Left = 0;
+                      o.Top = 0;
+                      o.Width = INT_MAX;
+                      o.Height = INT_MAX;
+                    }),
+                    With([](TTextObject& o) { o.Top = 39; }), With([](TTextObject& o) {
+                      o.FontHeight = INT_MIN;
+                      o.Left = 0;
+                      o.Top = 0;
+                    }),
+                    With([](TTextObject& o) {
+                      o.FontHeight = INT_MAX;
+                      o.Left = -5;
+                      o.Top = -5;
+                    }),
+                    With([](TTextObject& o) {
+                      o.FontHeight = -100000;
+                      o.Left = -30000;
+                      o.Top = -30000;
+                      o.Width = 60000;
+                      o.Height = 60000;
+                    }),
+                    With([](TTextObject& o) {
+                      o.ShadowOffsetX = INT_MAX;
+                      o.ShadowOffsetY = INT_MIN;
+                    }),
+                    With([](TTextObject& o) { o.ShadowRadius = 1e300; }), With([](TTextObject& o) {
+                      o.ShadowRadius = -1;
+                      o.Alignment = 7;
+                    }),
+                    With([](TTextObject& o) {
+                      o.Text = std::string(100000, 'w');
+                      o.Left = 0;
+                      o.Width = 1;
+                    })));
 
 TEST(Text, DrawsTheSameOnSeveralThreadsAtOnce) {
   std::vector<TTextObject> objects = {Caption("Thread one\r\nand a wrapped line of words", -18),
