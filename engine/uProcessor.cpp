@@ -4,21 +4,26 @@
 #include <charconv>
 #include <utility>
 
+#include "engine/uFilterEffect.h"
+#include "engine/uGeometryEffects.h"
+#include "engine/uOverlayEffects.h"
+#include "engine/uTextEffect.h"
+#include "engine/uToneEffects.h"
 #include "platform/Error.h"
 
 namespace tw {
 
 const std::array<TEffect, EffectCount> Effects{{
-    {.Name = "Rotate", .Caption = "Rotate&Flip", .Priority = 0},
-    {.Name = "BC", .Caption = "Brightness&Contrast", .Priority = 1},
-    {.Name = "Color", .Caption = "Adjust Color", .Priority = 2},
-    {.Name = "Text", .Caption = "Text", .Priority = 3},
-    {.Name = "WaterMark", .Caption = "Watermark", .Priority = 4},
-    {.Name = "Resize", .Caption = "Resize Image", .Priority = 5},
-    {.Name = "Canvas", .Caption = "Resize Canvas", .Priority = 6},
-    {.Name = "Crop", .Caption = "Crop", .Priority = 7},
-    {.Name = "Shadow", .Caption = "Shadow", .Priority = 8},
-    {.Name = "Filter", .Caption = "Filter&Effects", .Priority = 9},
+    {.Name = "Rotate", .Caption = "Rotate&Flip", .Priority = 0, .Proc = EffectRotate},
+    {.Name = "BC", .Caption = "Brightness&Contrast", .Priority = 1, .Proc = EffectBC},
+    {.Name = "Color", .Caption = "Adjust Color", .Priority = 2, .Proc = EffectColor},
+    {.Name = "Text", .Caption = "Text", .Priority = 3, .Proc = EffectText},
+    {.Name = "WaterMark", .Caption = "Watermark", .Priority = 4, .Proc = EffectWaterMark},
+    {.Name = "Resize", .Caption = "Resize Image", .Priority = 5, .Proc = EffectResize},
+    {.Name = "Canvas", .Caption = "Resize Canvas", .Priority = 6, .Proc = EffectCanvas},
+    {.Name = "Crop", .Caption = "Crop", .Priority = 7, .Proc = EffectCrop},
+    {.Name = "Shadow", .Caption = "Shadow", .Priority = 8, .Proc = EffectShadow},
+    {.Name = "Filter", .Caption = "Filter&Effects", .Priority = 9, .Proc = EffectFilter},
 }};
 
 const std::array<TOutFormat, 7> OutFormats{{
