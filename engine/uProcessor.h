@@ -8,11 +8,13 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/uEffectParams.h"
+#include "engine/uImageEffect.h"
 
 namespace tw {
 
@@ -23,6 +25,7 @@ struct TEffect {
   std::string_view Name;     // keys the effect procedure, the preset sections, all access
   std::string_view Caption;  // the name users see
   int Priority;              // default place in the running order
+  EffectProc Proc;           // the effect procedure
 };
 
 // Rotate, BC, Color, Text, WaterMark, Resize, Canvas, Crop, Shadow, Filter, in this order
@@ -45,6 +48,9 @@ struct TImageProc {
   TEffParams Params;
   bool Enabled = false;
   int Priority = 0;  // 0 runs first; values outside 0..9 never run
+
+  // Runs the effect procedure on view when Enabled; nothing otherwise.
+  void Apply(TVectorView& view) const;
 
   bool operator==(const TImageProc&) const = default;
 };
@@ -90,6 +96,23 @@ inline constexpr std::uint8_t OutputCopy = 0;  // the source stays
 // The source is deleted once the result is written under another path.
 inline constexpr std::uint8_t OutputRename = 1;
 
+// The answers to "File ... already exists. Do you want to replace it?".
+enum class TOverwriteAnswer { Yes, No, NoToAll, YesToAll };
+
+// The overwrite question as the GUI or the command line asks it. Without a callback an
+// existing destination is kept. Callbacks take no part in comparing processors.
+struct TOverwriteQuestion {
+  std::function<TOverwriteAnswer(const std::string& question)> Ask;
+  bool operator==(const TOverwriteQuestion&) const { return true; }
+};
+
+// What ProcessTo did: whether it wrote the destination, and the destination's final
+// path (after the size tokens of a new name are filled in).
+struct TProcessResult {
+  bool Written = false;
+  std::string Destination;
+};
+
 class TProcessor {
  public:
   TImageProcs Procs;
@@ -127,6 +150,19 @@ class TProcessor {
   void SetHSL(int hue, int saturation, int lightness);
   void SetRGB(int red, int green, int blue);
   void SetResize(int width, int height, bool keepRatio, bool autoCrop);
+
+  TOverwriteQuestion OverwriteQuestion;
+
+  // Processes one source file into its destination by the output settings; every
+  // failure becomes one line of Errors, nothing is thrown.
+  void ProcessFile(const std::string& source);
+  // Loads source, runs the enabled procedures and writes destination (or transforms a
+  // JPEG losslessly). Throws TError on failure; a source or an existing destination is
+  // never damaged by a failed write. With Rename on, "/W" and "/H" in the file-name part
+  // of destination (from fileNameStart; by default after its last "/") become the
+  // result's size.
+  TProcessResult ProcessTo(const std::string& source, const std::string& destination,
+                           std::size_t fileNameStart = std::string::npos);
 
   bool operator==(const TProcessor&) const = default;
 

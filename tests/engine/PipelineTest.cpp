@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <png.h>
+
+#include "engine/uProcessor.h"
+#include "imageio/ImageLoader.h"
+#include "platform/FileDates.h"
+#include "tests/support/TestSupport.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Pipeline : public testing::Test {
+ protected:
+  std::string Write(const std::string& name, const TImageBitmap& image, TIOParams io = {}) {
+    fs::path path = dir_ / name;
+    fs::create_directories(path.parent_path());
+    SaveImageFile(image, path, io);
+    return path.string();
+  }
+  std::string WriteGradient(const std::string& name, int w = 32, int h = 16) {
+    return Write(name, test::MakeGradient(w, h));
+  }
+  static TImageBitmap Load(const std::string& path, TIOParams* io = nullptr) {
+    TIOParams local;
+    return LoadImageFile(path, io ? *io : local);
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (auto& entry : fs::recursive_directory_iterator(dir_.Path()))
+      names.push_back(fs::relative(entry.path(), dir_.Path()).string());
+    std::ranges::sort(names);
+    return names;
+  }
+  test::TTempDir dir_;
+  TProcessor processor_;
+};
+
+TEST_F(Pipeline, QuickRotationOfAJpegIsLosslessInPlaceWithoutQuestion) {
+  std::string path = WriteGradient("a.JPG", 32, 16);
+  processor_.SetRotate(90);
+  processor_.OverwriteQuestion.Ask = [](const std::string&) -> TOverwriteAnswer {
+    ADD_FAILURE() << "asked";
+    return TOverwriteAnswer::No;
+  };
+  processor_.ProcessFile(path);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  TImageBitmap rotated = Load(path);
+  EXPECT_EQ(rotated.Width(), 16);
+  EXPECT_EQ(rotated.Height(), 32);
+  EXPECT_EQ(Files(), std::vector<std::string>{"a.JPG"});
+}
+
+TEST_F(Pipeline, QuickRotationOfAPngTakesTheFullRoadInPlace) {
+  TImageBitmap source = test::MakePattern(5, 3, TPixelLayout::Rgb24);
+  std::string path = Write("a.png", source);
+  processor_.SetRotate(90);
+  processor_.ProcessFile(path);
+  EXPECT_TRUE(processor_.Errors.empty());
+  TImageBitmap rotated = Load(path);
+  ASSERT_EQ(rotated.Width(), 3);
+  ASSERT_EQ(rotated.Height(), 5);
+  // A clockwise quarter turn: the source's bottom-left pixel becomes the top-left one.
+  EXPECT_TRUE(std::equal(rotated.Row(0).begin(), rotated.Row(0).begin() + 3,
+                         source.Row(2).begin()));
+}
+
+TEST_F(Pipeline, OnlyRotateWithAnotherFormatWritesARealFileOfThatFormat) {
+  std::string path = WriteGradient("photo.jpg");
+  processor_.SetRotate(180);
+  processor_.SaveFormat = 3;
+  processor_.ProcessFile(path);
+  EXPECT_TRUE(processor_.Errors.empty());
+  TIOParams io;
+  Load((dir_ / "photo.bmp").string(), &io);
+  EXPECT_EQ(io.FileType, TFileType::Bmp);
+  EXPECT_TRUE(fs::exists(path));  // copy: the source stays
+}
+
+TEST_F(Pipeline, SubFoldersOfTheSourceFolderAreCreatedWithEitherSeparator) {
+  std::string path = WriteGradient("P/x.jpg");
+  processor_.SetAutoLevel();
+  processor_.OutFolder = "<SrcFolder>Small\\Thumbs/Web";
+  processor_.ProcessFile(path);
+  EXPECT_TRUE(processor_.Errors.empty());
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "P/Small/Thumbs/Web/x.jpg"));
+}
+
+TEST_F(Pipeline, RenamePatternFillsInTheResultSize) {
+  std::string path = WriteGradient("photo.jpg", 40, 30);
+  processor_.SetResize(20, 0, false, false);
+  processor_.Procs.SetParamStr("Resize", "Height", "-1");
+  processor_.Rename = true;
+  processor_.RenFilename = "/F(/Wx/H)";
+  processor_.ProcessFile(path);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(dir_ / "photo(20x15).jpg"));
+}
+
+TEST_F(Pipeline, SourceWithoutDotKeepsItsNameAndGainsTheExtension) {
+  std::string path = WriteGradient("noext.png");
+  fs::rename(path, dir_ / "noext");
+  processor_.SetAutoContrast();
+  processor_.SaveFormat = 1;
+  processor_.ProcessFile((dir_ / "noext").string());
+  EXPECT_TRUE(processor_.Errors.empty());
+  EXPECT_TRUE(fs::exists(dir_ / "noext.jpg"));
+}
+
+TEST_F(Pipeline, TransparentPixelsShowTheButtonFaceColourInAJpeg) {
+  // Our saver writes no alpha; libpng writes the fully transparent fixture.
+  std::string path = (dir_ / "t.png").string();
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = png.height = 16;
+  png.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(16 * 16 * 4, 0);
+  ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), 0, nullptr));
+  processor_.SetBC(0, 0);
+  processor_.Procs.FindByName("BC")->Enabled = true;
+  processor_.SaveFormat = 1;
+  processor_.ProcessFile(path);
+  ASSERT_TRUE(processor_.Errors.empty());
+  TImageBitmap result = Load((dir_ / "t.jpg").string());
+  EXPECT_NEAR(result.Row(8)[8 * 3], 240, 2);
+}
+
+TEST_F(Pipeline, MoveDeletesTheSourceOnlyWhenTheResultIsElsewhere) {
+  std::string path = WriteGradient("m.png");
+  processor_.SetAutoLevel();
+  processor_.OutputAction = OutputRename;
+  processor_.ProcessFile(path);  // in place: same path
+  EXPECT_TRUE(fs::exists(path));
+  processor_.SaveFormat = 3;
+  processor_.ProcessFile(path);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_TRUE(fs::exists(dir_ / "m.bmp"));
+}
+
+TEST_F(Pipeline, KeepDateTimeDatesOnlyFilesThisRunWrote) {
+  std::string path = WriteGradient("d.png");
+  TFileTime old = std::chrono::system_clock::from_time_t(1'000'000'000);
+  ASSERT_TRUE(SetCreationTime(path, old));
+  processor_.SetAutoLevel();
+  processor_.SaveFormat = 3;
+  processor_.ProcessFile(path);
+  EXPECT_EQ(GetCreationTime((dir_ / "d.bmp").string()), old);
+
+  // A destination the user keeps is left alone, date included.
+  TFileTime kept = std::chrono::system_clock::from_time_t(1'100'000'000);
+  ASSERT_TRUE(SetCreationTime((dir_ / "d.bmp").string(), kept));
+  processor_.AskOverwrite = true;
+  processor_.OverwriteQuestion.Ask = [](const std::string&) { return TOverwriteAnswer::No; };
+  processor_.ProcessFile(path);
+  EXPECT_EQ(GetCreationTime((dir_ / "d.bmp").string()), kept);
+}
+
+TEST_F(Pipeline, OverwriteAnswers) {
+  std::string path = WriteGradient("o.png");
+  processor_.SetBC(30, 0);
+  processor_.SaveFormat = 3;
+  processor_.ProcessFile(path);
+  std::string first = test::ReadFileBytes(dir_ / "o.bmp");
+  std::vector<std::string> questions;
+  TOverwriteAnswer answer = TOverwriteAnswer::No;
+  processor_.OverwriteQuestion.Ask = [&](const std::string& q) {
+    questions.push_back(q);
+    return answer;
+  };
+  processor_.Procs.SetParamStr("BC", "Brightness", "-30");
+  processor_.ProcessFile(path);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0], "File " + (dir_ / "o.bmp").string() +
+                              " already exists. Do you want to replace it?");
+  EXPECT_EQ(test::ReadFileBytes(dir_ / "o.bmp"), first);
+
+  answer = TOverwriteAnswer::NoToAll;
+  processor_.ProcessFile(path);
+  EXPECT_TRUE(processor_.StopAll);
+
+  answer = TOverwriteAnswer::YesToAll;
+  processor_.ProcessFile(path);
+  EXPECT_FALSE(processor_.AskOverwrite);
+  EXPECT_NE(test::ReadFileBytes(dir_ / "o.bmp"), first);
+  EXPECT_TRUE(processor_.Errors.empty());
+}
+
+struct TErrorCase {
+  const char* name;
+  const char* file;        // created with that content ("" = a PNG, "-" = not created)
+  const char* content;
+  const char* outFolder;
+  const char* renFilename;
+  int saveFormat;
+  const char* expected;    // {dir} stands for the temp folder
+};
+
+class PipelineErrors : public Pipeline, public testing::WithParamInterface<TErrorCase> {};
+
+TEST_P(PipelineErrors, GiveOneLineAndLeaveTheSourceAlone) {
+  const TErrorCase& c = GetParam();
+  std::string path = (dir_ / c.file).string();
+  if (std::string(c.content) == "")
+    path = WriteGradient(c.file);
+  else if (std::string(c.content) != "-")
+    test::WriteFileBytes(path, c.content);
+  std::string before = fs::exists(path) ? test::ReadFileBytes(path) : "";
+  processor_.SetAutoLevel();
+  processor_.OutFolder = c.outFolder;
+  processor_.SaveFormat = c.saveFormat;
+  if (*c.renFilename) {
+    processor_.Rename = true;
+    processor_.RenFilename = c.renFilename;
+  }
+  processor_.ProcessFile(path);
+  std::string expected = c.expected;
+  if (auto at = expected.find("{dir}"); at != std::string::npos)
+    expected.replace(at, 5, dir_.Path().string());
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{expected});
+  if (fs::exists(path)) {
+    EXPECT_EQ(test::ReadFileBytes(path), before);
+  }
+  // Nothing half-written and no temporary file is left behind.
+  EXPECT_LE(Files().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipelineErrors,
+    testing::Values(
+        TErrorCase{"UnknownFormat", "a.xyz", "bytes", "<SrcFolder>", "", 0,
+                   "Processing a.xyz: Unknown image format .xyz"},
+        TErrorCase{"NoExtension", "plain", "data", "<SrcFolder>", "", 0,
+                   "Processing plain: Unknown image format "},
+        TErrorCase{"BadSubFolder", "a.png", "", "<SrcFolder>\\Small", "", 0,
+                   "Processing a.png : Folder name is not valid!"},
+        TErrorCase{"MissingFolder", "a.png", "", "/nowhere/at/all", "", 0,
+                   "Processing a.png : Folder /nowhere/at/all/ doesn't exist"},
+        TErrorCase{"EmptyFolder", "a.png", "", "", "", 0,
+                   "Processing a.png : Folder  doesn't exist"},
+        TErrorCase{"NotAnImage", "a.png", "plain text, not a picture", "<SrcFolder>", "", 0,
+                   "Processing a.png : Unknown Image File!"},
+        TErrorCase{"MissingSource", "gone.png", "-", "<SrcFolder>", "", 0,
+                   "Processing gone.png : Cannot read {dir}/gone.png: No such file or "
+                   "directory"},
+        TErrorCase{"SeparatorInNewName", "a.png", "", "<SrcFolder>", "x/b", 0,
+                   "Processing a.png : The new name x/b holds a folder separator"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Pipeline, CorruptJpegInPlaceStaysByteForByte) {
+  std::string path = WriteGradient("c.jpg", 64, 64);
+  std::string bytes = test::ReadFileBytes(path);
+  test::WriteFileBytes(path, bytes.substr(0, bytes.size() / 3));
+  std::string truncated = test::ReadFileBytes(path);
+  processor_.SetAutoLevel();
+  processor_.ProcessFile(path);
+  ASSERT_EQ(processor_.Errors.size(), 1u);
+  EXPECT_EQ(processor_.Errors[0].rfind("Processing c.jpg : ", 0), 0u) << processor_.Errors[0];
+  EXPECT_EQ(test::ReadFileBytes(path), truncated);
+  EXPECT_EQ(Files(), std::vector<std::string>{"c.jpg"});
+}
+
+TEST_F(Pipeline, FailedLosslessStepReportsAndKeepsTheFile) {
+  std::string path = (dir_ / "fake.jpg").string();
+  test::WriteFileBytes(path, "not a jpeg at all");
+  processor_.SetRotate(90);
+  processor_.SetFlip(true, true);
+  processor_.ProcessFile(path);
+  ASSERT_EQ(processor_.Errors.size(), 1u);
+  EXPECT_EQ(processor_.Errors[0].rfind("Processing fake.jpg : ", 0), 0u);
+  EXPECT_EQ(test::ReadFileBytes(path), "not a jpeg at all");
+  EXPECT_EQ(Files(), std::vector<std::string>{"fake.jpg"});
+}
+
+TEST_F(Pipeline, LosslessStepsChainRotationAndMirrors) {
+  // 90 clockwise, then both mirrors, is the same picture as 270 clockwise.
+  std::string a = WriteGradient("a.jpg", 32, 16);
+  fs::copy_file(a, dir_ / "b.jpg");
+  processor_.SetRotate(90);
+  processor_.SetFlip(true, true);
+  processor_.ProcessFile(a);
+  TProcessor other;
+  other.SetRotate(270);
+  other.ProcessFile((dir_ / "b.jpg").string());
+  EXPECT_TRUE(processor_.Errors.empty());
+  EXPECT_TRUE(Load(a).SameContent(Load((dir_ / "b.jpg").string())));
+}
+
+}  // namespace
+}  // namespace tw
