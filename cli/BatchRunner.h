@@ -1,0 +1,12 @@
+#pragma once
+// Running a recipe over the files of the command line, several at a time.
+#include "cli/CommandLine.h"
+
+namespace tw::cli {
+
+// Processes every file; error lines go to stderr in file order. Returns the exit status:
+// 0 when no file failed, 1 when some did. Throws TError for usage mistakes (a preset file
+// that does not exist).
+int RunBatch(const TCommandLine& line);
+
+}  // namespace tw::cli

@@ -1,0 +1,70 @@
+#include "cli/HelpText.h"
+
+namespace tw::cli {
+
+std::string_view HelpText() {
+  return R"(Usage:
+  tarnwell-cli [OPTIONS] --preset FILE.bps FILE...
+  tarnwell-cli [OPTIONS] OPERATION FILE...
+  tarnwell-cli [OPTIONS] redeye [--select X1,Y1,X2,Y2] FILE...
+
+Runs Tarnwell's processing engine on image files without a display, the same way a
+drop on one of the panel's boxes does.
+
+With --preset, every FILE goes through the recipe stored in the preset file (written by
+the processor editor's "Save as Preset", or a box's settings file): its procedures in
+their running order, then the output settings (format, folder, new name, overwrite
+question, file date, copy or move).
+
+An OPERATION is one of the quick box's targets, applied in place:
+  rotate-left     turn a quarter turn counter-clockwise
+  rotate-right    turn a quarter turn clockwise
+  rotate-180      turn half a turn
+  flip-h          mirror left to right
+  flip-v          mirror top to bottom
+  auto-level      stretch each colour channel to the full range
+  auto-contrast   stretch all channels together
+JPEG files are rotated and flipped losslessly; partial blocks at the right and bottom
+edges are trimmed.
+
+redeye removes red eyes inside the ellipse inscribed in the rectangle X1,Y1 - X2,Y2
+(inclusive pixel coordinates), or in the whole photo without --select, and writes the
+photo back in its own format.
+
+Options:
+  --preset FILE.bps     the recipe to run; a file that does not exist is an error
+  --set SECTION.KEY=VALUE
+                        override one value of the recipe, as it would stand in a preset
+                        file: for example --set PRM_Resize.Width=800,
+                        --set JPEGSettings.Quality=90, --set General.SaveFormat=5,
+                        --set ImageProc.Crop=1; may be repeated
+  --overwrite ask|yes|no
+                        what to do when a destination file exists and the recipe asks
+                        before replacing: ask on the terminal, replace, or keep it; the
+                        default is ask on a terminal and no otherwise
+  --jobs N, -j N        process N files at the same time (default 1); error lines are
+                        still printed in the order of the files
+  --quiet, -q           no progress bar
+  --help, -h            this text
+  --version             the program's version
+
+Every file that fails gets one line on standard error, "Processing NAME : REASON", and
+the rest of the files are still processed. A source file is never lost: results are
+written to a temporary file and renamed into place only when complete.
+
+File dates: with the recipe's "keep date" setting on, a written file gets the source's
+modification time (Linux keeps no settable creation time). When the source's date cannot
+be read, the current time is used for the date tokens of new names.
+
+Exit status: 0 when every file was processed, 1 when some failed, 2 for a mistake on the
+command line (an unknown option, a missing preset file).
+
+Examples:
+  tarnwell-cli rotate-right IMG_0001.jpg IMG_0002.jpg
+  tarnwell-cli --preset ~/.config/tarnwell/presets/web.bps --jobs 8 *.jpg
+  tarnwell-cli --preset web.bps --set PRM_Resize.Width=1024 --overwrite yes photo.png
+  tarnwell-cli redeye --select 410,300,470,350 portrait.jpg
+)";
+}
+
+}  // namespace tw::cli

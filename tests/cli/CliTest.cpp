@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/uProcessor.h"
+#include "imageio/ImageLoader.h"
+#include "tests/support/TestSupport.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int status = -1;
+  std::string output;  // stdout and stderr together
+};
+
+// Runs the program with a shell command line (arguments quoted by the caller), no input.
+TRun RunCli(const std::string& arguments) {
+  std::string command = std::string("'") + TW_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
+  TRun run;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
+  int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+class Cli : public testing::Test {
+ protected:
+  fs::path WriteJpeg(const std::string& name, int w, int h) {
+    fs::path path = dir_ / name;
+    TIOParams io;
+    SaveImageFile(test::MakeGradient(w, h), path, io);
+    return path;
+  }
+  static TImageBitmap Load(const fs::path& path, TIOParams* io = nullptr) {
+    TIOParams local;
+    return LoadImageFile(path, io ? *io : local);
+  }
+  test::TTempDir dir_;
+};
+
+TEST_F(Cli, HelpVersionAndUsageErrors) {
+  TRun help = RunCli("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("--preset FILE.bps"), std::string::npos);
+  EXPECT_EQ(RunCli("--version").status, 0);
+  for (const char* bad : {"", "--bogus x.jpg", "rotate-left", "--preset /nowhere/x.bps a.jpg",
+                          "--jobs 0 rotate-left a.jpg", "--set nodot rotate-left a.jpg",
+                          "--overwrite maybe rotate-left a.jpg"}) {
+    TRun run = RunCli(bad);
+    EXPECT_EQ(run.status, 2) << bad << ": " << run.output;
+    EXPECT_NE(run.output.find("tarnwell-cli: "), std::string::npos) << bad;
+  }
+}
+
+TEST_F(Cli, QuickOperationRotatesInPlace) {
+  fs::path photo = WriteJpeg("a.jpg", 32, 16);
+  TRun run = RunCli("rotate-right " + Quote(photo));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(Load(photo).Width(), 16);
+}
+
+TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {
+  TProcessor recipe;
+  recipe.SetResize(20, 0, false, false);
+  recipe.SaveFormat = 5;
+  fs::path preset = dir_ / "small.bps";
+  recipe.SavePreset(preset);
+  std::string files;
+  for (int i = 0; i < 6; ++i) files += " " + Quote(WriteJpeg("p" + std::to_string(i) + ".jpg", 40, 30));
+  files += " " + Quote(dir_ / "missing1.jpg") + " " + Quote(dir_ / "missing2.jpg");
+  TRun run = RunCli("--preset " + Quote(preset) + " --set PRM_Resize.Height=-1 --jobs 4" + files);
+  EXPECT_EQ(run.status, 1);
+  std::size_t first = run.output.find("Processing missing1.jpg : ");
+  std::size_t second = run.output.find("Processing missing2.jpg : ");
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_LT(first, second);
+  TIOParams io;
+  TImageBitmap result = Load(dir_ / "p5.png", &io);
+  EXPECT_EQ(io.FileType, TFileType::Png);
+  EXPECT_EQ(result.Width(), 20);
+  EXPECT_EQ(result.Height(), 15);
+}
+
+TEST_F(Cli, OverwriteNoKeepsExistingFilesAndYesReplacesThem) {
+  TProcessor recipe;
+  recipe.SetBC(40, 0);
+  recipe.SaveFormat = 3;
+  fs::path preset = dir_ / "bc.bps";
+  recipe.SavePreset(preset);
+  fs::path photo = WriteJpeg("o.jpg", 16, 16);
+  test::WriteFileBytes(dir_ / "o.bmp", "keep me");
+  EXPECT_EQ(RunCli("--preset " + Quote(preset) + " " + Quote(photo)).status, 0);
+  EXPECT_EQ(test::ReadFileBytes(dir_ / "o.bmp"), "keep me");  // no terminal: no
+  EXPECT_EQ(RunCli("--overwrite yes --preset " + Quote(preset) + " " + Quote(photo)).status, 0);
+  TIOParams io;
+  Load(dir_ / "o.bmp", &io);
+  EXPECT_EQ(io.FileType, TFileType::Bmp);
+}
+
+TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
+  TImageBitmap image(20, 20, TPixelLayout::Rgb24);
+  image.Fill(30, 30, 220);  // red everywhere
+  fs::path path = dir_ / "eye.png";
+  TIOParams io;
+  SaveImageFile(image, path, io);
+  TRun run = RunCli("redeye --select 5,5,9,9 " + Quote(path));
+  EXPECT_EQ(run.status, 0) << run.output;
+  TImageBitmap fixed = Load(path);
+  EXPECT_LT(fixed.Row(7)[7 * 3 + 2], 220);  // inside the ellipse: less red
+  EXPECT_EQ(fixed.Row(0)[0 + 2], 220);      // outside: unchanged
+  TRun bad = RunCli("redeye " + Quote(dir_ / "missing.png"));
+  EXPECT_EQ(bad.status, 1);
+}
+
+}  // namespace
+}  // namespace tw
