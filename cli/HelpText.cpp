@@ -56,6 +56,9 @@ File dates: with the recipe's "keep date" setting on, a written file gets the so
 modification time (Linux keeps no settable creation time). When the source's date cannot
 be read, the current time is used for the date tokens of new names.
 
+Environment: TARNWELL_THREADS=N limits the threads that the operations on one image use
+(default: one per core; with --jobs above 1 each file runs on its own thread).
+
 Exit status: 0 when every file was processed, 1 when some failed, 2 for a mistake on the
 command line (an unknown option, a missing preset file).
 

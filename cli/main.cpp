@@ -1,10 +1,12 @@
 // tarnwell-cli: the processing engine on the command line.
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/HelpText.h"
 #include "cli/RedEye.h"
+#include "imageops/Parallel.h"
 #include "platform/Error.h"
 
 namespace {
@@ -33,6 +35,9 @@ int main(int argc, char** argv) {
     std::printf("tarnwell-cli %s\n", TW_VERSION);
     return 0;
   }
+  // TARNWELL_THREADS limits the threads one image's operations use (benchmarks use 1).
+  if (const char* threads = std::getenv("TARNWELL_THREADS"))
+    tw::SetPoolThreadCount(std::atoi(threads));
   try {
     return line.Operation == "redeye" ? RunRedEye(line) : RunBatch(line);
   } catch (const tw::TError& e) {
