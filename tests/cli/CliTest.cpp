@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -67,6 +68,24 @@ TEST_F(Cli, QuickOperationRotatesInPlace) {
   TRun run = RunCli("rotate-right " + Quote(photo));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(Load(photo).Width(), 16);
+}
+
+TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
+  auto photos = test::SharedPhotosFolder();
+  if (!photos) GTEST_SKIP() << "no shared photos";
+  fs::path photo = dir_ / "Wood.jpg";
+  fs::copy_file(*photos / "Wood.jpg", photo);
+  TIOParams before;
+  TImageBitmap original = Load(photo, &before);
+  TRun run = RunCli("rotate-left " + Quote(photo));
+  ASSERT_EQ(run.status, 0) << run.output;
+  TIOParams after;
+  TImageBitmap rotated = Load(photo, &after);
+  EXPECT_EQ(rotated.Width(), original.Height());
+  EXPECT_EQ(rotated.Height(), original.Width());
+  // The markers are copied; the transform itself updates the size tags inside EXIF.
+  ASSERT_EQ(after.Exif.size(), before.Exif.size());
+  EXPECT_TRUE(std::equal(before.Exif.begin(), before.Exif.begin() + 600, after.Exif.begin()));
 }
 
 TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {

@@ -4,6 +4,9 @@
 #include <filesystem>
 
 #include <png.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "engine/uProcessor.h"
 #include "imageio/ImageLoader.h"
@@ -262,6 +265,26 @@ TEST_F(Pipeline, CorruptJpegInPlaceStaysByteForByte) {
   EXPECT_EQ(processor_.Errors[0].rfind("Processing c.jpg : ", 0), 0u) << processor_.Errors[0];
   EXPECT_EQ(test::ReadFileBytes(path), truncated);
   EXPECT_EQ(Files(), std::vector<std::string>{"c.jpg"});
+}
+
+// A write that fails part-way (here: the file size limit, as on a full disk) in place.
+TEST_F(Pipeline, InPlaceWriteFailureKeepsTheOriginalByteForByte) {
+  std::string path = Write("big.bmp", test::MakePattern(64, 64, TPixelLayout::Rgb24));
+  std::string before = test::ReadFileBytes(path);
+  processor_.SetBC(10, 0);
+  processor_.AskOverwrite = false;
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  processor_.ProcessFile(path);
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ASSERT_EQ(processor_.Errors.size(), 1u);
+  EXPECT_EQ(processor_.Errors[0].rfind("Processing big.bmp : ", 0), 0u) << processor_.Errors[0];
+  EXPECT_EQ(test::ReadFileBytes(path), before);
+  EXPECT_EQ(Files(), std::vector<std::string>{"big.bmp"});
 }
 
 TEST_F(Pipeline, FailedLosslessStepReportsAndKeepsTheFile) {
