@@ -27,6 +27,7 @@
 #include "panel/uPictures.h"
 #include "panel/uSettings.h"
 #include "panel/uSkins.h"
+#include "panel/uTaskbar.h"
 
 namespace tw {
 namespace {
@@ -96,6 +97,7 @@ TfmMain::TfmMain(QWidget* parent)
   tmrWelcome.setSingleShot(true);
   connect(&tmrWelcome, &QTimer::timeout, this, &TfmMain::ShowWelcome);
   if (Settings().FirstTime()) tmrWelcome.start();
+  KeepOutOfTaskbar(*this);
 }
 
 TfmMain::~TfmMain() = default;
@@ -267,6 +269,7 @@ void TfmMain::ConnectActions() {
 
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  KeepOutOfTaskbar(*this);
   // A restore from the tray keeps the panel as it is; the stored state is applied once.
   if (event->spontaneous() || firstShowDone_) return;
   firstShowDone_ = true;
