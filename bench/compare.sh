@@ -75,14 +75,14 @@ turn=$(preset turn "[General]" "SaveFormat=1" "OutFolder=$out" "AskOverwrite=0" 
 png=$(preset png "[General]" "SaveFormat=5" "OutFolder=$out" "AskOverwrite=0" \
   "[ImageProc]" "BC=1" "[PNGSettings]" "Compression=7")
 
-# median SECONDS of a command over $runs runs; also leaves the peak memory (KiB) of the
-# last run in $peak
-peak=0
+# median SECONDS of a command over $runs runs; the peak memory (KiB) of the last run is
+# left in $work/peak
 median() {
-  local times=() t
+  local times=() t peak
   for _ in $(seq 1 "$runs"); do
     /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1 || { echo "FAILED"; return; }
     read -r t peak < "$work/time"
+    echo "$peak" > "$work/peak"
     times+=("$t")
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
@@ -97,7 +97,7 @@ row() {  # job, peer name, our seconds, peer seconds
 printf '%-4s %-26s %9s %9s %8s\n' job peer tarnwell peer "peer/us"
 one() { TARNWELL_THREADS=1 OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1 VIPS_CONCURRENCY=1 "$@"; }
 
-ours=$(one median "$cli" -q --preset "$resize" "$big"); ours_peak=$peak
+ours=$(one median "$cli" -q --preset "$resize" "$big"); ours_peak=$(cat "$work/peak")
 row J1 "ImageMagick (1 thread)" "$ours" "$(one median $convert "$big" -filter Lanczos -resize 1024x768 -quality 80 "$work/im.jpg")"
 row J1 "GraphicsMagick (1 thread)" "$ours" "$(one median $gm convert "$big" -filter Lanczos -resize 1024x768 -quality 80 "$work/gm.jpg")"
 row J1 "libvips (1 thread)" "$ours" "$(one median $vips thumbnail "$big" "$work/v.jpg[Q=80]" 1024 --height 768)"

@@ -86,6 +86,15 @@ class TTempName {
   std::string path_;
 };
 
+// True when the Rotate procedure asks for a turn the lossless transforms cannot make (an
+// angle other than 0, 90, 180 and 270): such a file takes the full road instead of being
+// left unturned.
+bool NeedsFreeRotation(const TEffParams& rotate) {
+  int angle = rotate.GetInt("Angle", 0);
+  return rotate.GetBool("Rotate", false) && angle != 0 && angle != 90 && angle != 180 &&
+         angle != 270;
+}
+
 // The transform codes the Rotate procedure asks for, in the order rotation, horizontal
 // mirror, vertical mirror.
 std::vector<int> LosslessSteps(const TEffParams& rotate) {
@@ -145,7 +154,8 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   bool onlyRotate = std::ranges::all_of(Procs.Items, [&](const TImageProc& p) {
     return &p == &rotate ? p.Enabled : !p.Enabled;
   });
-  if (onlyRotate && !Rename && IsJpegExtension(ExtractExtension(source)) &&
+  if (onlyRotate && !Rename && !NeedsFreeRotation(rotate.Params) &&
+      IsJpegExtension(ExtractExtension(source)) &&
       IsJpegExtension(ExtractExtension(destination)))
     return {TransformLosslessly(source, destination, LosslessSteps(rotate.Params)), destination};
 

@@ -59,6 +59,14 @@ TEST_F(Pipeline, QuickRotationOfAJpegIsLosslessInPlaceWithoutQuestion) {
   EXPECT_EQ(Files(), std::vector<std::string>{"a.JPG"});
 }
 
+TEST_F(Pipeline, JpegTurnedByAnAngleLosslessTransformsCannotMakeTakesTheFullRoad) {
+  std::string path = WriteGradient("t.jpg", 32, 16);
+  processor_.SetRotate(30);
+  processor_.ProcessFile(path);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  EXPECT_GT(Load(path).Height(), 16);  // turned, so taller than before
+}
+
 TEST_F(Pipeline, QuickRotationOfAPngTakesTheFullRoadInPlace) {
   TImageBitmap source = test::MakePattern(5, 3, TPixelLayout::Rgb24);
   std::string path = Write("a.png", source);
