@@ -1,11 +1,12 @@
 #include "imageops/LosslessJpeg.h"
 
+#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <span>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,16 +21,30 @@ namespace {
 
 using TBytes = std::vector<unsigned char>;
 
-TBytes ReadWholeFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+// A whole file in memory, read in one call into a buffer that is not zeroed first (the
+// transform is memory-bound, so every pass over the data counts).
+struct TFileBytes {
+  std::unique_ptr<unsigned char[]> Data;
+  std::size_t Size = 0;
+  std::span<const unsigned char> View() const { return {Data.get(), Size}; }
+};
+
+TFileBytes ReadWholeFile(const std::filesystem::path& path) {
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"),
+                                                        &std::fclose);
   if (!in) throw TError(SystemErrorMessage("Cannot open " + path.string()));
-  TBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw TError(SystemErrorMessage("Cannot read " + path.string()));
+  struct stat st {};
+  if (::fstat(::fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    throw TError("Cannot read " + path.string() + ": not a regular file");
+  TFileBytes bytes{std::unique_ptr<unsigned char[]>(new unsigned char[st.st_size + 1]),
+                   static_cast<std::size_t>(st.st_size)};
+  if (std::fread(bytes.Data.get(), 1, bytes.Size, in.get()) != bytes.Size)
+    throw TError(SystemErrorMessage("Cannot read " + path.string()));
   return bytes;
 }
 
 // The offset of the JPEG stream (FF D8 FF) within the first 100 bytes.
-std::size_t StreamStart(const TBytes& file, const std::filesystem::path& path) {
+std::size_t StreamStart(std::span<const unsigned char> file, const std::filesystem::path& path) {
   constexpr std::array<unsigned char, 3> soi = {0xFF, 0xD8, 0xFF};
   std::size_t limit = std::min<std::size_t>(file.size(), 100 + soi.size() - 1);
   auto found = std::search(file.begin(), file.begin() + limit, soi.begin(), soi.end());
@@ -126,7 +141,13 @@ TBytes WithComments(const unsigned char* source, std::size_t sourceSize,
   return out;
 }
 
-TBytes Transformed(const TBytes& file, const std::filesystem::path& path, int transform,
+std::string_view AsText(const unsigned char* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// Transforms the JPEG in file and writes the result to destination atomically.
+void TransformInto(std::span<const unsigned char> file, const std::filesystem::path& path,
+                   const std::filesystem::path& destination, int transform,
                    const TJpegCutRect& cut, int markers, bool forceGray) {
   const std::size_t start = StreamStart(file, path);
   const unsigned char* jpeg = file.data() + start;
@@ -154,17 +175,20 @@ TBytes Transformed(const TBytes& file, const std::filesystem::path& path, int tr
   if ((status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !output ||
       outputSize == 0)
     throw TError(LibraryMessage(handle.get()));
-  if (markers == 1) return WithComments(jpeg, size, output, outputSize);
-  return TBytes(output, output + outputSize);
+  if (markers == 1) {
+    TBytes withComments = WithComments(jpeg, size, output, outputSize);
+    WriteFileAtomically(destination, AsText(withComments.data(), withComments.size()));
+  } else {
+    WriteFileAtomically(destination, AsText(output, outputSize));
+  }
 }
 
 bool Run(const std::filesystem::path& source, const std::filesystem::path& destination,
          int transform, const TJpegCutRect& cut, int markers, bool forceGray,
          std::string* error) {
   try {
-    TBytes result = Transformed(ReadWholeFile(source), source, transform, cut, markers, forceGray);
-    WriteFileAtomically(destination,
-                        std::string_view(reinterpret_cast<const char*>(result.data()), result.size()));
+    TransformInto(ReadWholeFile(source).View(), source, destination, transform, cut, markers,
+                  forceGray);
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
