@@ -2,6 +2,8 @@
 // against a plain memcpy of the same image; the 30 degree turn runs the three shears.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstring>
 #include <vector>
 
@@ -10,16 +12,8 @@
 
 namespace {
 
-constexpr int benchWidth = 6000, benchHeight = 4000;
-
-tw::TImageBitmap Photo() {
-  tw::TImageBitmap image(benchWidth, benchHeight, tw::TPixelLayout::Rgb24);
-  for (int y = 0; y < benchHeight; ++y) {
-    std::uint8_t* p = image.Row(y).data();
-    for (std::size_t i = 0; i < image.Stride(); ++i) p[i] = static_cast<std::uint8_t>(i * 7 + y);
-  }
-  return image;
-}
+using tw::bench::Photo;
+constexpr int benchWidth = tw::bench::PhotoWidth, benchHeight = tw::bench::PhotoHeight;
 
 void BM_Memcpy24MP(benchmark::State& state) {
   tw::TImageBitmap image = Photo();

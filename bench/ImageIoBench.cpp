@@ -3,6 +3,8 @@
 // at quality 80 with 4:2:0 sampling and write). The two should cost the same: the codec
 // decodes into the bitmap's rows and encodes from them without extra copies.
 #include <benchmark/benchmark.h>
+
+#include "bench/BenchSupport.h"
 #include <turbojpeg.h>
 
 #include <cstdint>
@@ -18,20 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int benchWidth = 6000, benchHeight = 4000;
-
-tw::TImageBitmap Photo() {
-  tw::TImageBitmap image(benchWidth, benchHeight, tw::TPixelLayout::Rgb24);
-  for (int y = 0; y < benchHeight; ++y) {
-    std::uint8_t* p = image.Row(y).data();
-    for (int x = 0; x < benchWidth; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>(20 + x * 200 / benchWidth + (x * 7 + y) % 13);
-      p[1] = static_cast<std::uint8_t>(30 + y * 180 / benchHeight + (x + y * 3) % 11);
-      p[2] = static_cast<std::uint8_t>(40 + (x + y) * 150 / (benchWidth + benchHeight));
-    }
-  }
-  return image;
-}
+using tw::bench::Photo;
+constexpr int benchWidth = tw::bench::PhotoWidth, benchHeight = tw::bench::PhotoHeight;
 
 // The photo, and its JPEG file in the temporary folder, made once for all benchmarks.
 struct TFixture {

@@ -4,6 +4,8 @@
 // (0 = one per core, 1 = the calling thread only).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <utility>
 
 #include "imageops/Canvas.h"
@@ -16,19 +18,7 @@ namespace {
 
 using tw::TResampleFilter;
 
-// A smooth gradient with fine texture, closer to a photograph than noise.
-tw::TImageBitmap Photo(int width, int height) {
-  tw::TImageBitmap image(width, height, tw::TPixelLayout::Rgb24);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* p = image.Row(y).data();
-    for (int x = 0; x < width; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>(x * 255 / width);
-      p[1] = static_cast<std::uint8_t>(y * 255 / height);
-      p[2] = static_cast<std::uint8_t>((x * 7 + y * 13) % 97 + 80);
-    }
-  }
-  return image;
-}
+using tw::bench::Photo;
 
 // Runs op on a fresh copy of the photo each iteration; only op is timed.
 template <typename Op>

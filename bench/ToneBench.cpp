@@ -3,6 +3,8 @@
 // runs on the default pool and on one thread ("/threads:1") to show the split's gain.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <cstdint>
 
 #include "imageops/Blur.h"
@@ -13,22 +15,8 @@
 
 namespace {
 
-constexpr int benchWidth = 6000, benchHeight = 4000;
-
-// A smooth photo-like picture with some texture, so that the level stretch has
-// real cuts to find.
-tw::TImageBitmap Photo() {
-  tw::TImageBitmap image(benchWidth, benchHeight, tw::TPixelLayout::Rgb24);
-  for (int y = 0; y < benchHeight; ++y) {
-    std::uint8_t* p = image.Row(y).data();
-    for (int x = 0; x < benchWidth; ++x, p += 3) {
-      p[0] = static_cast<std::uint8_t>(20 + x * 200 / benchWidth + (x * 7 + y) % 13);
-      p[1] = static_cast<std::uint8_t>(30 + y * 180 / benchHeight + (x + y * 3) % 11);
-      p[2] = static_cast<std::uint8_t>(40 + (x + y) * 150 / (benchWidth + benchHeight));
-    }
-  }
-  return image;
-}
+using tw::bench::Photo;
+constexpr int benchWidth = tw::bench::PhotoWidth, benchHeight = tw::bench::PhotoHeight;
 
 // Runs op over the photo; the photo is changed by every run, which keeps the work the
 // same for these operations. Argument 0: default pool, 1: one thread.
