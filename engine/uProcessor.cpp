@@ -57,10 +57,20 @@ TImageProcs::TImageProcs() {
   }
 }
 
+namespace {
+
+// The first procedure whose field equals text exactly, or null.
+const TImageProc* FindBy(const TArrImageProc& items, std::string TImageProc::*field,
+                         std::string_view text) {
+  auto found = std::find_if(items.begin(), items.end(),
+                            [&](const TImageProc& proc) { return proc.*field == text; });
+  return found == items.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
 const TImageProc* TImageProcs::FindByName(std::string_view name) const {
-  auto found = std::find_if(Items.begin(), Items.end(),
-                            [&](const TImageProc& proc) { return proc.Name == name; });
-  return found == Items.end() ? nullptr : &*found;
+  return FindBy(Items, &TImageProc::Name, name);
 }
 
 TImageProc* TImageProcs::FindByName(std::string_view name) {
@@ -68,9 +78,7 @@ TImageProc* TImageProcs::FindByName(std::string_view name) {
 }
 
 const TImageProc* TImageProcs::FindByCaption(std::string_view caption) const {
-  auto found = std::find_if(Items.begin(), Items.end(),
-                            [&](const TImageProc& proc) { return proc.Caption == caption; });
-  return found == Items.end() ? nullptr : &*found;
+  return FindBy(Items, &TImageProc::Caption, caption);
 }
 
 TImageProc* TImageProcs::FindByCaption(std::string_view caption) {
