@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/Terminal.h"
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "imageops/Parallel.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"

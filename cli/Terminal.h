@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 
 namespace tw::cli {
 

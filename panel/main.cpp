@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "panel/FMain.h"
-#include "panel/FShowError.h"
-#include "panel/uInstanceChannel.h"
-#include "panel/uSettings.h"
-#include "panel/uStartup.h"
+#include "panel/MainForm.h"
+#include "panel/ShowErrorForm.h"
+#include "panel/InstanceChannel.h"
+#include "panel/Settings.h"
+#include "panel/Startup.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
 

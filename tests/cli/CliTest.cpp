@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "tests/support/TestSupport.h"
 

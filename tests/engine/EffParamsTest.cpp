@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/uEffectParams.h"
+#include "engine/EffParams.h"
 #include "tests/support/ParamName.h"
 
 namespace tw {

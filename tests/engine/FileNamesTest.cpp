@@ -1,4 +1,4 @@
-#include "engine/uFileNames.h"
+#include "engine/FileNames.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include <csignal>
 
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "platform/FileDates.h"
 #include "tests/support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "engine/CommaText.h"
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "tests/support/ParamName.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "platform/Error.h"
 #include "tests/support/ParamName.h"
 

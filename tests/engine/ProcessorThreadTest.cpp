@@ -1,4 +1,4 @@
-#include "engine/uProcessorThread.h"
+#include "engine/ProcessorThread.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/uProcessor.h"
+#include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/uSaveOptions.h"
+#include "engine/SaveOptions.h"
 
 namespace tw {
 namespace {

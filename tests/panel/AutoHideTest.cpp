@@ -1,7 +1,7 @@
 #include <QTest>
 #include <vector>
 
-#include "panel/uAutoHide.h"
+#include "panel/AutoHide.h"
 
 Q_DECLARE_METATYPE(tw::TCursorPos)
 

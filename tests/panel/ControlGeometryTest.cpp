@@ -1,7 +1,7 @@
 // Snapping a dragged panel to the work area's edges, which is what docks it for auto hide.
 #include <QtTest>
 
-#include "panel/uControlGeometry.h"
+#include "panel/ControlGeometry.h"
 
 namespace tw {
 

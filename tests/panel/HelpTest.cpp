@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "panel/uHelp.h"
+#include "panel/Help.h"
 
 namespace tw {
 

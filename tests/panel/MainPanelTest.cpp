@@ -16,9 +16,9 @@
 #include <QtTest>
 #include <memory>
 
-#include "panel/FMain.h"
-#include "panel/uSettings.h"
-#include "panel/uSkins.h"
+#include "panel/MainForm.h"
+#include "panel/Settings.h"
+#include "panel/Skins.h"
 #include "platform/IniFile.h"
 
 Q_DECLARE_METATYPE(tw::TQuickTarget)

@@ -7,10 +7,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "panel/FAbout.h"
-#include "panel/FMinimize.h"
-#include "panel/FWelcome.h"
-#include "panel/uNotices.h"
+#include "panel/AboutForm.h"
+#include "panel/MinimizeForm.h"
+#include "panel/WelcomeForm.h"
+#include "panel/Notices.h"
 
 namespace tw {
 

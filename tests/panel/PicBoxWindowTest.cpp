@@ -4,7 +4,7 @@
 #include <QMimeData>
 #include <QtTest>
 
-#include "panel/uPicBoxWindow.h"
+#include "panel/PicBoxWindow.h"
 
 namespace tw {
 namespace {

@@ -2,7 +2,7 @@
 // picks at most one target, edge lines included.
 #include <QtTest>
 
-#include "panel/uQuickBox.h"
+#include "panel/QuickBox.h"
 
 Q_DECLARE_METATYPE(std::optional<tw::TQuickTarget>)
 

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "panel/uSettings.h"
+#include "panel/Settings.h"
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "tests/support/ScopedEnv.h"

@@ -3,7 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "panel/FShowError.h"
+#include "panel/ShowErrorForm.h"
 
 namespace tw {
 

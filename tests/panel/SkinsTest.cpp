@@ -1,7 +1,7 @@
 // Skin captions, the themes they select, and the style sheet of each theme.
 #include <QtTest>
 
-#include "panel/uSkins.h"
+#include "panel/Skins.h"
 
 namespace tw {
 

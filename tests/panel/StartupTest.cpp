@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "panel/uInstanceChannel.h"
-#include "panel/uStartup.h"
+#include "panel/InstanceChannel.h"
+#include "panel/Startup.h"
 
 namespace tw {
 

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "panel/FTrackBar.h"
+#include "panel/TrackBarForm.h"
 
 namespace tw {
 

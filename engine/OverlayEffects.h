@@ -1,0 +1,17 @@
+#pragma once
+// Watermark and Shadow: things put on top of or around the picture.
+#include "engine/EffParams.h"
+
+namespace tw {
+
+class TVectorView;
+
+// Loads ImageFile into a second layer (optionally with a soft black shadow), places it
+// with Position and the offsets at Opacity, and merges it into the picture, which grows
+// where the watermark reaches past its edges. The photo keeps its own file parameters
+// (metadata written with the result). Throws TError when the file cannot be loaded.
+void EffectWaterMark(TVectorView& view, const TEffParams& params);
+// A soft drop shadow in the alpha plane, on the background colour BckCol.
+void EffectShadow(TVectorView& view, const TEffParams& params);
+
+}  // namespace tw

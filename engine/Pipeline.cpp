@@ -1,0 +1,215 @@
+// Processing one file: the output name and folder, the lossless JPEG road or the full
+// road (load, procedures, flatten, save), then the source and date rules.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/FileNames.h"
+#include "engine/Processor.h"
+#include "engine/SaveOptions.h"
+#include "imageio/ImageLoader.h"
+#include "imageops/Canvas.h"
+#include "imageops/ImageView.h"
+#include "imageops/LosslessJpeg.h"
+#include "imageops/PixelProcessor.h"
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view SrcFolderToken = "<SrcFolder>";
+
+std::string Lower(std::string_view text) {
+  std::string lower(text);
+  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower;
+}
+
+bool IsJpegExtension(std::string_view ext) {
+  std::string lower = Lower(ext);
+  return lower == ".jpg" || lower == ".jpeg";
+}
+
+std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The output extension: the selected format's, or the source's own for code 0 (and for
+// codes outside the table, which only a hand-edited preset can hold).
+std::string OutputExtension(int saveFormat, const std::string& source) {
+  if (saveFormat > 0 && saveFormat < static_cast<int>(OutFormats.size()))
+    return std::string(OutFormats[saveFormat].Ext);
+  return ExtractExtension(source);
+}
+
+// The output folder with a trailing separator; "<SrcFolder>" stands for the source's
+// folder and may be followed by a relative path whose folders are created.
+std::string OutputFolder(const std::string& outFolder, const std::string& source) {
+  if (outFolder.find(SrcFolderToken) == std::string::npos) {
+    if (outFolder.empty() || outFolder.back() == '/') return outFolder;
+    return outFolder + '/';
+  }
+  std::string folder = FolderOf(source);
+  for (const std::string& component : SplitFolderPath(outFolder.substr(SrcFolderToken.size()))) {
+    folder += component + '/';
+    std::error_code ignored;  // a folder that cannot be made is reported as missing below
+    fs::create_directory(folder, ignored);
+  }
+  return folder;
+}
+
+// A temporary name in folder for an intermediate lossless result, removed on destruction.
+class TTempName {
+ public:
+  explicit TTempName(const std::string& folder) {
+    std::string pattern = folder + ".tarnwell-step-XXXXXX";
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0) throw TError(SystemErrorMessage("Cannot create a file in " + folder));
+    ::close(fd);
+    path_ = pattern;
+  }
+  ~TTempName() { ::unlink(path_.c_str()); }
+  TTempName(const TTempName&) = delete;
+  TTempName& operator=(const TTempName&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// True when the Rotate procedure asks for a turn the lossless transforms cannot make (an
+// angle other than 0, 90, 180 and 270): such a file takes the full road instead of being
+// left unturned.
+bool NeedsFreeRotation(const TEffParams& rotate) {
+  int angle = rotate.GetInt("Angle", 0);
+  return rotate.GetBool("Rotate", false) && angle != 0 && angle != 90 && angle != 180 &&
+         angle != 270;
+}
+
+// The transform codes the Rotate procedure asks for, in the order rotation, horizontal
+// mirror, vertical mirror.
+std::vector<int> LosslessSteps(const TEffParams& rotate) {
+  std::vector<int> steps;
+  if (rotate.GetBool("Rotate", false)) {
+    switch (rotate.GetInt("Angle", 0)) {
+      case 90: steps.push_back(6); break;
+      case 180: steps.push_back(7); break;
+      case 270: steps.push_back(8); break;
+      default: break;
+    }
+  }
+  if (rotate.GetBool("HFlip", false)) steps.push_back(2);
+  if (rotate.GetBool("VFlip", false)) steps.push_back(3);
+  return steps;
+}
+
+// Runs the steps from source to destination. Intermediate results go to temporary files,
+// so a failing step leaves the destination (and a source transformed in place) as it was.
+bool TransformLosslessly(const std::string& source, const std::string& destination,
+                         const std::vector<int>& steps) {
+  std::string current = source;
+  std::unique_ptr<TTempName> previous;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    bool last = i + 1 == steps.size();
+    auto next = last ? nullptr : std::make_unique<TTempName>(FolderOf(destination));
+    const std::string& target = last ? destination : next->Path();
+    std::string error;
+    bool ok = current == target
+                  ? JpegLosslessTransformInPlace(target, steps[i], false, {}, 2, &error)
+                  : JpegLosslessTransform(current, target, steps[i], {}, 2, false, &error);
+    if (!ok) throw TError(error.empty() ? "Lossless JPEG transform failed" : error);
+    previous = std::move(next);
+    current = target;
+  }
+  return !steps.empty();
+}
+
+// "/W" and "/H" filled in within the file-name part only; folders are never touched.
+std::string WithSizeTokens(const std::string& destination, std::size_t fileNameStart,
+                           int width, int height) {
+  if (fileNameStart > destination.size()) fileNameStart = FolderOf(destination).size();
+  return destination.substr(0, fileNameStart) +
+         ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
+}
+
+}  // namespace
+
+void TImageProc::Apply(TVectorView& view) const {
+  if (Enabled) FindEffect(Name)(view, Params);
+}
+
+TProcessResult TProcessor::ProcessTo(const std::string& source, const std::string& destination,
+                                     std::size_t fileNameStart) {
+  StopAll = false;
+  const TImageProc& rotate = *Procs.FindByName("Rotate");
+  bool onlyRotate = std::ranges::all_of(Procs.Items, [&](const TImageProc& p) {
+    return &p == &rotate ? p.Enabled : !p.Enabled;
+  });
+  if (onlyRotate && !Rename && !NeedsFreeRotation(rotate.Params) &&
+      IsJpegExtension(ExtractExtension(source)) &&
+      IsJpegExtension(ExtractExtension(destination)))
+    return {TransformLosslessly(source, destination, LosslessSteps(rotate.Params)), destination};
+
+  TVectorView view;
+  view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
+  view.Bitmap() = LoadImageFile(source, view.IO());
+  if (view.IO().FileType == TFileType::None) throw TError("Unknown Image File!");
+  for (const TImageProc* proc : RunningOrder(Procs)) proc->Apply(view);
+  FlattenAlpha(view);
+  ApplySaveOptions(*this, view.IO(), Lower(ExtractExtension(destination)));
+
+  std::string target = Rename ? WithSizeTokens(destination, fileNameStart,
+                                               view.Bitmap().Width(), view.Bitmap().Height())
+                              : destination;
+  if (AskOverwrite && fs::exists(target)) {
+    TOverwriteAnswer answer = OverwriteQuestion.Ask
+                                  ? OverwriteQuestion.Ask("File " + target +
+                                                          " already exists. Do you want to "
+                                                          "replace it?")
+                                  : TOverwriteAnswer::No;
+    if (answer == TOverwriteAnswer::NoToAll) StopAll = true;
+    if (answer == TOverwriteAnswer::No || answer == TOverwriteAnswer::NoToAll)
+      return {false, target};
+    if (answer == TOverwriteAnswer::YesToAll) AskOverwrite = false;
+  }
+  SaveImageFile(view.Bitmap(), target, view.IO());
+  return {true, target};
+}
+
+void TProcessor::ProcessFile(const std::string& source) {
+  const std::string name = FileNameOf(source);
+  const std::string ext = OutputExtension(SaveFormat, source);
+  if (!IsSupportedExt(ext)) {
+    Errors.push_back("Processing " + name + ": Unknown image format " + ext);
+    return;
+  }
+  try {
+    TFileTime date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
+    std::string newName = Rename ? BuildNewName(RenFilename, source, date) : ExtractBaseName(source);
+    if (Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
+      throw TError("The new name " + newName + " holds a folder separator");
+    std::string folder = OutputFolder(OutFolder, source);
+    if (folder.empty() || !fs::is_directory(folder))
+      throw TError("Folder " + folder + " doesn't exist");
+    TProcessResult result = ProcessTo(source, folder + newName + ext, folder.size());
+    if (result.Written && OutputAction == OutputRename &&
+        Lower(result.Destination) != Lower(source)) {
+      std::error_code ignored;
+      fs::remove(source, ignored);
+    }
+    if (result.Written && KeepDateTime) SetCreationTime(result.Destination, date);
+  } catch (const std::exception& e) {
+    Errors.push_back("Processing " + name + " : " + e.what());
+  }
+}
+
+}  // namespace tw

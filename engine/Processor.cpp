@@ -1,0 +1,191 @@
+#include "engine/Processor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <utility>
+
+#include "engine/FilterEffect.h"
+#include "engine/GeometryEffects.h"
+#include "engine/OverlayEffects.h"
+#include "engine/TextEffect.h"
+#include "engine/ToneEffects.h"
+#include "platform/Error.h"
+
+namespace tw {
+
+const std::array<TEffect, EffectCount> Effects{{
+    {.Name = "Rotate", .Caption = "Rotate&Flip", .Priority = 0, .Proc = EffectRotate},
+    {.Name = "BC", .Caption = "Brightness&Contrast", .Priority = 1, .Proc = EffectBC},
+    {.Name = "Color", .Caption = "Adjust Color", .Priority = 2, .Proc = EffectColor},
+    {.Name = "Text", .Caption = "Text", .Priority = 3, .Proc = EffectText},
+    {.Name = "WaterMark", .Caption = "Watermark", .Priority = 4, .Proc = EffectWaterMark},
+    {.Name = "Resize", .Caption = "Resize Image", .Priority = 5, .Proc = EffectResize},
+    {.Name = "Canvas", .Caption = "Resize Canvas", .Priority = 6, .Proc = EffectCanvas},
+    {.Name = "Crop", .Caption = "Crop", .Priority = 7, .Proc = EffectCrop},
+    {.Name = "Shadow", .Caption = "Shadow", .Priority = 8, .Proc = EffectShadow},
+    {.Name = "Filter", .Caption = "Filter&Effects", .Priority = 9, .Proc = EffectFilter},
+}};
+
+const std::array<TOutFormat, 7> OutFormats{{
+    {0, "", "Use Original Format"},
+    {1, ".jpg", "JPEG (*.jpg)"},
+    {2, ".gif", "GIF (*.gif)"},
+    {3, ".bmp", "BMP (*.bmp)"},
+    {4, ".tif", "TIFF (*.tif)"},
+    {5, ".png", "PNG (*.png)"},
+    {6, ".pcx", "PCX (*.pcx)"},
+}};
+
+namespace {
+
+// The shortest text of at most 15 significant digits, without a decimal point for whole
+// numbers; to_chars is locale-independent, so the separator is always '.'.
+std::string GeneralNumberText(double value) {
+  char buffer[32];  // ample: "-1.23456789012345e-308" is the longest
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+TImageProcs::TImageProcs() {
+  for (std::size_t i = 0; i < Items.size(); ++i) {
+    Items[i].Name = Effects[i].Name;
+    Items[i].Caption = Effects[i].Caption;
+    Items[i].Priority = Effects[i].Priority;
+  }
+}
+
+namespace {
+
+// The first procedure whose field equals text exactly, or null.
+const TImageProc* FindBy(const TArrImageProc& items, std::string TImageProc::*field,
+                         std::string_view text) {
+  auto found = std::find_if(items.begin(), items.end(),
+                            [&](const TImageProc& proc) { return proc.*field == text; });
+  return found == items.end() ? nullptr : &*found;
+}
+
+}  // namespace
+
+const TImageProc* TImageProcs::FindByName(std::string_view name) const {
+  return FindBy(Items, &TImageProc::Name, name);
+}
+
+TImageProc* TImageProcs::FindByName(std::string_view name) {
+  return const_cast<TImageProc*>(std::as_const(*this).FindByName(name));
+}
+
+const TImageProc* TImageProcs::FindByCaption(std::string_view caption) const {
+  return FindBy(Items, &TImageProc::Caption, caption);
+}
+
+TImageProc* TImageProcs::FindByCaption(std::string_view caption) {
+  return const_cast<TImageProc*>(std::as_const(*this).FindByCaption(caption));
+}
+
+const TImageProc& TImageProcs::Proc(std::string_view name) const {
+  const TImageProc* proc = FindByName(name);
+  if (!proc) throw TError("Unknown image procedure: " + std::string(name));
+  return *proc;
+}
+
+TImageProc& TImageProcs::Proc(std::string_view name) {
+  return const_cast<TImageProc&>(std::as_const(*this).Proc(name));
+}
+
+std::string TImageProcs::GetParamStr(std::string_view proc, std::string_view key,
+                                     std::string_view defaultValue) const {
+  return Proc(proc).Params.GetStr(key, defaultValue);
+}
+
+int TImageProcs::GetParamInt(std::string_view proc, std::string_view key, int defaultValue) const {
+  return Proc(proc).Params.GetInt(key, defaultValue);
+}
+
+bool TImageProcs::GetParamBool(std::string_view proc, std::string_view key,
+                               bool defaultValue) const {
+  return Proc(proc).Params.GetBool(key, defaultValue);
+}
+
+void TImageProcs::SetParamStr(std::string_view proc, std::string_view key, std::string_view value) {
+  Proc(proc).Params.SetStr(key, value);
+}
+
+void TImageProcs::SetParamBool(std::string_view proc, std::string_view key, bool value) {
+  Proc(proc).Params.SetBool(key, value);
+}
+
+void TImageProcs::SetParamFloat(std::string_view proc, std::string_view key, double value) {
+  Proc(proc).Params.SetStr(key, GeneralNumberText(value));
+}
+
+std::vector<const TImageProc*> RunningOrder(const TImageProcs& procs) {
+  std::vector<const TImageProc*> order;
+  for (int priority = 0; priority < procs.Count(); ++priority)
+    for (const TImageProc& proc : procs.Items)
+      if (proc.Enabled && proc.Priority == priority) order.push_back(&proc);
+  return order;
+}
+
+void TProcessor::Enable(std::string_view proc) {
+  Procs.FindByName(proc)->Enabled = true;
+}
+
+void TProcessor::SetRotate(int angle) {
+  Enable("Rotate");
+  Procs.SetParamBool("Rotate", "Rotate", true);
+  Procs.SetParamFloat("Rotate", "Angle", angle);
+  AskOverwrite = false;
+}
+
+void TProcessor::SetFlip(bool horizontal, bool vertical) {
+  Enable("Rotate");
+  Procs.SetParamBool("Rotate", "HFlip", horizontal);
+  Procs.SetParamBool("Rotate", "VFlip", vertical);
+  AskOverwrite = false;
+}
+
+void TProcessor::SetAutoLevel() {
+  Enable("BC");
+  Procs.SetParamBool("BC", "AutoLevel", true);
+  AskOverwrite = false;
+}
+
+void TProcessor::SetAutoContrast() {
+  Enable("BC");
+  Procs.SetParamBool("BC", "AutoContrast", true);
+  AskOverwrite = false;
+}
+
+void TProcessor::SetBC(int brightness, int contrast) {
+  Enable("BC");
+  Procs.SetParamFloat("BC", "Brightness", brightness);
+  Procs.SetParamFloat("BC", "Contrast", contrast);
+}
+
+void TProcessor::SetHSL(int hue, int saturation, int lightness) {
+  Enable("Color");
+  Procs.SetParamFloat("Color", "Hue", hue);
+  Procs.SetParamFloat("Color", "Saturation", saturation);
+  Procs.SetParamFloat("Color", "Lightness", lightness);
+}
+
+void TProcessor::SetRGB(int red, int green, int blue) {
+  Enable("Color");
+  Procs.SetParamFloat("Color", "Red", red);
+  Procs.SetParamFloat("Color", "Green", green);
+  Procs.SetParamFloat("Color", "Blue", blue);
+}
+
+void TProcessor::SetResize(int width, int height, bool keepRatio, bool autoCrop) {
+  Enable("Resize");
+  Procs.SetParamFloat("Resize", "Width", width);
+  Procs.SetParamFloat("Resize", "Height", height);
+  Procs.SetParamBool("Resize", "KeepRatio", keepRatio);
+  Procs.SetParamBool("Resize", "AutoCrop", autoCrop);
+  Procs.SetParamFloat("Resize", "Filter", 5);
+}
+
+}  // namespace tw

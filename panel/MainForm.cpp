@@ -1,0 +1,574 @@
+#include "panel/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QThread>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "panel/AboutForm.h"
+#include "panel/MinimizeForm.h"
+#include "panel/TrackBarForm.h"
+#include "panel/WelcomeForm.h"
+#include "panel/ControlGeometry.h"
+#include "panel/Help.h"
+#include "panel/HintSwitch.h"
+#include "panel/Pictures.h"
+#include "panel/Settings.h"
+#include "panel/Skins.h"
+#include "panel/Taskbar.h"
+
+namespace tw {
+namespace {
+
+constexpr int TopGripHeight = 2;
+constexpr int CaptionHeight = 25;
+constexpr int TopDockHeight = 49;
+constexpr int BottomPanelHeight = 19;
+constexpr int BottomGripHeight = 3;
+// The caption bar and both grips: what FitHeightToBoxes adds besides the dock and the
+// bottom panel.
+constexpr int ChromeHeight = TopGripHeight + CaptionHeight + BottomGripHeight;
+
+constexpr int TickMs = 200;
+constexpr int ResizeDelayMs = 100;
+constexpr int WelcomeDelayMs = 400;
+
+// The caption buttons: place in the caption bar, size, picture, hint.
+struct TCaptionButton {
+  QLabel* TfmMain::*Normal;
+  QLabel* TfmMain::*Hover;
+  const char* Name;
+  const char* HoverName;
+  int X;
+  int Width;
+  const char* Picture;
+  const char* Hint;
+};
+
+QLabel* NewPicture(QWidget* parent, const char* name, const QRect& geometry, const QString& picture) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  label->setPixmap(SvgPixmap(picture, geometry.size(), parent->devicePixelRatioF()));
+  return label;
+}
+
+}  // namespace
+
+TfmMain::TfmMain(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      actions_(new TMainActions(this)),
+      trackbar_(new Tfmtrackbar(this)),
+      hints_(new THintSwitch(*this)) {
+  setObjectName("fmMain");
+  setWindowTitle("Edit pictures in one drag");
+  setWindowIcon(SvgIcon("tarnwell"));
+  setAttribute(Qt::WA_StyledBackground);
+  setFixedWidth(PanelWidth);
+  BuildChrome();
+  BuildTray();
+  ConnectActions();
+
+  BoxQuickProcessor_->InitDropTarget(QString());
+  BoxQuickProcessor_->OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
+    BoxQuickProcessorReceiveFiles(sender, files);
+  };
+  BoxQuickProcessor_->OnBoxMoved = [this](TPicBoxWindow*) { RestackBoxes(); };
+
+  tmrTimer.setInterval(TickMs);
+  connect(&tmrTimer, &QTimer::timeout, this, &TfmMain::TimerTick);
+  tmrTimer.start();
+  tmrResize.setInterval(ResizeDelayMs);
+  tmrResize.setSingleShot(true);
+  connect(&tmrResize, &QTimer::timeout, this, &TfmMain::ResizeTimer);
+  tmrWelcome.setInterval(WelcomeDelayMs);
+  tmrWelcome.setSingleShot(true);
+  connect(&tmrWelcome, &QTimer::timeout, this, &TfmMain::ShowWelcome);
+  if (Settings().FirstTime()) tmrWelcome.start();
+  KeepOutOfTaskbar(*this);
+}
+
+TfmMain::~TfmMain() = default;
+
+
+void TfmMain::BuildChrome() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(Image11 = NewGrip("Image11", TopGripHeight));
+  layout->addWidget(BuildCaptionBar());
+
+  auto* middle = new QHBoxLayout;
+  middle->setSpacing(0);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(0);
+  column->addWidget(BuildTopDock());
+  column->addWidget(BuildBoxColumn(), 1);
+  column->addWidget(BuildBottomPanel());
+  const auto newBorder = [this](const char* name) {
+    auto* border = new QWidget(this);
+    border->setObjectName(name);
+    border->setAttribute(Qt::WA_StyledBackground);
+    border->setFixedWidth(SideBorderWidth);
+    return border;
+  };
+  middle->addWidget(newBorder("Panel4"));
+  middle->addLayout(column);
+  middle->addWidget(newBorder("Panel5"));
+  layout->addLayout(middle, 1);
+  layout->addWidget(Image12 = NewGrip("Image12", BottomGripHeight));
+}
+
+QLabel* TfmMain::NewGrip(const char* name, int height) {
+  auto* grip = new QLabel(this);
+  grip->setObjectName(name);
+  grip->setFixedHeight(height);
+  grip->setCursor(Qt::SizeVerCursor);
+  grip->installEventFilter(this);
+  return grip;
+}
+
+QWidget* TfmMain::BuildCaptionBar() {
+  pnlTop = new QWidget(this);
+  pnlTop->setObjectName("pnlTop");
+  pnlTop->setAttribute(Qt::WA_StyledBackground);
+  pnlTop->setFixedHeight(CaptionHeight);
+  imgWinCaption = new QLabel("Tarnwell", pnlTop);
+  imgWinCaption->setObjectName("imgWinCaption");
+  imgWinCaption->setGeometry(0, 0, PanelWidth, CaptionHeight);
+  imgWinCaption->installEventFilter(this);
+
+  static constexpr TCaptionButton buttons[] = {
+      {&TfmMain::btnMin, &TfmMain::btnMin2, "btnMin", "btnMin2", 100, 18, "caption-min", "Hide"},
+      {&TfmMain::btnClose, &TfmMain::btnClose2, "btnClose", "btnClose2", 118, 19, "caption-close",
+       "Close"},
+  };
+  constexpr int buttonHeight = 14;
+  constexpr int buttonTop = (CaptionHeight - buttonHeight) / 2;
+  for (const TCaptionButton& button : buttons) {
+    const QRect place(button.X, buttonTop, button.Width, buttonHeight);
+    this->*button.Normal = NewPicture(pnlTop, button.Name, place, button.Picture);
+    QLabel* hover = NewPicture(pnlTop, button.HoverName, place, QString(button.Picture) + "-hover");
+    hover->setToolTip(button.Hint);
+    hover->hide();
+    this->*button.Hover = hover;
+    for (QLabel* label : {this->*button.Normal, hover}) label->installEventFilter(this);
+  }
+  return pnlTop;
+}
+
+QWidget* TfmMain::BuildTopDock() {
+  TopDock = new QWidget(this);
+  TopDock->setObjectName("TopDock");
+  TopDock->setAttribute(Qt::WA_StyledBackground);
+  TopDock->setFixedHeight(TopDockHeight);
+  auto* rows = new QVBoxLayout(TopDock);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  TBXToolbar1 = new QMenuBar(TopDock);
+  TBXToolbar1->setObjectName("TBXToolbar1");
+  TBXToolbar1->setNativeMenuBar(false);
+  actions_->BuildMenuBar(*TBXToolbar1, this);
+  TBXToolbar2 = new QToolBar(TopDock);
+  TBXToolbar2->setObjectName("TBXToolbar2");
+  TBXToolbar2->setMovable(false);
+  TBXToolbar2->setFloatable(false);
+  TBXToolbar2->setIconSize({16, 16});
+  actions_->BuildToolBar(*TBXToolbar2);
+  rows->addWidget(TBXToolbar1);
+  rows->addWidget(TBXToolbar2);
+  // Shortcuts work while the panel is active, whether or not a menu was opened.
+  addActions(actions_->BoxActions());
+  addAction(actions_->mnuHelp);
+  return TopDock;
+}
+
+QWidget* TfmMain::BuildBoxColumn() {
+  pgScroller = new QScrollArea(this);
+  pgScroller->setObjectName("pgScroller");
+  pgScroller->setFrameShape(QFrame::NoFrame);
+  pgScroller->setFixedWidth(BoxDockWidth);
+  // The panel may be shorter than any box: the column then scrolls.
+  pgScroller->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  // The column scrolls with the wheel; a scroll bar would cover the boxes.
+  pgScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pgScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pnlBoxes = new QWidget;
+  pnlBoxes->setObjectName("pnlBoxes");
+  pnlBoxes->setFixedWidth(BoxDockWidth);
+  BoxDock = new QWidget(pnlBoxes);
+  BoxDock->setObjectName("BoxDock");
+  BoxDock->setGeometry(0, 0, BoxDockWidth, 0);
+  BoxQuickProcessor_ = new TQuickBox(BoxDock);
+  for (int i = 0; i < QuickTargetCount; ++i)
+    if (TProgressBar* bar = BoxQuickProcessor_->ProgressBar(static_cast<TQuickTarget>(i)))
+      connect(bar, &TProgressBar::Clicked, this, &TfmMain::ProgRotateLeftClick);
+  pgScroller->setWidget(pnlBoxes);
+  return pgScroller;
+}
+
+QWidget* TfmMain::BuildBottomPanel() {
+  pnlBottom = new QWidget(this);
+  pnlBottom->setObjectName("pnlBottom");
+  pnlBottom->setAttribute(Qt::WA_StyledBackground);
+  pnlBottom->setFixedHeight(BottomPanelHeight);
+  auto* row = new QHBoxLayout(pnlBottom);
+  row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(3);
+  auto* icon = new QLabel(pnlBottom);
+  icon->setPixmap(SvgPixmap("web", {16, 16}, devicePixelRatioF()));
+  Label1 = new QLabel(QUrl(kWebSiteAddress).host().remove(QRegularExpression("^www\\.")), pnlBottom);
+  Label1->setObjectName("Label1");
+  Label1->setCursor(Qt::PointingHandCursor);
+  Label1->setToolTip(kWebSiteAddress);
+  Label1->installEventFilter(this);
+  row->addWidget(icon);
+  row->addWidget(Label1, 1);
+  return pnlBottom;
+}
+
+void TfmMain::BuildTray() {
+  mnuTray = new QMenu(this);
+  mnuTray->setObjectName("mnuTray");
+  actions_->BuildTrayMenu(*mnuTray);
+  trayIcon = new QSystemTrayIcon(SvgIcon("tarnwell"), this);
+  trayIcon->setObjectName("trayIcon");
+  trayIcon->setToolTip("Tarnwell");
+  trayIcon->setContextMenu(mnuTray);
+  connect(trayIcon, &QSystemTrayIcon::activated, this, &TfmMain::TrayIconActivated);
+  trayIcon->show();
+}
+
+void TfmMain::ConnectActions() {
+  TMainActions& a = *actions_;
+  connect(a.actClose, &QAction::triggered, this, &QWidget::close);
+  connect(a.mnuRunOnStartup, &QAction::triggered, this, &TfmMain::RunOnStartupClick);
+  connect(a.OpacityGroup, &QActionGroup::triggered, this, &TfmMain::OpacityItemClick);
+  connect(a.SkinGroup, &QActionGroup::triggered, this, &TfmMain::SkinItemClick);
+  connect(a.actHint, &QAction::triggered, this, &TfmMain::SetHints);
+  connect(a.mnuAlwaysonTop, &QAction::triggered, this, [this] { autoHide_.ToggleAlwaysOnTop(); });
+  connect(a.mnuAutoHide, &QAction::triggered, this, [this] { autoHide_.ToggleAutoHide(); });
+  connect(a.mnuHelp, &QAction::triggered, this, [] { ShowHelp(HelpContextPanel); });
+  connect(a.mnuWebsite, &QAction::triggered, this, &TfmMain::OpenWebSite);
+  connect(a.mnuAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
+  connect(a.actShow, &QAction::triggered, this, [this] { autoHide_.Show(); });
+}
+
+
+void TfmMain::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  KeepOutOfTaskbar(*this);
+  // A restore from the tray keeps the panel as it is; the stored state is applied once.
+  if (event->spontaneous() || firstShowDone_) return;
+  firstShowDone_ = true;
+  FormShow();
+}
+
+void TfmMain::FormShow() {
+  TSettings& settings = Settings();
+  SelectOpacity(settings.Opacity());
+  SelectSkin(settings.Skin());
+  const QRect work = WorkArea();
+  const TPanelPlacement place = PlacePanel(settings.Left(), settings.Top(), settings.Height(),
+                                           work.width(), work.height(), width());
+  setGeometry(place.Left, place.Top, width(), place.Height);
+  autoHide_.SetSwitches(settings.AutoHide(), settings.AlwaysOnTop());
+  actions_->actHint->setChecked(settings.BalloonHint());
+  SetHints(settings.BalloonHint());
+  actions_->actAutoSize->setChecked(settings.AutoResize());
+  RestackBoxes();
+  FitHeightToBoxes();
+  actions_->mnuRunOnStartup->setChecked(settings.RunOnStartup());
+  UpdateMenuStates();
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+  TSettings& settings = Settings();
+  settings.SetLeft(LeftToStore(x(), width(), WorkArea().width(), autoHide_.AutoHide()));
+  settings.SetTop(y());
+  settings.SetHeight(height());
+  settings.SetAlwaysOnTop(autoHide_.AlwaysOnTop());
+  settings.SetAutoHide(autoHide_.AutoHide());
+  settings.SetBalloonHint(actions_->actHint->isChecked());
+  settings.SetAutoResize(actions_->actAutoSize->isChecked());
+  settings.SetSkin(CurrentSkinName(currentTheme_));
+  trayIcon->hide();
+  event->accept();
+  emit PanelClosed();
+}
+
+
+void TfmMain::SelectOpacity(int opacity) {
+  const std::optional<int> tag = OpacityTagFor(opacity);
+  if (!tag) return;
+  if (QAction* item = actions_->OpacityItem(*tag)) {
+    item->setChecked(true);
+    OpacityItemClick(item);
+  }
+}
+
+void TfmMain::OpacityItemClick(QAction* item) {
+  const int tag = item->data().toInt();
+  setWindowOpacity(OpacityLevel(tag));
+  Settings().SetOpacity(tag * 10);
+}
+
+void TfmMain::SelectSkin(const QString& skin) {
+  if (QAction* item = actions_->SkinItem(SkinCaptionFor(skin))) {
+    item->setChecked(true);
+    SkinItemClick(item);
+  }
+}
+
+void TfmMain::SkinItemClick(QAction* item) {
+  const QString theme = ThemeForSkin(item->text());
+  const QString sheet = SkinStyleSheet(theme);
+  if (sheet.isEmpty()) return;
+  setStyleSheet(sheet);
+  currentTheme_ = theme;
+}
+
+void TfmMain::SetHints(bool on) { hints_->SetEnabled(on); }
+
+void TfmMain::RunOnStartupClick(bool checked) { Settings().SetRunOnStartup(checked); }
+
+void TfmMain::HideToTray() {
+  if (Settings().MinimizeNotification()) {
+    TfmMinimize notice(QSystemTrayIcon::isSystemTrayAvailable(), this);
+    if (ShowModalDialog(notice) == QDialog::Accepted) Settings().SetMinimizeNotification(false);
+  }
+  hide();
+}
+
+void TfmMain::ShowWelcome() {
+  tmrWelcome.stop();
+  TfmWelcome welcome(this);
+  connect(&welcome, &TfmWelcome::HelpRequested, this, [](int context) { ShowHelp(context); });
+  if (ShowModalDialog(welcome) == QDialog::Accepted) Settings().SetFirstTime(false);
+}
+
+void TfmMain::ShowAbout() {
+  TfmAbout about(this);
+  ShowModalDialog(about);
+}
+
+void TfmMain::OpenWebSite() { OpenWebAddress(kWebSiteAddress); }
+
+void TfmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
+  if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+    actions_->actShow->trigger();
+}
+
+void TfmMain::BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files) {
+  ForceForeground(*this);
+  if (const std::optional<TQuickTarget> target = BoxQuickProcessor_->TargetAt(sender->LastDropPos()))
+    emit QuickTargetDropped(*target, files);
+}
+
+void TfmMain::ProgRotateLeftClick(TProgressBar* bar) { bar->Tag = 1; }
+
+
+int TfmMain::ShowModalDialog(QDialog& dialog) {
+  // The panel stays on top of everything, so its dialogs must too.
+  dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+  dialog.setWindowModality(Qt::ApplicationModal);
+  return dialog.exec();
+}
+
+bool TfmMain::ForceForeground(QWidget& window) {
+  if (window.isMinimized()) window.showNormal();
+  if (window.isActiveWindow()) return true;
+  window.raise();
+  window.activateWindow();
+  return window.isActiveWindow();
+}
+
+bool TfmMain::IsPointInControl(const QPoint& point, const QWidget& control) {
+  return tw::IsPointInControl(point, control);
+}
+
+
+void TfmMain::TimerTick() {
+  if (Dragging || sliding_) return;
+  const QPoint cursor = QCursor::pos();
+  autoHide_.Tick({cursor.x(), cursor.y()});
+  UpdateHoverImages(cursor);
+  UpdateMenuStates();
+}
+
+void TfmMain::UpdateHoverImages(const QPoint& cursor) {
+  const QPoint inCaption = pnlTop->mapFromGlobal(cursor);
+  btnMin2->setVisible(isVisible() && IsPointInControl(inCaption, *btnMin));
+  btnClose2->setVisible(isVisible() && IsPointInControl(inCaption, *btnClose));
+}
+
+void TfmMain::UpdateMenuStates() {
+  actions_->mnuAlwaysonTop->setChecked(autoHide_.AlwaysOnTop());
+  actions_->mnuAutoHide->setEnabled(autoHide_.AutoHideItemEnabled());
+  actions_->mnuAutoHide->setChecked(autoHide_.AutoHide());
+}
+
+
+bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Image11 || watched == Image12 || watched == imgWinCaption)
+    return DragMouseEvent(*static_cast<QWidget*>(watched), *event);
+  if (event->type() != QEvent::MouseButtonRelease ||
+      static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+    return QWidget::eventFilter(watched, event);
+  if (watched == btnMin || watched == btnMin2) {
+    HideToTray();
+    return true;
+  }
+  if (watched == btnClose || watched == btnClose2) {
+    close();
+    return true;
+  }
+  if (watched == Label1) {
+    OpenWebSite();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+bool TfmMain::DragMouseEvent(QWidget& control, QEvent& event) {
+  const auto type = event.type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto& mouse = static_cast<QMouseEvent&>(event);
+  const QPoint cursor = mouse.globalPosition().toPoint();
+  if (type == QEvent::MouseButtonPress && mouse.button() == Qt::LeftButton) {
+    Dragging = true;
+    dragCursor_ = cursor;
+    dragGeometry_ = geometry();
+  } else if (type == QEvent::MouseMove && Dragging) {
+    const QPoint delta = cursor - dragCursor_;
+    const QRect start = dragGeometry_;
+    if (&control == imgWinCaption)
+      move(SnapToArea(QRect(start.topLeft() + delta, size()), WorkArea()));
+    else if (&control == Image11)
+      setGeometry(start.x(), start.y() + delta.y(), width(), start.height() - delta.y());
+    else
+      resize(width(), start.height() + delta.y());
+  } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton && Dragging) {
+    Dragging = false;
+    tmrResize.start();
+  }
+  return true;
+}
+
+void TfmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  tmrResize.start();
+}
+
+
+QRect TfmMain::WorkArea() const {
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  return screen->availableGeometry();
+}
+
+QList<TPicBoxWindow*> TfmMain::VisibleBoxes() const {
+  QList<TPicBoxWindow*> boxes;
+  for (TPicBoxWindow* box : BoxDock->findChildren<TPicBoxWindow*>(Qt::FindDirectChildrenOnly))
+    if (!box->isHidden()) boxes.append(box);
+  // By their middles: in a gapless column that is the order of their tops, and a box the
+  // user drags up to the top passes the box it lands on.
+  const auto middle = [](const TPicBoxWindow* box) { return 2 * box->y() + box->height(); };
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [&](const TPicBoxWindow* a, const TPicBoxWindow* b) { return middle(a) < middle(b); });
+  return boxes;
+}
+
+void TfmMain::RestackBoxes() {
+  int position = 0;
+  for (TPicBoxWindow* box : VisibleBoxes()) {
+    box->move(0, position);
+    position += box->height();
+  }
+  FitHeightToBoxes();
+  const int columnHeight = std::max(position, pgScroller->height());
+  pnlBoxes->setFixedHeight(columnHeight);
+  BoxDock->resize(BoxDockWidth, columnHeight);
+}
+
+int TfmMain::LastBoxBottom() const {
+  const QList<TPicBoxWindow*> boxes = VisibleBoxes();
+  return boxes.isEmpty() ? 0 : boxes.last()->y() + boxes.last()->height();
+}
+
+int TfmMain::NextDockPos() const {
+  int next = 0;
+  for (const TPicBoxWindow* box : VisibleBoxes()) next = std::max(next, box->y() + box->height());
+  return next;
+}
+
+void TfmMain::FitHeightToBoxes() {
+  if (!actions_->actAutoSize->isChecked()) return;
+  const QRect work = WorkArea();
+  const int workBottom = work.y() + work.height();
+  const bool keepBottom = y() + height() == workBottom && y() != work.y();
+  const int fitted = std::min(LastBoxBottom() + TopDockHeight + BottomPanelHeight + ChromeHeight,
+                              work.height());
+  if (keepBottom)
+    setGeometry(x(), workBottom - fitted, width(), fitted);
+  else
+    resize(width(), fitted);
+}
+
+void TfmMain::ResizeTimer() {
+  tmrResize.stop();
+  if (LastBoxBottom() < pgScroller->height()) {
+    pnlBoxes->setFixedHeight(pgScroller->height());
+    BoxDock->resize(BoxDockWidth, pgScroller->height());
+  } else {
+    RestackBoxes();
+  }
+  pgScroller->verticalScrollBar()->setValue(0);
+  pnlBoxes->move(0, 0);
+  FitHeightToBoxes();
+}
+
+
+TPanelBounds TfmMain::PanelBounds() const { return {x(), y(), width(), height()}; }
+
+int TfmMain::ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
+
+std::chrono::milliseconds TfmMain::Now() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
+void TfmMain::MovePanelLeft(int left) { move(left, y()); }
+
+void TfmMain::PauseSlide(std::chrono::milliseconds duration) {
+  // Let the window system see the step before the pause; the tick skips meanwhile.
+  sliding_ = true;
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QThread::msleep(static_cast<unsigned long>(duration.count()));
+  sliding_ = false;
+}
+
+void TfmMain::MakeVisible() { show(); }
+
+void TfmMain::ForceForeground() { ForceForeground(*this); }
+
+void TfmMain::ReassertTopmost() { raise(); }
+
+void TfmMain::StoreAutoHide(bool value) { Settings().SetAutoHide(value); }
+
+void TfmMain::StoreAlwaysOnTop(bool value) { Settings().SetAlwaysOnTop(value); }
+
+}  // namespace tw

@@ -1,0 +1,160 @@
+#pragma once
+// The main panel: a borderless, always-on-top tool window (no taskbar entry) of fixed
+// width at the screen edge. Top to bottom: the top grip, the caption bar with its hide
+// and close buttons, the menu bar and toolbar, the scrolled column of boxes with the
+// quick box first, the web link and the bottom grip. The tray icon, the skins, the
+// opacity, the hints, run-on-startup, help and the notices hang off its menus; auto hide
+// runs on its 200 ms tick.
+//
+// Settings are read when the panel is first shown and stored when it closes (opacity and
+// the auto-hide switches at once). GUI thread only.
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include "panel/AutoHide.h"
+#include "panel/HintSwitch.h"
+#include "panel/MainActions.h"
+#include "panel/QuickBox.h"
+
+class QDialog;
+class QMenuBar;
+class QToolBar;
+
+namespace tw {
+
+class Tfmtrackbar;
+
+class TfmMain : public QWidget, private TAutoHideHost {
+  Q_OBJECT
+
+ public:
+  // The box column's width; the panel adds the two side borders.
+  static constexpr int BoxDockWidth = TPicBoxWindow::OuterWidth;
+  static constexpr int SideBorderWidth = 3;
+  static constexpr int PanelWidth = BoxDockWidth + 2 * SideBorderWidth;
+
+  explicit TfmMain(QWidget* parent = nullptr);
+  ~TfmMain() override;
+
+  // The column layout: boxes stand one under the other, ordered by their vertical
+  // positions.
+  void RestackBoxes();
+  int LastBoxBottom() const;
+  int NextDockPos() const;
+  void FitHeightToBoxes();
+
+  // Shows a dialog of the panel modally, above the panel, and returns its result.
+  int ShowModalDialog(QDialog& dialog);
+  // Brings a window to the front; true when it is the active window afterwards.
+  static bool ForceForeground(QWidget& window);
+  // point is in the coordinates of control's parent; edges count as inside.
+  static bool IsPointInControl(const QPoint& point, const QWidget& control);
+
+  TMainActions& Actions() const { return *actions_; }
+  TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
+  const TAutoHide& AutoHideState() const { return autoHide_; }
+  QString CurrentThemeName() const { return currentTheme_; }
+  bool HintsEnabled() const { return hints_->Enabled(); }
+
+ signals:
+  // Files dropped on a quick-box target, in the order the drop delivered them; the batch
+  // work for the target connects here.
+  void QuickTargetDropped(tw::TQuickTarget target, const QStringList& files);
+  // The panel was closed; the program ends.
+  void PanelClosed();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildChrome();
+  QWidget* BuildCaptionBar();
+  QWidget* BuildTopDock();
+  QWidget* BuildBoxColumn();
+  QWidget* BuildBottomPanel();
+  QLabel* NewGrip(const char* name, int height);
+  void BuildTray();
+  void ConnectActions();
+
+  void FormShow();
+  void SelectOpacity(int opacity);
+  void SelectSkin(const QString& skin);
+  void OpacityItemClick(QAction* item);
+  void SkinItemClick(QAction* item);
+  void SetHints(bool on);
+  void HideToTray();
+  void ShowWelcome();
+  void ShowAbout();
+  void OpenWebSite();
+  void RunOnStartupClick(bool checked);
+  void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+  void BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files);
+  void ProgRotateLeftClick(TProgressBar* bar);
+
+  void TimerTick();
+  void UpdateHoverImages(const QPoint& cursor);
+  void UpdateMenuStates();
+  void ResizeTimer();
+
+  bool DragMouseEvent(QWidget& control, QEvent& event);
+  QRect WorkArea() const;
+  QList<TPicBoxWindow*> VisibleBoxes() const;
+
+  // TAutoHideHost
+  TPanelBounds PanelBounds() const override;
+  int ScreenWidth() const override;
+  std::chrono::milliseconds Now() const override;
+  void MovePanelLeft(int left) override;
+  void PauseSlide(std::chrono::milliseconds duration) override;
+  void MakeVisible() override;
+  void ForceForeground() override;
+  void ReassertTopmost() override;
+  void StoreAutoHide(bool value) override;
+  void StoreAlwaysOnTop(bool value) override;
+
+  TMainActions* actions_;
+  TAutoHide autoHide_{*this};
+  Tfmtrackbar* trackbar_;  // the value popup, a child of the panel
+  THintSwitch* hints_;
+
+  QLabel* Image11 = nullptr;  // top grip
+  QLabel* Image12 = nullptr;  // bottom grip
+  QWidget* pnlTop = nullptr;
+  QLabel* imgWinCaption = nullptr;
+  QLabel* btnMin = nullptr;
+  QLabel* btnMin2 = nullptr;
+  QLabel* btnClose = nullptr;
+  QLabel* btnClose2 = nullptr;
+  QWidget* TopDock = nullptr;
+  QMenuBar* TBXToolbar1 = nullptr;
+  QToolBar* TBXToolbar2 = nullptr;
+  QScrollArea* pgScroller = nullptr;
+  QWidget* pnlBoxes = nullptr;
+  QWidget* BoxDock = nullptr;
+  TQuickBox* BoxQuickProcessor_ = nullptr;
+  QWidget* pnlBottom = nullptr;
+  QLabel* Label1 = nullptr;
+  QSystemTrayIcon* trayIcon = nullptr;
+  QMenu* mnuTray = nullptr;
+
+  QTimer tmrTimer;
+  QTimer tmrResize;
+  QTimer tmrWelcome;
+
+  // A caption drag or grip resize in progress: the tick does nothing meanwhile.
+  bool Dragging = false;
+  QPoint dragCursor_;
+  QRect dragGeometry_;
+  bool firstShowDone_ = false;
+  bool sliding_ = false;
+  QString currentTheme_;
+};
+
+}  // namespace tw

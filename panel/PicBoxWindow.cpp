@@ -1,0 +1,68 @@
+#include "panel/PicBoxWindow.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <algorithm>
+
+namespace tw {
+
+TPicBoxWindow::TPicBoxWindow(QWidget* parent) : QFrame(parent) {
+  setCursor(Qt::SizeAllCursor);
+  setFixedWidth(OuterWidth);
+}
+
+void TPicBoxWindow::SetClientHeight(int height) { setFixedHeight(height + 2 * FrameSize); }
+
+void TPicBoxWindow::InitDropTarget(const QString& settingFile) {
+  SettingFile = settingFile;
+  setAcceptDrops(true);
+}
+
+QStringList TPicBoxWindow::DroppedFileNames(const QMimeData& mime) {
+  QStringList names;
+  const QList<QUrl> urls = mime.urls();
+  for (auto it = urls.crbegin(); it != urls.crend(); ++it)
+    if (it->isLocalFile()) names.append(it->toLocalFile());
+  return names;
+}
+
+void TPicBoxWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFileNames(*event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TPicBoxWindow::dragMoveEvent(QDragMoveEvent* event) {
+  // Keeps accepting over child targets, which do not take drops themselves.
+  event->acceptProposedAction();
+}
+
+void TPicBoxWindow::dropEvent(QDropEvent* event) {
+  const QStringList names = DroppedFileNames(*event->mimeData());
+  lastDropPos_ = event->position().toPoint() - ClientOrigin();
+  event->acceptProposedAction();
+  if (OnReceiveFiles) OnReceiveFiles(this, names);
+}
+
+void TPicBoxWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !parentWidget()) return QFrame::mousePressEvent(event);
+  moving_ = true;
+  grabOffsetY_ = event->position().toPoint().y();
+  raise();
+}
+
+void TPicBoxWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (!moving_) return QFrame::mouseMoveEvent(event);
+  const int parentY = mapToParent(event->position().toPoint()).y();
+  const int maxTop = std::max(0, parentWidget()->height() - height());
+  move(x(), std::clamp(parentY - grabOffsetY_, 0, maxTop));
+}
+
+void TPicBoxWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (!moving_ || event->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(event);
+  moving_ = false;
+  if (OnBoxMoved) OnBoxMoved(this);
+}
+
+}  // namespace tw

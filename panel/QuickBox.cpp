@@ -1,0 +1,75 @@
+#include "panel/QuickBox.h"
+
+#include "panel/ControlGeometry.h"
+#include "panel/Pictures.h"
+
+namespace tw {
+namespace {
+
+struct TTargetLayout {
+  const char* Name;
+  const char* BarName;  // nullptr: no bar
+  int X, Y, Width;
+  const char* Picture;
+  const char* Hint;
+};
+
+// In the order of TQuickTarget, which is also the hit-test order.
+constexpr std::array<TTargetLayout, QuickTargetCount> TargetLayouts{{
+    {"imgRotateLeft", "ProgRotateLeft", 0, 0, 24, "rotate-left",
+     "Drop image files here to Rotate Left (-90°)"},
+    {"imgRotateRight", "ProgRotateRight", 26, 0, 24, "rotate-right",
+     "Drop image files here to Rotate Right (90°)"},
+    {"imgRotate180", "ProgRotate180", 52, 0, 24, "rotate-180", "Drop image files here to Rotate 180°"},
+    {"imgHFlip", "ProgHFlip", 78, 0, 24, "flip-horizontal", "Drop image files here to Flip Horizontal"},
+    {"imgVFlip", "ProgVFlip", 104, 0, 24, "flip-vertical", "Drop image files here to Flip Vertical"},
+    {"imgAutoLevel", "ProgAutoLevel", 0, 30, 24, "auto-level", "Drop image files here to Auto Level"},
+    {"imgAutoContrast", "ProgAutoContrast", 26, 30, 24, "auto-contrast",
+     "Drop image files here to Auto Contrast"},
+    {"imgRedEye", nullptr, 52, 30, 24, "red-eye", "Drop image files here to Red Eye Removal"},
+    {"imgCustomBox", "ProgCustomBox", 78, 30, 50, "custom", "Drop image files here for Custom Processing"},
+}};
+
+constexpr int TargetHeight = 24;
+constexpr int BarHeight = 4;
+constexpr int BarGap = 1;  // the bar lies at y 25 under a row at y 0, at y 55 under y 30
+
+}  // namespace
+
+TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent) {
+  setObjectName("BoxQuickProcessor");
+  SetClientHeight(ClientHeight);
+  for (std::size_t i = 0; i < TargetLayouts.size(); ++i) {
+    const TTargetLayout& layout = TargetLayouts[i];
+    const QPoint topLeft = ClientOrigin() + QPoint(layout.X, layout.Y);
+    auto* target = new QLabel(this);
+    target->setObjectName(layout.Name);
+    target->setGeometry(QRect(topLeft, QSize(layout.Width, TargetHeight)));
+    target->setPixmap(SvgPixmap(layout.Picture, target->size(), devicePixelRatioF()));
+    target->setToolTip(QString::fromUtf8(layout.Hint));
+    target->setFocusPolicy(Qt::NoFocus);
+    targets_[i] = target;
+    if (!layout.BarName) continue;
+    auto* bar = new TProgressBar(this);
+    bar->setObjectName(layout.BarName);
+    bar->setGeometry(topLeft.x(), topLeft.y() + TargetHeight + BarGap, layout.Width, BarHeight);
+    bar->setToolTip("Click here to cancel current process");
+    bar->hide();
+    bars_[i] = bar;
+  }
+}
+
+QLabel& TQuickBox::Target(TQuickTarget target) const { return *targets_[static_cast<int>(target)]; }
+
+TProgressBar* TQuickBox::ProgressBar(TQuickTarget target) const {
+  return bars_[static_cast<int>(target)];
+}
+
+std::optional<TQuickTarget> TQuickBox::TargetAt(const QPoint& clientPos) const {
+  const QPoint inWindow = clientPos + ClientOrigin();
+  for (int i = 0; i < QuickTargetCount; ++i)
+    if (IsPointInControl(inWindow, *targets_[i])) return static_cast<TQuickTarget>(i);
+  return std::nullopt;
+}
+
+}  // namespace tw

@@ -1,0 +1,48 @@
+#pragma once
+// The quick box "BoxQuickProcessor": the first box of the column, with nine drop targets
+// in two rows (24 x 24 pictures, the custom target 50 x 24) and a hidden progress bar
+// 4 pixels high under each target that runs a batch. Client area 130 x 60.
+#include <QLabel>
+#include <array>
+#include <optional>
+
+#include "panel/PicBoxWindow.h"
+#include "panel/ProgressBar.h"
+
+namespace tw {
+
+enum class TQuickTarget {
+  RotateLeft,
+  RotateRight,
+  Rotate180,
+  HFlip,
+  VFlip,
+  AutoLevel,
+  AutoContrast,
+  RedEye,
+  CustomBox,
+};
+inline constexpr int QuickTargetCount = 9;
+
+class TQuickBox : public TPicBoxWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr int ClientHeight = 60;
+
+  explicit TQuickBox(QWidget* parent = nullptr);
+
+  QLabel& Target(TQuickTarget target) const;
+  // The red-eye target has no bar: it opens a window instead of running a batch.
+  TProgressBar* ProgressBar(TQuickTarget target) const;
+
+  // The target under a point in client coordinates, tested in table order with both
+  // edge lines inside; none between targets.
+  std::optional<TQuickTarget> TargetAt(const QPoint& clientPos) const;
+
+ private:
+  std::array<QLabel*, QuickTargetCount> targets_{};
+  std::array<TProgressBar*, QuickTargetCount> bars_{};
+};
+
+}  // namespace tw

@@ -1,0 +1,236 @@
+#include "panel/Settings.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+
+#include "panel/WindowPlacement.h"
+#include "platform/AppFolders.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+#include "platform/RunOnStartup.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSection = "Window";
+
+// The keys with fixed defaults; "Top" defaults to the work-area height - 300.
+struct TBoolKey {
+  const char* Name;
+  bool Default;
+};
+struct TIntKey {
+  const char* Name;
+  int Default;
+};
+constexpr TBoolKey kAlwaysOnTop{"AlwaysOnTop", true};
+constexpr TBoolKey kAutoHide{"AutoHide", true};
+constexpr TBoolKey kAutoResize{"AutoResize", true};
+constexpr TBoolKey kBalloonHint{"BalloonHint", true};
+constexpr TBoolKey kFirstTime{"FirstTime", true};
+constexpr TBoolKey kMinimizeNotification{"MinimizeNotification", true};
+constexpr TIntKey kHeight{"Height", 300};
+constexpr TIntKey kLeft{"Left", kDefaultLeft};
+constexpr TIntKey kOpacity{"Opacity", 100};
+constexpr const char* kTopName = "Top";
+constexpr int kTopFromBottom = 300;
+constexpr const char* kSkinName = "Skin";
+constexpr const char* kDefaultSkin = "Athen";
+
+// A fresh file object per access: reads see the file as it is now.
+bool Read(const fs::path& file, const TBoolKey& key) {
+  return TIniFile(file).ReadBool(kSection, key.Name, key.Default);
+}
+void Write(const fs::path& file, const TBoolKey& key, bool value) {
+  TIniFile(file).WriteBool(kSection, key.Name, value);
+}
+int Read(const fs::path& file, const TIntKey& key) {
+  return TIniFile(file).ReadInteger(kSection, key.Name, key.Default);
+}
+void Write(const fs::path& file, const TIntKey& key, int value) {
+  TIniFile(file).WriteInteger(kSection, key.Name, value);
+}
+
+int PrimaryWorkAreaHeight() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().height() : 0;
+}
+
+}  // namespace
+
+TSettings::TSettings(fs::path file, std::function<int()> workAreaHeight)
+    : file_(std::move(file)), workAreaHeight_(std::move(workAreaHeight)) {
+  if (!workAreaHeight_) workAreaHeight_ = PrimaryWorkAreaHeight;
+}
+
+bool TSettings::AlwaysOnTop() const {
+  return Read(file_, kAlwaysOnTop);
+}
+void TSettings::SetAlwaysOnTop(bool value) {
+  Write(file_, kAlwaysOnTop, value);
+}
+bool TSettings::AutoHide() const {
+  return Read(file_, kAutoHide);
+}
+void TSettings::SetAutoHide(bool value) {
+  Write(file_, kAutoHide, value);
+}
+bool TSettings::AutoResize() const {
+  return Read(file_, kAutoResize);
+}
+void TSettings::SetAutoResize(bool value) {
+  Write(file_, kAutoResize, value);
+}
+bool TSettings::BalloonHint() const {
+  return Read(file_, kBalloonHint);
+}
+void TSettings::SetBalloonHint(bool value) {
+  Write(file_, kBalloonHint, value);
+}
+bool TSettings::FirstTime() const {
+  return Read(file_, kFirstTime);
+}
+void TSettings::SetFirstTime(bool value) {
+  Write(file_, kFirstTime, value);
+}
+bool TSettings::MinimizeNotification() const {
+  return Read(file_, kMinimizeNotification);
+}
+void TSettings::SetMinimizeNotification(bool value) {
+  Write(file_, kMinimizeNotification, value);
+}
+
+int TSettings::Height() const {
+  return Read(file_, kHeight);
+}
+void TSettings::SetHeight(int value) {
+  Write(file_, kHeight, value);
+}
+int TSettings::Left() const {
+  return Read(file_, kLeft);
+}
+void TSettings::SetLeft(int value) {
+  Write(file_, kLeft, value);
+}
+int TSettings::Opacity() const {
+  return Read(file_, kOpacity);
+}
+void TSettings::SetOpacity(int value) {
+  Write(file_, kOpacity, value);
+}
+int TSettings::Top() const {
+  return Read(file_, TIntKey{kTopName, workAreaHeight_() - kTopFromBottom});
+}
+void TSettings::SetTop(int value) {
+  Write(file_, TIntKey{kTopName, 0}, value);
+}
+
+QString TSettings::Skin() const {
+  return QString::fromStdString(TIniFile(file_).ReadString(kSection, kSkinName, kDefaultSkin));
+}
+void TSettings::SetSkin(const QString& value) {
+  TIniFile(file_).WriteString(kSection, kSkinName, value.toStdString());
+}
+
+bool TSettings::RunOnStartup() const {
+  return IsRunOnStartup();
+}
+
+void TSettings::SetRunOnStartup(bool value) {
+  try {
+    tw::SetRunOnStartup(value, ProgramFile());
+  } catch (const TError&) {
+    // As documented: the switch reads the entry back, so a failed write shows as unchanged.
+  }
+}
+
+TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, int workAreaWidth,
+                           int workAreaHeight, int panelWidth) {
+  TPanelPlacement placement{storedLeft, storedTop, storedHeight};
+  if (placement.Left == kDefaultLeft) placement.Left = workAreaWidth - panelWidth;
+  if (workAreaWidth < placement.Left) placement.Left = workAreaWidth - panelWidth;
+  if (workAreaHeight < placement.Top + placement.Height)
+    placement.Top = workAreaHeight - placement.Height;
+  return placement;
+}
+
+int LeftToStore(int left, int panelWidth, int workAreaWidth, bool autoHide) {
+  if (autoHide && left >= workAreaWidth) return workAreaWidth - panelWidth;
+  if (autoHide && left <= -panelWidth) return 0;
+  return left;
+}
+
+std::optional<int> OpacityTagFor(int opacity) {
+  int tag = opacity / 10;
+  if (std::find(kOpacityTags.begin(), kOpacityTags.end(), tag) == kOpacityTags.end())
+    return std::nullopt;
+  return tag;
+}
+
+int OpacityBlendValue(int tag) {
+  // tag * 255 / 10 with halves to the even neighbour, in integers: tag * 51 / 2.
+  int twice = tag * 51;
+  int value = twice / 2;
+  if (twice % 2 != 0 && value % 2 != 0) ++value;
+  return value;
+}
+
+double OpacityLevel(int tag) {
+  return OpacityBlendValue(tag) / 255.0;
+}
+
+TDontAskAgain::TDontAskAgain(fs::path file) : store_(std::move(file)) {}
+
+bool TDontAskAgain::IsDontAskSet(TDsaDialog dialog) const {
+  return store_.IsDontAskSet(dialog);
+}
+
+TDsaResult TDontAskAgain::ConfirmDontAsk(TDsaDialog dialog, const QString& caption,
+                                         const QString& message, QWidget* parent) {
+  if (store_.IsDontAskSet(dialog)) return store_.LastResult(dialog);
+  QMessageBox box(QMessageBox::Question, caption, message, QMessageBox::NoButton, parent);
+  QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+  QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+  box.setDefaultButton(yes);
+  box.setEscapeButton(no);
+  box.setCheckBox(new QCheckBox(QStringLiteral("Do not ask me again."), &box));
+  // Centred on the screen rather than over the narrow panel, once the box has its size.
+  QTimer::singleShot(0, &box, [&box] { CenterOnScreen(box); });
+  box.exec();
+  TDsaResult answer = box.clickedButton() == yes ? TDsaResult::Yes : TDsaResult::No;
+  if (box.checkBox()->isChecked()) store_.Store(dialog, answer);
+  return answer;
+}
+
+namespace {
+std::unique_ptr<TSettings> settings;
+std::unique_ptr<TDontAskAgain> dontAskAgain;
+}  // namespace
+
+TSettings& Settings() {
+  if (!settings) settings = std::make_unique<TSettings>(DataFolder() / "Tarnwell.ini");
+  return *settings;
+}
+
+TDontAskAgain& DontAskAgain() {
+  if (!dontAskAgain)
+    dontAskAgain = std::make_unique<TDontAskAgain>(DataFolder() / "DontAskAgain.ini");
+  return *dontAskAgain;
+}
+
+void StartSettings() {
+  CreateAppFolders();
+  Settings();
+  DontAskAgain();
+}
+
+}  // namespace tw
