@@ -2,11 +2,10 @@
 // against a plain memcpy of the same image; the 30 degree turn runs the three shears.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "imageops/Geometry.h"
 #include "imageops/ImageView.h"
 
@@ -53,8 +52,12 @@ void RotateBench(benchmark::State& state, double angle) {
                           static_cast<long long>(photo.Stride() * photo.Height()));
 }
 
-void BM_Rotate90_24MP(benchmark::State& state) { RotateBench(state, 90); }
-void BM_Rotate30_24MP(benchmark::State& state) { RotateBench(state, 30); }
+void BM_Rotate90_24MP(benchmark::State& state) {
+  RotateBench(state, 90);
+}
+void BM_Rotate30_24MP(benchmark::State& state) {
+  RotateBench(state, 30);
+}
 
 }  // namespace
 

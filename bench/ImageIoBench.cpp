@@ -3,8 +3,6 @@
 // at quality 80 with 4:2:0 sampling and write). The two should cost the same: the codec
 // decodes into the bitmap's rows and encodes from them without extra copies.
 #include <benchmark/benchmark.h>
-
-#include "bench/BenchSupport.h"
 #include <turbojpeg.h>
 
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "imageio/ImageLoader.h"
 
 namespace {

@@ -4,10 +4,9 @@
 // (0 = one per core, 1 = the calling thread only).
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <utility>
 
+#include "bench/BenchSupport.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/Parallel.h"
@@ -45,7 +44,8 @@ void Downscale24MP(benchmark::State& state, TResampleFilter filter) {
 
 // 1732 × 1155 (2 megapixels) doubled.
 void Double2MP(benchmark::State& state, TResampleFilter filter) {
-  RunOnPhoto(state, 1732, 1155, [&](tw::TPixelProcessor& p) { tw::Resample(p, 3464, 2310, filter); });
+  RunOnPhoto(state, 1732, 1155,
+             [&](tw::TPixelProcessor& p) { tw::Resample(p, 3464, 2310, filter); });
 }
 
 void SoftShadow12MP(benchmark::State& state) {
@@ -53,12 +53,36 @@ void SoftShadow12MP(benchmark::State& state) {
              [](tw::TPixelProcessor& p) { tw::AddSoftShadow(p, 5, 5, 5, true, tw::clBlack); });
 }
 
-BENCHMARK_CAPTURE(Downscale24MP, Lanczos3, TResampleFilter::rfLanczos3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Downscale24MP, FastLinear, TResampleFilter::rfFastLinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Downscale24MP, Bicubic, TResampleFilter::rfBicubic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Double2MP, Lanczos3, TResampleFilter::rfLanczos3)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Double2MP, FastLinear, TResampleFilter::rfFastLinear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Double2MP, Bicubic, TResampleFilter::rfBicubic)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Downscale24MP, Lanczos3, TResampleFilter::rfLanczos3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Downscale24MP, FastLinear, TResampleFilter::rfFastLinear)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Downscale24MP, Bicubic, TResampleFilter::rfBicubic)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Double2MP, Lanczos3, TResampleFilter::rfLanczos3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Double2MP, FastLinear, TResampleFilter::rfFastLinear)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Double2MP, Bicubic, TResampleFilter::rfBicubic)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(SoftShadow12MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -3,10 +3,9 @@
 // runs on the default pool and on one thread ("/threads:1") to show the split's gain.
 #include <benchmark/benchmark.h>
 
-#include "bench/BenchSupport.h"
-
 #include <cstdint>
 
+#include "bench/BenchSupport.h"
 #include "imageops/Blur.h"
 #include "imageops/Filters.h"
 #include "imageops/ImageView.h"

@@ -21,14 +21,22 @@ namespace {
 
 std::unique_ptr<TProcessor> QuickProcessor(const std::string& operation) {
   auto processor = std::make_unique<TProcessor>();
-  if (operation == "rotate-left") processor->SetRotate(270);
-  else if (operation == "rotate-right") processor->SetRotate(90);
-  else if (operation == "rotate-180") processor->SetRotate(180);
-  else if (operation == "flip-h") processor->SetFlip(true, false);
-  else if (operation == "flip-v") processor->SetFlip(false, true);
-  else if (operation == "auto-level") processor->SetAutoLevel();
-  else if (operation == "auto-contrast") processor->SetAutoContrast();
-  else throw TError("unknown operation " + operation);
+  if (operation == "rotate-left")
+    processor->SetRotate(270);
+  else if (operation == "rotate-right")
+    processor->SetRotate(90);
+  else if (operation == "rotate-180")
+    processor->SetRotate(180);
+  else if (operation == "flip-h")
+    processor->SetFlip(true, false);
+  else if (operation == "flip-v")
+    processor->SetFlip(false, true);
+  else if (operation == "auto-level")
+    processor->SetAutoLevel();
+  else if (operation == "auto-contrast")
+    processor->SetAutoContrast();
+  else
+    throw TError("unknown operation " + operation);
   return processor;
 }
 

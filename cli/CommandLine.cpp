@@ -48,9 +48,9 @@ std::vector<int> ParseSelection(const std::string& text) {
 }  // namespace
 
 const std::vector<std::string>& QuickOperations() {
-  static const std::vector<std::string> operations = {
-      "rotate-left", "rotate-right", "rotate-180",   "flip-h",
-      "flip-v",      "auto-level",   "auto-contrast"};
+  static const std::vector<std::string> operations = {"rotate-left",  "rotate-right", "rotate-180",
+                                                      "flip-h",       "flip-v",       "auto-level",
+                                                      "auto-contrast"};
   return operations;
 }
 

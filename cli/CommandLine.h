@@ -13,9 +13,9 @@ struct TSetting {
 };
 
 struct TCommandLine {
-  std::string PresetPath;            // --preset
-  std::string Operation;             // a quick-box operation or "redeye"
-  std::vector<TSetting> Settings;    // --set, in order
+  std::string PresetPath;          // --preset
+  std::string Operation;           // a quick-box operation or "redeye"
+  std::vector<TSetting> Settings;  // --set, in order
   std::optional<TOverwriteMode> Overwrite;
   int Jobs = 1;
   bool Quiet = false;

@@ -19,7 +19,8 @@ void FixFile(const std::string& path, const std::optional<std::vector<int>>& sel
   view.Bitmap() = LoadImageFile(path, view.IO());
   if (view.IO().FileType == TFileType::None) throw TError("Unknown Image File!");
   if (select)
-    view.Selection = TSelectionMask::Ellipse((*select)[0], (*select)[1], (*select)[2], (*select)[3]);
+    view.Selection =
+        TSelectionMask::Ellipse((*select)[0], (*select)[1], (*select)[2], (*select)[3]);
   RemoveRedEyes(view.Proc());
   SaveImageFile(view.Bitmap(), path, view.IO());
 }
@@ -32,8 +33,8 @@ int RunRedEye(const TCommandLine& line) {
     try {
       FixFile(path, line.Select);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Processing %s : %s\n",
-                   std::filesystem::path(path).filename().c_str(), e.what());
+      std::fprintf(stderr, "Processing %s : %s\n", std::filesystem::path(path).filename().c_str(),
+                   e.what());
       ++failures;
     }
   }

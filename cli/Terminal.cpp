@@ -7,8 +7,12 @@
 
 namespace tw::cli {
 
-bool StderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
-bool StdinIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+bool StderrIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+bool StdinIsTerminal() {
+  return ::isatty(STDIN_FILENO) == 1;
+}
 
 TProgressLine::TProgressLine(int total, bool enabled)
     : total_(total), enabled_(enabled && StderrIsTerminal()) {

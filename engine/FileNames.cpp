@@ -1,7 +1,7 @@
 #include "engine/FileNames.h"
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/Error.h"
 

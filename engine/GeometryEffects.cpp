@@ -13,7 +13,9 @@ namespace tw {
 namespace {
 
 // Round half to even, as every size computation of the effects does.
-int RoundToInt(double value) { return static_cast<int>(std::nearbyint(value)); }
+int RoundToInt(double value) {
+  return static_cast<int>(std::nearbyint(value));
+}
 
 // Filter codes outside the known range pick pixels, the plainest resampling.
 TResampleFilter FilterFromCode(int code) {

@@ -29,13 +29,12 @@ void EffectWaterMark(TVectorView& view, const TEffParams& params) {
   TImageBitmap watermark = LoadWatermark(params.GetStr("ImageFile", ""));
   const int layer = view.AddLayer();
   view.Layers()[layer].Image = std::move(watermark);
-  if (params.GetBool("Shadow", false))
-    AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
+  if (params.GetBool("Shadow", false)) AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
   TImageLayer& upper = view.Layers()[layer];
   upper.Transparency = OpacityToTransparency(params.GetInt("Opacity", 0));
-  if (auto place = PlaceBox(params.GetStr("Position", ""), iw, ih, upper.Image.Width(),
-                            upper.Image.Height(), params.GetInt("XOffset", 0),
-                            params.GetInt("YOffset", 0))) {
+  if (auto place =
+          PlaceBox(params.GetStr("Position", ""), iw, ih, upper.Image.Width(), upper.Image.Height(),
+                   params.GetInt("XOffset", 0), params.GetInt("YOffset", 0))) {
     upper.X = place->Left;
     upper.Y = place->Top;
   }

@@ -36,7 +36,9 @@ bool IsJpegExtension(std::string_view ext) {
   return lower == ".jpg" || lower == ".jpeg";
 }
 
-std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+std::string FileNameOf(const std::string& path) {
+  return fs::path(path).filename().string();
+}
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -101,10 +103,17 @@ std::vector<int> LosslessSteps(const TEffParams& rotate) {
   std::vector<int> steps;
   if (rotate.GetBool("Rotate", false)) {
     switch (rotate.GetInt("Angle", 0)) {
-      case 90: steps.push_back(6); break;
-      case 180: steps.push_back(7); break;
-      case 270: steps.push_back(8); break;
-      default: break;
+      case 90:
+        steps.push_back(6);
+        break;
+      case 180:
+        steps.push_back(7);
+        break;
+      case 270:
+        steps.push_back(8);
+        break;
+      default:
+        break;
     }
   }
   if (rotate.GetBool("HFlip", false)) steps.push_back(2);
@@ -134,8 +143,8 @@ bool TransformLosslessly(const std::string& source, const std::string& destinati
 }
 
 // "/W" and "/H" filled in within the file-name part only; folders are never touched.
-std::string WithSizeTokens(const std::string& destination, std::size_t fileNameStart,
-                           int width, int height) {
+std::string WithSizeTokens(const std::string& destination, std::size_t fileNameStart, int width,
+                           int height) {
   if (fileNameStart > destination.size()) fileNameStart = FolderOf(destination).size();
   return destination.substr(0, fileNameStart) +
          ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
@@ -151,12 +160,10 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
                                      std::size_t fileNameStart) {
   StopAll = false;
   const TImageProc& rotate = *Procs.FindByName("Rotate");
-  bool onlyRotate = std::ranges::all_of(Procs.Items, [&](const TImageProc& p) {
-    return &p == &rotate ? p.Enabled : !p.Enabled;
-  });
+  bool onlyRotate = std::ranges::all_of(
+      Procs.Items, [&](const TImageProc& p) { return &p == &rotate ? p.Enabled : !p.Enabled; });
   if (onlyRotate && !Rename && !NeedsFreeRotation(rotate.Params) &&
-      IsJpegExtension(ExtractExtension(source)) &&
-      IsJpegExtension(ExtractExtension(destination)))
+      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination)))
     return {TransformLosslessly(source, destination, LosslessSteps(rotate.Params)), destination};
 
   TVectorView view;
@@ -167,8 +174,8 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   FlattenAlpha(view);
   ApplySaveOptions(*this, view.IO(), Lower(ExtractExtension(destination)));
 
-  std::string target = Rename ? WithSizeTokens(destination, fileNameStart,
-                                               view.Bitmap().Width(), view.Bitmap().Height())
+  std::string target = Rename ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
+                                               view.Bitmap().Height())
                               : destination;
   if (AskOverwrite && fs::exists(target)) {
     TOverwriteAnswer answer = OverwriteQuestion.Ask
@@ -194,7 +201,8 @@ void TProcessor::ProcessFile(const std::string& source) {
   }
   try {
     TFileTime date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
-    std::string newName = Rename ? BuildNewName(RenFilename, source, date) : ExtractBaseName(source);
+    std::string newName =
+        Rename ? BuildNewName(RenFilename, source, date) : ExtractBaseName(source);
     if (Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
       throw TError("The new name " + newName + " holds a folder separator");
     std::string folder = OutputFolder(OutFolder, source);

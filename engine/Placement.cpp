@@ -28,18 +28,20 @@ constexpr std::array<TPosition, 9> Positions{{
 
 int Edge(TAnchor anchor, int outer, int inner, int offset) {
   switch (anchor) {
-    case TAnchor::Start: return offset;
-    case TAnchor::Middle: return (outer - inner) / 2 + offset;
-    case TAnchor::End: return outer - inner + offset;
+    case TAnchor::Start:
+      return offset;
+    case TAnchor::Middle:
+      return (outer - inner) / 2 + offset;
+    case TAnchor::End:
+      return outer - inner + offset;
   }
   return offset;
 }
 
 }  // namespace
 
-std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth,
-                                   int pictureHeight, int boxWidth, int boxHeight,
-                                   int xOffset, int yOffset) {
+std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
+                                   int boxWidth, int boxHeight, int xOffset, int yOffset) {
   for (const TPosition& p : Positions)
     if (p.Name == position)
       return TPlacement{Edge(p.Horizontal, pictureWidth, boxWidth, xOffset),

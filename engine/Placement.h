@@ -14,9 +14,8 @@ struct TPlacement {
 // The box's top-left corner for one of "Top Left", "Top Center", "Top Right", "Left",
 // "Center", "Right", "Bottom Left", "Bottom Center", "Bottom Right" (matched exactly);
 // nullopt for any other text, which leaves the box where it starts and the offsets unused.
-std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth,
-                                   int pictureHeight, int boxWidth, int boxHeight,
-                                   int xOffset, int yOffset);
+std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
+                                   int boxWidth, int boxHeight, int xOffset, int yOffset);
 
 // An opacity percentage as transparency 0..255: round(opacity × 255 / 100), halves to even.
 int OpacityToTransparency(int opacity);

@@ -18,8 +18,8 @@ void TProcessorThread::Start(const std::string& presetPath, std::vector<std::str
       processor = std::make_unique<TProcessor>();  // an unreadable preset gives the defaults
     }
   }
-  auto* worker = new TProcessorThread(std::move(files), std::move(processor), bar, errors,
-                                      gui, std::move(onFinished));
+  auto* worker = new TProcessorThread(std::move(files), std::move(processor), bar, errors, gui,
+                                      std::move(onFinished));
   worker->AttachToBar();
   std::thread([worker] {
     worker->Execute();

@@ -50,9 +50,8 @@ class TProcessorThread {
   // onFinished runs on the GUI thread after the error lines are handed over. The worker
   // frees itself when done; nothing escapes it.
   static void Start(const std::string& presetPath, std::vector<std::string> files,
-                    std::unique_ptr<TProcessor> processor, IProgressBar* bar,
-                    IErrorList* errors, IGuiThread& gui,
-                    std::function<void()> onFinished = nullptr);
+                    std::unique_ptr<TProcessor> processor, IProgressBar* bar, IErrorList* errors,
+                    IGuiThread& gui, std::function<void()> onFinished = nullptr);
 
   ~TProcessorThread();
 

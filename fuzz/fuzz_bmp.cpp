@@ -3,8 +3,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tw::fuzz::DecodeAndRoundTrip(std::span(data, size), tw::ReadBmp,
-                               [](const tw::TImageBitmap& image, int bits, bool rle, std::FILE* out) {
-                                 tw::WriteBmp(image, bits, rle, out);
-                               });
+                               [](const tw::TImageBitmap& image, int bits, bool rle,
+                                  std::FILE* out) { tw::WriteBmp(image, bits, rle, out); });
   return 0;
 }

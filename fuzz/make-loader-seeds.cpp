@@ -20,7 +20,8 @@ constexpr int kWidth = 24, kHeight = 16;
 tw::TImageBitmap Picture() {
   tw::TImageBitmap image(kWidth, kHeight, tw::TPixelLayout::Rgb24);
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < 3 * kWidth; ++x) image.Row(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+    for (int x = 0; x < 3 * kWidth; ++x)
+      image.Row(y)[x] = static_cast<std::uint8_t>(x * 7 + y * 13);
   return image;
 }
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
     Save(folder, "adam7.png", [](TIOParams& io) { io.PngInterlaced = true; });
     Save(folder, "none.tif", [](TIOParams&) {});
     Save(folder, "lzw.tif", [](TIOParams& io) { io.TiffCompression = tw::TTiffCompression::Lzw; });
-    Save(folder, "jpeg.tif", [](TIOParams& io) { io.TiffCompression = tw::TTiffCompression::Jpeg; });
+    Save(folder, "jpeg.tif",
+         [](TIOParams& io) { io.TiffCompression = tw::TTiffCompression::Jpeg; });
     Save(folder, "packbits.tif",
          [](TIOParams& io) { io.TiffCompression = tw::TTiffCompression::PackBits; });
     Save(folder, "huffman.tif",

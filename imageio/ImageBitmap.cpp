@@ -9,9 +9,12 @@ namespace tw {
 std::size_t RowBytes(TPixelLayout layout, int width) {
   std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
   switch (layout) {
-    case TPixelLayout::Bits1: return (w + 7) / 8;
-    case TPixelLayout::Gray8: return w;
-    case TPixelLayout::Rgb24: return w * 3;
+    case TPixelLayout::Bits1:
+      return (w + 7) / 8;
+    case TPixelLayout::Gray8:
+      return w;
+    case TPixelLayout::Rgb24:
+      return w * 3;
   }
   return 0;
 }
@@ -55,8 +58,12 @@ void TImageBitmap::Allocate(int width, int height, TPixelLayout layout) {
 
 void TImageBitmap::Fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
   switch (layout_) {
-    case TPixelLayout::Bits1: std::fill(data_.begin(), data_.end(), b ? 0xFF : 0x00); break;
-    case TPixelLayout::Gray8: std::fill(data_.begin(), data_.end(), b); break;
+    case TPixelLayout::Bits1:
+      std::fill(data_.begin(), data_.end(), b ? 0xFF : 0x00);
+      break;
+    case TPixelLayout::Gray8:
+      std::fill(data_.begin(), data_.end(), b);
+      break;
     case TPixelLayout::Rgb24:
       for (int y = 0; y < height_; ++y) {
         std::uint8_t* p = Row(y).data();
@@ -79,18 +86,17 @@ TImageBitmap& TImageBitmap::Alpha() {
 }
 
 void TImageBitmap::SetAlpha(TImageBitmap plane) {
-  if (plane.Layout() != TPixelLayout::Gray8 || plane.Width() != width_ ||
-      plane.Height() != height_)
+  if (plane.Layout() != TPixelLayout::Gray8 || plane.Width() != width_ || plane.Height() != height_)
     throw std::invalid_argument("alpha plane must be 8-bit gray of the image's size");
   alpha_ = std::make_unique<TImageBitmap>(std::move(plane));
 }
 
 bool TImageBitmap::SameContent(const TImageBitmap& other) const {
-  if (width_ != other.width_ || height_ != other.height_ || layout_ != other.layout_)
-    return false;
+  if (width_ != other.width_ || height_ != other.height_ || layout_ != other.layout_) return false;
   if (HasAlpha() != other.HasAlpha()) return false;
   if (alpha_ && !alpha_->SameContent(*other.alpha_)) return false;
-  std::size_t full = layout_ == TPixelLayout::Bits1 ? static_cast<std::size_t>(width_) / 8 : stride_;
+  std::size_t full =
+      layout_ == TPixelLayout::Bits1 ? static_cast<std::size_t>(width_) / 8 : stride_;
   int restBits = layout_ == TPixelLayout::Bits1 ? width_ % 8 : 0;
   std::uint8_t restMask = static_cast<std::uint8_t>(0xFF00 >> restBits);
   for (int y = 0; y < height_; ++y) {

@@ -17,7 +17,9 @@ namespace tw {
 
 namespace {
 
-bool GetBit(const std::uint8_t* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); }
+bool GetBit(const std::uint8_t* row, int x) {
+  return row[x >> 3] & (0x80 >> (x & 7));
+}
 
 void SetBit(std::uint8_t* row, int x, bool white) {
   auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
@@ -69,13 +71,18 @@ void MoveOntoCanvas(TImageBitmap& image, int width, int height, int dx, int dy,
 // (old - new) div 2 pixels off the start.
 int AlignedOffset(int oldSize, int newSize, int align) {
   switch (align) {
-    case 1: return (newSize - oldSize) / 2;
-    case 2: return newSize - oldSize;
-    default: return 0;
+    case 1:
+      return (newSize - oldSize) / 2;
+    case 2:
+      return newSize - oldSize;
+    default:
+      return 0;
   }
 }
 
-int AbsoluteSize(int size) { return size == INT32_MIN ? INT32_MAX : std::abs(size); }
+int AbsoluteSize(int size) {
+  return size == INT32_MIN ? INT32_MAX : std::abs(size);
+}
 
 // Final step of the shadow: where the picture was opaque at all it keeps its colour and
 // alpha; where it was transparent, the blurred shifted silhouette shows in the shadow
@@ -112,7 +119,9 @@ void CheckNewImageSize(std::int64_t width, std::int64_t height) {
     throw TError("The resulting image would be larger than 1 gigapixel");
 }
 
-void SetBackground(TPixelProcessor& processor, TColor color) { processor.SetBackground(color); }
+void SetBackground(TPixelProcessor& processor, TColor color) {
+  processor.SetBackground(color);
+}
 
 void ImageResize(TPixelProcessor& processor, int width, int height, int horizontalAlign,
                  int verticalAlign) {

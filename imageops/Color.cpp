@@ -6,7 +6,9 @@ namespace tw {
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr TColor Rgb(int r, int g, int b) {
+  return r | (g << 8) | (b << 16);
+}
 
 // The default colour scheme of the system, by colour index (scroll bar 0 ... menu bar 30).
 constexpr std::array<TColor, 31> systemColors = {

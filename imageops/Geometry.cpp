@@ -17,8 +17,12 @@ namespace tw {
 
 namespace {
 
-int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+int Round(double v) {
+  return static_cast<int>(std::nearbyint(v));
+}
+int Trunc(double v) {
+  return static_cast<int>(std::trunc(v));
+}
 
 // The fill bytes of uncovered pixels: blue, green, red for the image, 0 for alpha.
 using TFill = std::array<std::uint8_t, 3>;
@@ -62,25 +66,25 @@ void QuarterTurnBytes(const TImageBitmap& src, TImageBitmap& dst, bool counterCl
   const auto stride = static_cast<std::ptrdiff_t>(src.Stride());
   // Walking down a source column: down the rows counter-clockwise, up them clockwise.
   const std::ptrdiff_t step = counterClockwise ? stride : -stride;
-  ParallelFor(
-      (w + turnTile - 1) / turnTile,
-      [&](int begin, int end) {
-        for (int r0 = begin * turnTile; r0 < std::min(w, end * turnTile); r0 += turnTile) {
-          const int r1 = std::min(w, r0 + turnTile);
-          for (int k0 = 0; k0 < h; k0 += turnTile) {
-            const int k1 = std::min(h, k0 + turnTile);
-            const int firstRow = counterClockwise ? k0 : h - 1 - k0;
-            for (int r = r0; r < r1; ++r) {
-              std::uint8_t* out = dst.Row(r).data() + static_cast<std::size_t>(k0) * N;
-              const int sx = counterClockwise ? w - 1 - r : r;
-              const std::uint8_t* in = src.Row(firstRow).data() + static_cast<std::size_t>(sx) * N;
-              for (int k = k0; k < k1; ++k, out += N, in += step)
-                for (std::size_t c = 0; c < N; ++c) out[c] = in[c];
-            }
-          }
-        }
-      },
-      1);
+  ParallelFor((w + turnTile - 1) / turnTile,
+              [&](int begin, int end) {
+                for (int r0 = begin * turnTile; r0 < std::min(w, end * turnTile); r0 += turnTile) {
+                  const int r1 = std::min(w, r0 + turnTile);
+                  for (int k0 = 0; k0 < h; k0 += turnTile) {
+                    const int k1 = std::min(h, k0 + turnTile);
+                    const int firstRow = counterClockwise ? k0 : h - 1 - k0;
+                    for (int r = r0; r < r1; ++r) {
+                      std::uint8_t* out = dst.Row(r).data() + static_cast<std::size_t>(k0) * N;
+                      const int sx = counterClockwise ? w - 1 - r : r;
+                      const std::uint8_t* in =
+                          src.Row(firstRow).data() + static_cast<std::size_t>(sx) * N;
+                      for (int k = k0; k < k1; ++k, out += N, in += step)
+                        for (std::size_t c = 0; c < N; ++c) out[c] = in[c];
+                    }
+                  }
+                }
+              },
+              1);
 }
 
 void QuarterTurnBits(const TImageBitmap& src, TImageBitmap& dst, bool counterClockwise) {
@@ -98,9 +102,15 @@ void QuarterTurnBits(const TImageBitmap& src, TImageBitmap& dst, bool counterClo
 TImageBitmap QuarterTurn(const TImageBitmap& src, bool counterClockwise) {
   TImageBitmap dst = NewPlane(src.Height(), src.Width(), src.Layout());
   switch (src.Layout()) {
-    case TPixelLayout::Rgb24: QuarterTurnBytes<3>(src, dst, counterClockwise); break;
-    case TPixelLayout::Gray8: QuarterTurnBytes<1>(src, dst, counterClockwise); break;
-    case TPixelLayout::Bits1: QuarterTurnBits(src, dst, counterClockwise); break;
+    case TPixelLayout::Rgb24:
+      QuarterTurnBytes<3>(src, dst, counterClockwise);
+      break;
+    case TPixelLayout::Gray8:
+      QuarterTurnBytes<1>(src, dst, counterClockwise);
+      break;
+    case TPixelLayout::Bits1:
+      QuarterTurnBits(src, dst, counterClockwise);
+      break;
   }
   return dst;
 }
@@ -118,9 +128,15 @@ void ReverseBits(const std::uint8_t* src, std::uint8_t* dst, int width) {
 
 void ReversePixels(TPixelLayout layout, const std::uint8_t* src, std::uint8_t* dst, int width) {
   switch (layout) {
-    case TPixelLayout::Rgb24: ReverseBytes<3>(src, dst, width); break;
-    case TPixelLayout::Gray8: ReverseBytes<1>(src, dst, width); break;
-    case TPixelLayout::Bits1: ReverseBits(src, dst, width); break;
+    case TPixelLayout::Rgb24:
+      ReverseBytes<3>(src, dst, width);
+      break;
+    case TPixelLayout::Gray8:
+      ReverseBytes<1>(src, dst, width);
+      break;
+    case TPixelLayout::Bits1:
+      ReverseBits(src, dst, width);
+      break;
   }
 }
 
@@ -152,10 +168,15 @@ void Mirror(TImageBitmap& image, bool leftRight, bool upsideDown) {
 // Turns counter-clockwise by quarter turns (any sign, any count).
 TImageBitmap Turned(TImageBitmap src, int quarterTurns) {
   switch (((quarterTurns % 4) + 4) % 4) {
-    case 1: return QuarterTurn(src, true);
-    case 2: Mirror(src, true, true); return src;
-    case 3: return QuarterTurn(src, false);
-    default: return src;
+    case 1:
+      return QuarterTurn(src, true);
+    case 2:
+      Mirror(src, true, true);
+      return src;
+    case 3:
+      return QuarterTurn(src, false);
+    default:
+      return src;
   }
 }
 
@@ -242,41 +263,42 @@ void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLi
 // in strips of neighbouring columns, top to bottom, so that the source rows a strip
 // reads stay few and in cache; pixels with a previous source pixel take the fast path.
 template <std::size_t N>
-void ShearColumns(const TImageBitmap& src, TImageBitmap& dst,
-                  const std::vector<TLineShift>& shifts, bool antialias,
-                  const std::uint8_t* fill) {
+void ShearColumns(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLineShift>& shifts,
+                  bool antialias, const std::uint8_t* fill) {
   constexpr int strip = 64;
   const int len = src.Height(), width = dst.Width();
   const std::uint8_t* base = src.Data();
   const std::size_t stride = src.Stride();
-  ParallelFor((width + strip - 1) / strip, [&](int begin, int end) {
-    for (int x0 = begin * strip; x0 < std::min(width, end * strip); x0 += strip) {
-      const int x1 = std::min(width, x0 + strip);
-      for (int y = 0; y < dst.Height(); ++y) {
-        std::uint8_t* out = dst.Row(y).data() + static_cast<std::size_t>(x0) * N;
-        for (int x = x0; x < x1; ++x, out += N) {
-          const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
-          const TLineShift shift = shifts[x];
-          const int i = y - shift.Offset;
-          if (antialias && y >= 1 && i >= 1 && i < len) {
-            const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
-            Mix<N>(cur - stride, cur, shift.Weight, out);
-            continue;
-          }
-          auto source = [column, stride](int k) {
-            return column + static_cast<std::size_t>(k) * stride;
-          };
-          ShearPixel<N>(y, shift, len, antialias, source, fill, out);
-        }
-      }
-    }
-  }, 1);
+  ParallelFor((width + strip - 1) / strip,
+              [&](int begin, int end) {
+                for (int x0 = begin * strip; x0 < std::min(width, end * strip); x0 += strip) {
+                  const int x1 = std::min(width, x0 + strip);
+                  for (int y = 0; y < dst.Height(); ++y) {
+                    std::uint8_t* out = dst.Row(y).data() + static_cast<std::size_t>(x0) * N;
+                    for (int x = x0; x < x1; ++x, out += N) {
+                      const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
+                      const TLineShift shift = shifts[x];
+                      const int i = y - shift.Offset;
+                      if (antialias && y >= 1 && i >= 1 && i < len) {
+                        const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
+                        Mix<N>(cur - stride, cur, shift.Weight, out);
+                        continue;
+                      }
+                      auto source = [column, stride](int k) {
+                        return column + static_cast<std::size_t>(k) * stride;
+                      };
+                      ShearPixel<N>(y, shift, len, antialias, source, fill, out);
+                    }
+                  }
+                }
+              },
+              1);
 }
 
 // The shift of each of count lines: F = factor × (positive ? line : reference - line),
 // placed at Round(F) - base with weight (F - Round(F)) × 4096, truncated or rounded.
-std::vector<TLineShift> LineShifts(int count, double factor, bool positive, int reference,
-                                   int base, bool truncateWeight) {
+std::vector<TLineShift> LineShifts(int count, double factor, bool positive, int reference, int base,
+                                   bool truncateWeight) {
   std::vector<TLineShift> shifts(count);
   for (int line = 0; line < count; ++line) {
     double f = factor * (positive ? line : reference - line);
@@ -311,15 +333,14 @@ TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const
                   fill.data());
   first = TImageBitmap();
   TImageBitmap result = NewPlane(w3, h2Trimmed, layout);
-  ShearRows<N>(second, result, LineShifts(h2Trimmed, t, positive, h2Trimmed, d2, false),
-               antialias, fill.data());
+  ShearRows<N>(second, result, LineShifts(h2Trimmed, t, positive, h2Trimmed, d2, false), antialias,
+               fill.data());
   return result;
 }
 
 // 24-bit images and alpha planes: cut to thousandths, exact quarter turns while more than
 // 45 degrees remain, then the three shears.
-TImageBitmap RotateBytes(TImageBitmap src, double angle, bool antialias,
-                         const TFill& fill) {
+TImageBitmap RotateBytes(TImageBitmap src, double angle, bool antialias, const TFill& fill) {
   double c = std::fmod(std::trunc(angle * 1000), 360000.0) / 1000;
   int quarterTurns = 0;
   for (; c > 45; c -= 90) ++quarterTurns;
@@ -366,7 +387,9 @@ std::string AngleText(double angle) {
   return std::string(text.data(), result.ptr);
 }
 
-bool FillsWhite(const TFill& fill) { return fill[0] && fill[1] && fill[2]; }
+bool FillsWhite(const TFill& fill) {
+  return fill[0] && fill[1] && fill[2];
+}
 
 }  // namespace
 
@@ -383,7 +406,8 @@ void RotateImage(TPixelProcessor& proc, double angle, bool antialias, TColor bac
     });
   } else if (std::fmod(angle, 90.0) == 0) {
     int quarterTurns = static_cast<int>(std::fmod(angle / 90, 4.0));
-    Replace(image, [&](TImageBitmap plane, bool) { return Turned(std::move(plane), quarterTurns); });
+    Replace(image,
+            [&](TImageBitmap plane, bool) { return Turned(std::move(plane), quarterTurns); });
   } else {
     Replace(image, [&](TImageBitmap plane, bool isAlpha) {
       return RotateNearest(plane, angle, !isAlpha && FillsWhite(fill));

@@ -21,10 +21,10 @@ class TPixelProcessor;
 // One layer: its picture and how it sits over the layers below.
 struct TImageLayer {
   TImageBitmap Image;
-  int X = 0, Y = 0;                          // top-left corner; may be negative
-  int DisplayWidth = 0, DisplayHeight = 0;   // 0: the image's own size
-  int Transparency = 255;                    // 255 opaque, 0 invisible; caps alpha
-  int BlendOperation = 0;                    // 0: upper colour replaces lower
+  int X = 0, Y = 0;                         // top-left corner; may be negative
+  int DisplayWidth = 0, DisplayHeight = 0;  // 0: the image's own size
+  int Transparency = 255;                   // 255 opaque, 0 invisible; caps alpha
+  int BlendOperation = 0;                   // 0: upper colour replaces lower
 };
 
 class TImageView {

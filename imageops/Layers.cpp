@@ -90,8 +90,8 @@ void MergeRow(const TMergeInput& lower, const TMergeInput& upper, TRGBTriple bac
   for (int i = 0; i < result.Width(); ++i, out += 3) {
     bool inLower = lower.Contains(i, j), inUpper = upper.Contains(i, j);
     if (inLower && inUpper) {
-      Composite(lower.Pixel(i, j), lower.AlphaAt(i, j), upper.Pixel(i, j), upper.AlphaAt(i, j),
-                out, alpha[i]);
+      Composite(lower.Pixel(i, j), lower.AlphaAt(i, j), upper.Pixel(i, j), upper.AlphaAt(i, j), out,
+                alpha[i]);
     } else if (inLower || inUpper) {
       const TMergeInput& only = inLower ? lower : upper;
       std::copy_n(only.Pixel(i, j), 3, out);
@@ -108,8 +108,7 @@ void MergeRow(const TMergeInput& lower, const TMergeInput& upper, TRGBTriple bac
 bool FullyOpaque(const TImageBitmap& alpha) {
   for (int y = 0; y < alpha.Height(); ++y) {
     auto row = alpha.Row(y).first(alpha.Width());
-    if (!std::all_of(row.begin(), row.end(), [](std::uint8_t a) { return a == 255; }))
-      return false;
+    if (!std::all_of(row.begin(), row.end(), [](std::uint8_t a) { return a == 255; })) return false;
   }
   return true;
 }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <span>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,7 +54,7 @@ std::size_t StreamStart(std::span<const unsigned char> file, const std::filesyst
 
 TJXOP Operation(int transform) {
   static constexpr std::array<TJXOP, 9> operations = {
-      TJXOP_NONE,      TJXOP_NONE,  TJXOP_HFLIP,  TJXOP_VFLIP,  TJXOP_TRANSPOSE,
+      TJXOP_NONE,       TJXOP_NONE,  TJXOP_HFLIP,  TJXOP_VFLIP, TJXOP_TRANSPOSE,
       TJXOP_TRANSVERSE, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
   if (transform < 0 || transform >= static_cast<int>(operations.size()))
     throw TError("Unknown lossless JPEG transform " + std::to_string(transform));
@@ -79,8 +79,8 @@ struct TJpegHeader {
 TJpegHeader ReadHeader(tjhandle handle, const unsigned char* jpeg, unsigned long size) {
   TJpegHeader header;
   int colorspace = 0;
-  if (tjDecompressHeader3(handle, jpeg, size, &header.Width, &header.Height,
-                          &header.Subsampling, &colorspace) != 0)
+  if (tjDecompressHeader3(handle, jpeg, size, &header.Width, &header.Height, &header.Subsampling,
+                          &colorspace) != 0)
     throw TError(LibraryMessage(handle));
   if (static_cast<long long>(header.Width) * header.Height > 1'000'000'000)
     throw TError("Image too large: " + std::to_string(header.Width) + " x " +
@@ -129,7 +129,8 @@ TBytes WithComments(const unsigned char* source, std::size_t sourceSize,
                     const unsigned char* result, std::size_t resultSize) {
   TBytes comments;
   for (const TSegment& s : HeaderSegments(source, sourceSize))
-    if (s.Marker == 0xFE) comments.insert(comments.end(), source + s.Offset, source + s.Offset + s.Size);
+    if (s.Marker == 0xFE)
+      comments.insert(comments.end(), source + s.Offset, source + s.Offset + s.Size);
   std::size_t insertAt = 2;
   for (const TSegment& s : HeaderSegments(result, resultSize)) {
     if (s.Marker != 0xE0 && s.Marker != 0xEE) break;
@@ -147,8 +148,8 @@ std::string_view AsText(const unsigned char* data, std::size_t size) {
 
 // Transforms the JPEG in file and writes the result to destination atomically.
 void TransformInto(std::span<const unsigned char> file, const std::filesystem::path& path,
-                   const std::filesystem::path& destination, int transform,
-                   const TJpegCutRect& cut, int markers, bool forceGray) {
+                   const std::filesystem::path& destination, int transform, const TJpegCutRect& cut,
+                   int markers, bool forceGray) {
   const std::size_t start = StreamStart(file, path);
   const unsigned char* jpeg = file.data() + start;
   const auto size = static_cast<unsigned long>(file.size() - start);
@@ -172,8 +173,7 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
   std::unique_ptr<unsigned char, decltype(&tjFree)> owned(output, &tjFree);
   // Warnings (such as a truncated scan) leave a complete result, as the library's own
   // transform tool accepts them; only errors fail.
-  if ((status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !output ||
-      outputSize == 0)
+  if ((status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !output || outputSize == 0)
     throw TError(LibraryMessage(handle.get()));
   if (markers == 1) {
     TBytes withComments = WithComments(jpeg, size, output, outputSize);
@@ -184,8 +184,7 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
 }
 
 bool Run(const std::filesystem::path& source, const std::filesystem::path& destination,
-         int transform, const TJpegCutRect& cut, int markers, bool forceGray,
-         std::string* error) {
+         int transform, const TJpegCutRect& cut, int markers, bool forceGray, std::string* error) {
   try {
     TransformInto(ReadWholeFile(source).View(), source, destination, transform, cut, markers,
                   forceGray);
@@ -205,9 +204,8 @@ bool JpegLosslessTransform(const std::filesystem::path& source,
   return Run(source, destination, transform, cut, markers, forceGray, error);
 }
 
-bool JpegLosslessTransformInPlace(const std::filesystem::path& path, int transform,
-                                  bool forceGray, const TJpegCutRect& cut, int markers,
-                                  std::string* error) {
+bool JpegLosslessTransformInPlace(const std::filesystem::path& path, int transform, bool forceGray,
+                                  const TJpegCutRect& cut, int markers, std::string* error) {
   return Run(path, path, transform, cut, markers, forceGray, error);
 }
 

@@ -27,14 +27,13 @@ struct TJpegCutRect {
 // 100 bytes. forceGray keeps only the luminance. False on any failure; error then
 // receives a message for the user when given.
 [[nodiscard]] bool JpegLosslessTransform(const std::filesystem::path& source,
-                                         const std::filesystem::path& destination,
-                                         int transform, const TJpegCutRect& cut, int markers,
-                                         bool forceGray, std::string* error = nullptr);
+                                         const std::filesystem::path& destination, int transform,
+                                         const TJpegCutRect& cut, int markers, bool forceGray,
+                                         std::string* error = nullptr);
 
 // The same transform replacing the file at path.
-[[nodiscard]] bool JpegLosslessTransformInPlace(const std::filesystem::path& path,
-                                                int transform, bool forceGray,
-                                                const TJpegCutRect& cut, int markers,
-                                                std::string* error = nullptr);
+[[nodiscard]] bool JpegLosslessTransformInPlace(const std::filesystem::path& path, int transform,
+                                                bool forceGray, const TJpegCutRect& cut,
+                                                int markers, std::string* error = nullptr);
 
 }  // namespace tw

@@ -84,9 +84,7 @@ class TPool {
     for (auto& t : workers_) t.join();
   }
 
-  static int DefaultThreads() {
-    return std::max(1u, std::thread::hardware_concurrency());
-  }
+  static int DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
   void EnsureWorkers(int wanted) {
     std::lock_guard lock(mutex_);
@@ -143,12 +141,18 @@ void ParallelFor(int count, const std::function<void(int, int)>& body, int minPe
   pool.Run(job);
 }
 
-void SetPoolThreadCount(int threads) { TPool::Instance().SetThreads(threads); }
-int PoolThreadCount() { return TPool::Instance().Threads(); }
+void SetPoolThreadCount(int threads) {
+  TPool::Instance().SetThreads(threads);
+}
+int PoolThreadCount() {
+  return TPool::Instance().Threads();
+}
 
 TSingleThreadScope::TSingleThreadScope() : previous_(serialOnThisThread) {
   serialOnThisThread = true;
 }
-TSingleThreadScope::~TSingleThreadScope() { serialOnThisThread = previous_; }
+TSingleThreadScope::~TSingleThreadScope() {
+  serialOnThisThread = previous_;
+}
 
 }  // namespace tw

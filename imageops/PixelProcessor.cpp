@@ -17,9 +17,12 @@ std::span<const TPixelLayout> PreferredConversions(TPixelLayout from) {
   static constexpr TPixelLayout fromBits1[] = {TPixelLayout::Gray8, TPixelLayout::Rgb24};
   static constexpr TPixelLayout fromGray8[] = {TPixelLayout::Rgb24};
   switch (from) {
-    case TPixelLayout::Bits1: return fromBits1;
-    case TPixelLayout::Gray8: return fromGray8;
-    case TPixelLayout::Rgb24: return {};
+    case TPixelLayout::Bits1:
+      return fromBits1;
+    case TPixelLayout::Gray8:
+      return fromGray8;
+    case TPixelLayout::Rgb24:
+      return {};
   }
   return {};
 }
@@ -54,8 +57,8 @@ void CopyBoxOut(const TImageBitmap& image, const TSelectionMask& box, TImageBitm
   int x1 = std::max(box.X1, 0), x2 = std::min(box.X2, image.Width() - 1);
   int y1 = std::max(box.Y1, 0), y2 = std::min(box.Y2, image.Height() - 1);
   for (int y = y1; y <= y2; ++y)
-    CopyRun(image.Layout(), image.Row(y).data(), x1, work.Row(y - box.Y1).data(),
-            x1 - box.X1, x2 - x1 + 1);
+    CopyRun(image.Layout(), image.Row(y).data(), x1, work.Row(y - box.Y1).data(), x1 - box.X1,
+            x2 - x1 + 1);
 }
 
 // Copies the selected pixels of the work bitmap back into the image, run by run.
@@ -83,10 +86,16 @@ void CopyMaskedBack(const TImageBitmap& work, const TSelectionMask& mask, TImage
 TPixelProcessor::TPixelProcessor(TImageView& view) : view_(view) {}
 TPixelProcessor::~TPixelProcessor() = default;
 
-TImageBitmap& TPixelProcessor::Image() { return view_.Bitmap(); }
+TImageBitmap& TPixelProcessor::Image() {
+  return view_.Bitmap();
+}
 
-TColor TPixelProcessor::Background() const { return view_.Background; }
-void TPixelProcessor::SetBackground(TColor color) { view_.Background = color; }
+TColor TPixelProcessor::Background() const {
+  return view_.Background;
+}
+void TPixelProcessor::SetBackground(TColor color) {
+  view_.Background = color;
+}
 
 bool TPixelProcessor::EnsureLayout(TLayoutSet allowed) {
   TImageBitmap& image = Image();
@@ -101,8 +110,7 @@ bool TPixelProcessor::EnsureLayout(TLayoutSet allowed) {
   return false;
 }
 
-TProcessingFrame TPixelProcessor::BeginProcessing(TLayoutSet allowed,
-                                                  std::string_view caption) {
+TProcessingFrame TPixelProcessor::BeginProcessing(TLayoutSet allowed, std::string_view caption) {
   TProcessingFrame frame;
   if (AutoUndo) SaveUndo(caption);
   if (!EnsureLayout(allowed)) return frame;
@@ -160,7 +168,9 @@ void TPixelProcessor::ClearUndo(int index) {
   history_.erase(history_.end() - 1 - index);
 }
 
-void TPixelProcessor::ClearAllUndo() { history_.clear(); }
+void TPixelProcessor::ClearAllUndo() {
+  history_.clear();
+}
 
 const std::string& TPixelProcessor::UndoCaption(int index) const {
   static const std::string none;
@@ -168,6 +178,8 @@ const std::string& TPixelProcessor::UndoCaption(int index) const {
   return history_[history_.size() - 1 - index].Caption;
 }
 
-void TPixelProcessor::Changed() { view_.NotifyChanged(); }
+void TPixelProcessor::Changed() {
+  view_.NotifyChanged();
+}
 
 }  // namespace tw

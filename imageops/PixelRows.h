@@ -10,7 +10,9 @@
 namespace tw {
 
 // Pixel x of a 1-bit row: true for white (a set bit, most significant bit leftmost).
-inline bool GetBit(const std::uint8_t* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); }
+inline bool GetBit(const std::uint8_t* row, int x) {
+  return row[x >> 3] & (0x80 >> (x & 7));
+}
 
 inline void SetBit(std::uint8_t* row, int x, bool white) {
   auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));

@@ -21,7 +21,9 @@ namespace {
 
 using resample::Channels;
 
-bool GetBit(const std::uint8_t* row, int x) { return row[x >> 3] & (0x80 >> (x & 7)); }
+bool GetBit(const std::uint8_t* row, int x) {
+  return row[x >> 3] & (0x80 >> (x & 7));
+}
 
 void SetBit(std::uint8_t* row, int x, bool white) {
   auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
@@ -72,8 +74,8 @@ std::vector<TCover> Covers(int sourceSize, int destinationSize) {
   std::vector<TCover> covers(destinationSize);
   for (int i = 0; i < destinationSize; ++i) {
     auto first = static_cast<int>(static_cast<long long>(i) * sourceSize / destinationSize);
-    auto end = static_cast<int>(
-        (static_cast<long long>(i + 1) * sourceSize + destinationSize - 1) / destinationSize);
+    auto end = static_cast<int>((static_cast<long long>(i + 1) * sourceSize + destinationSize - 1) /
+                                destinationSize);
     covers[i] = {first, std::max(first, end - 1)};
   }
   return covers;
@@ -234,7 +236,8 @@ void Resample(TPixelProcessor& processor, int newWidth, int newHeight, TResample
   std::int64_t height = newHeight == -1 ? std::max<std::int64_t>(width * h / w, 1)
                                         : TargetSide(newHeight, image.Height());
   CheckNewImageSize(width, height);
-  image = ResampleBitmap(std::move(image), static_cast<int>(width), static_cast<int>(height), filter);
+  image =
+      ResampleBitmap(std::move(image), static_cast<int>(width), static_cast<int>(height), filter);
   processor.Changed();
 }
 

@@ -75,7 +75,9 @@ TTaps TapsOf(TSampling sampling, int pixel, double fraction, int size) {
   TTaps taps;
   auto at = [&](int i) { return std::clamp(i, 0, size - 1); };
   switch (sampling) {
-    case TSampling::Plain: taps.Index[0] = pixel; break;
+    case TSampling::Plain:
+      taps.Index[0] = pixel;
+      break;
     case TSampling::Linear:
       taps.Index[0] = pixel;
       taps.Index[1] = at(pixel + 1);
@@ -100,7 +102,9 @@ std::vector<TTaps> AxisTaps(const TCutAxis& axis, TSampling sampling, int size) 
   return taps;
 }
 
-double Clamped(double v) { return std::clamp(v, 0.0, 255.0); }
+double Clamped(double v) {
+  return std::clamp(v, 0.0, 255.0);
+}
 
 struct TAreaJob {
   const TImageBitmap& Source;
@@ -210,10 +214,13 @@ void AreaRow(const TAreaJob& job, int y, TAreaScratch<Ch, NX>& scratch) {
 
 template <int Ch, int NX, int NY>
 void AreaRows(const TAreaJob& job) {
-  ParallelFor(job.Destination.Height(), [&](int begin, int end) {
-    TAreaScratch<Ch, NX> scratch(job);
-    for (int y = begin; y < end; ++y) AreaRow<Ch, NX, NY>(job, y, scratch);
-  }, 4);
+  ParallelFor(
+      job.Destination.Height(),
+      [&](int begin, int end) {
+        TAreaScratch<Ch, NX> scratch(job);
+        for (int y = begin; y < end; ++y) AreaRow<Ch, NX, NY>(job, y, scratch);
+      },
+      4);
 }
 
 using TAreaRows = void (*)(const TAreaJob&);
@@ -221,18 +228,24 @@ using TAreaRows = void (*)(const TAreaJob&);
 template <int Ch, int NX>
 TAreaRows RowsFor(int ny) {
   switch (ny) {
-    case 1: return AreaRows<Ch, NX, 1>;
-    case 2: return AreaRows<Ch, NX, 2>;
-    default: return AreaRows<Ch, NX, 4>;
+    case 1:
+      return AreaRows<Ch, NX, 1>;
+    case 2:
+      return AreaRows<Ch, NX, 2>;
+    default:
+      return AreaRows<Ch, NX, 4>;
   }
 }
 
 template <int Ch>
 TAreaRows RowsFor(int nx, int ny) {
   switch (nx) {
-    case 1: return RowsFor<Ch, 1>(ny);
-    case 2: return RowsFor<Ch, 2>(ny);
-    default: return RowsFor<Ch, 4>(ny);
+    case 1:
+      return RowsFor<Ch, 1>(ny);
+    case 2:
+      return RowsFor<Ch, 2>(ny);
+    default:
+      return RowsFor<Ch, 4>(ny);
   }
 }
 
@@ -250,8 +263,8 @@ void AreaCoverage(const TImageBitmap& source, TImageBitmap& destination, bool bi
   TSampling interpolated = bicubic ? TSampling::Cubic : TSampling::Linear;
   TSampling samplingX = gx < 1 ? interpolated : TSampling::Plain;
   TSampling samplingY = gy < 1 ? interpolated : TSampling::Plain;
-  TAreaJob job{source, destination, CutAxis(srcW, dstW, gx), CutAxis(srcH, dstH, gy),
-               {}, {}, bicubic, 1 / (gx * gy)};
+  TAreaJob job{source,  destination,  CutAxis(srcW, dstW, gx), CutAxis(srcH, dstH, gy), {}, {},
+               bicubic, 1 / (gx * gy)};
   job.TapsX = AxisTaps(job.X, samplingX, srcW);
   job.TapsY = AxisTaps(job.Y, samplingY, srcH);
   int channels = Channels(source);

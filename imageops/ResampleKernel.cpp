@@ -52,7 +52,9 @@ double Sinc(double x) {
   return std::sin(x) / x;
 }
 
-double Lanczos3(double x) { return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0; }
+double Lanczos3(double x) {
+  return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+}
 
 double Mitchell(double x) {
   double a = std::fabs(x);
@@ -62,20 +64,32 @@ double Mitchell(double x) {
 }
 
 // Nearest and Linear are asymmetric at their edges, so they test the signed distance.
-double Nearest(double x) { return x > -0.5 && x <= 0.5 ? 1 : 0; }
+double Nearest(double x) {
+  return x > -0.5 && x <= 0.5 ? 1 : 0;
+}
 
-double Linear(double x) { return x >= -1 && x < 1 ? 1 - std::fabs(x) : 0; }
+double Linear(double x) {
+  return x >= -1 && x < 1 ? 1 - std::fabs(x) : 0;
+}
 
 TKernelShape ShapeOf(TResampleFilter filter) {
   switch (filter) {
-    case TResampleFilter::rfHermite: return {Hermite, 1.0};
-    case TResampleFilter::rfBell: return {Bell, 1.5};
-    case TResampleFilter::rfBSpline: return {BSpline, 2.0};
-    case TResampleFilter::rfLanczos3: return {Lanczos3, 3.0};
-    case TResampleFilter::rfMitchell: return {Mitchell, 2.0};
-    case TResampleFilter::rfNearest: return {Nearest, 1.0};
-    case TResampleFilter::rfLinear: return {Linear, 1.0};
-    default: return {Triangle, 1.0};
+    case TResampleFilter::rfHermite:
+      return {Hermite, 1.0};
+    case TResampleFilter::rfBell:
+      return {Bell, 1.5};
+    case TResampleFilter::rfBSpline:
+      return {BSpline, 2.0};
+    case TResampleFilter::rfLanczos3:
+      return {Lanczos3, 3.0};
+    case TResampleFilter::rfMitchell:
+      return {Mitchell, 2.0};
+    case TResampleFilter::rfNearest:
+      return {Nearest, 1.0};
+    case TResampleFilter::rfLinear:
+      return {Linear, 1.0};
+    default:
+      return {Triangle, 1.0};
   }
 }
 
@@ -87,7 +101,7 @@ struct TAxisWeights {
   std::vector<int> First;
   std::vector<int> Source;  // source index, mirrored into the axis
   std::vector<int> Weight;
-  std::vector<int> Total;   // sum of the weights of each destination index
+  std::vector<int> Total;  // sum of the weights of each destination index
   std::vector<char> Consecutive;
 };
 
@@ -118,8 +132,8 @@ TAxisWeights Contributors(int sourceSize, int destinationSize, const TKernelShap
     for (auto j = first; j <= last; ++j) {
       double distance = centre - static_cast<double>(j);
       // A shrinking kernel is stretched over 1 / scale source pixels and scaled down.
-      double weight = shrinking ? shape.Value(distance * scale) * 256 * scale
-                                : shape.Value(distance) * 256;
+      double weight =
+          shrinking ? shape.Value(distance * scale) * 256 * scale : shape.Value(distance) * 256;
       int rounded = static_cast<int>(std::nearbyint(weight));
       if (rounded == 0 && !consecutive) continue;
       axis.Source.push_back(MirroredIndex(j, sourceSize));
@@ -158,8 +172,7 @@ TPackedRuns PackRuns(const TAxisWeights& axis) {
     runs.Offset[i] = static_cast<int>(runs.Weights.size());
     runs.Length[i] = (n + kLanes - 1) / kLanes * kLanes;
     for (int k = 0; k < runs.Length[i]; ++k)
-      runs.Weights.push_back(
-          static_cast<std::int16_t>(k < n ? axis.Weight[axis.First[i] + k] : 0));
+      runs.Weights.push_back(static_cast<std::int16_t>(k < n ? axis.Weight[axis.First[i] + k] : 0));
   }
   return runs;
 }
@@ -225,10 +238,10 @@ void AddRowPair(int* acc, const std::uint8_t* a, int wa, const std::uint8_t* b, 
   int i = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
-  const __m128i weights = _mm_set_epi16(static_cast<short>(wb), static_cast<short>(wa),
-                                        static_cast<short>(wb), static_cast<short>(wa),
-                                        static_cast<short>(wb), static_cast<short>(wa),
-                                        static_cast<short>(wb), static_cast<short>(wa));
+  const __m128i weights =
+      _mm_set_epi16(static_cast<short>(wb), static_cast<short>(wa), static_cast<short>(wb),
+                    static_cast<short>(wa), static_cast<short>(wb), static_cast<short>(wa),
+                    static_cast<short>(wb), static_cast<short>(wa));
   for (; i + 16 <= n; i += 16) {
     __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
     __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
@@ -245,8 +258,8 @@ void AddRowPair(int* acc, const std::uint8_t* a, int wa, const std::uint8_t* b, 
   for (; i < n; ++i) acc[i] += wa * a[i] + wb * b[i];
 }
 
-void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights& axis,
-                 int y, std::vector<int>& sum) {
+void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights& axis, int y,
+                 std::vector<int>& sum) {
   std::fill(sum.begin(), sum.end(), 0);
   const int n = static_cast<int>(sum.size());
   const std::uint8_t* pending = nullptr;  // a row waiting for its partner
@@ -280,10 +293,14 @@ void SeparablePasses(const TImageBitmap& source, TImageBitmap& destination,
       HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), horizontal, runs, planes,
                         source.Width());
   });
-  ParallelFor(dstH, [&](int begin, int end) {
-    std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
-    for (int y = begin; y < end; ++y) VerticalRow(work, destination.Row(y).data(), vertical, y, sum);
-  }, 4);
+  ParallelFor(
+      dstH,
+      [&](int begin, int end) {
+        std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
+        for (int y = begin; y < end; ++y)
+          VerticalRow(work, destination.Row(y).data(), vertical, y, sum);
+      },
+      4);
 }
 
 // A single source pixel has no neighbours to weigh: the result is that pixel throughout.

@@ -31,8 +31,7 @@ struct TLinearAxis {
 
 // endEpsilon guards the box end against a ratio that lands just below a whole number;
 // the horizontal axis uses it, the vertical one does not.
-TLinearAxis LinearAxis(int sourceSize, int destinationSize, bool interpolate,
-                       double endEpsilon) {
+TLinearAxis LinearAxis(int sourceSize, int destinationSize, bool interpolate, double endEpsilon) {
   double s = static_cast<double>(destinationSize) / sourceSize;
   TLinearAxis axis{interpolate, std::vector<TLinearStep>(destinationSize)};
   for (int i = 0; i < destinationSize; ++i) {
@@ -101,11 +100,15 @@ void LinearPasses(const TImageBitmap& source, TImageBitmap& destination,
     for (int y = begin; y < end; ++y)
       HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), horizontal);
   });
-  ParallelFor(destination.Height(), [&](int begin, int end) {
-    std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
-    for (int y = begin; y < end; ++y)
-      VerticalRow(work, destination.Row(y).data(), vertical.Steps[y], vertical.Interpolate, sum);
-  }, 4);
+  ParallelFor(
+      destination.Height(),
+      [&](int begin, int end) {
+        std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
+        for (int y = begin; y < end; ++y)
+          VerticalRow(work, destination.Row(y).data(), vertical.Steps[y], vertical.Interpolate,
+                      sum);
+      },
+      4);
 }
 
 // Inclusive source range of a box centred on destination index i, clamped to the axis.
@@ -129,25 +132,29 @@ void CentredBoxPasses(const TImageBitmap& source, TImageBitmap& destination) {
   for (int j = 0; j < dstW; ++j) columns[j] = CentredRange(fx, fx / 2, j, srcW);
   // The row box reaches half the whole part of the ratio below its centre.
   double rowsAfter = std::trunc(fy) / 2;
-  ParallelFor(destination.Height(), [&](int begin, int end) {
-    std::vector<int> columnSums(static_cast<std::size_t>(srcW) * Ch);
-    for (int i = begin; i < end; ++i) {
-      TRange rows = CentredRange(fy, rowsAfter, i, srcH);
-      std::fill(columnSums.begin(), columnSums.end(), 0);
-      for (int r = rows.First; r <= rows.Last; ++r) {
-        const std::uint8_t* row = source.Row(r).data();
-        for (int k = 0; k < srcW * Ch; ++k) columnSums[k] += row[k];
-      }
-      std::uint8_t* dst = destination.Row(i).data();
-      for (int j = 0; j < dstW; ++j) {
-        int sum[Ch] = {};
-        for (int x = columns[j].First; x <= columns[j].Last; ++x)
-          for (int c = 0; c < Ch; ++c) sum[c] += columnSums[x * Ch + c];
-        int count = (columns[j].Last - columns[j].First + 1) * (rows.Last - rows.First + 1);
-        for (int c = 0; c < Ch; ++c) dst[j * Ch + c] = static_cast<std::uint8_t>(sum[c] / count);
-      }
-    }
-  }, 4);
+  ParallelFor(
+      destination.Height(),
+      [&](int begin, int end) {
+        std::vector<int> columnSums(static_cast<std::size_t>(srcW) * Ch);
+        for (int i = begin; i < end; ++i) {
+          TRange rows = CentredRange(fy, rowsAfter, i, srcH);
+          std::fill(columnSums.begin(), columnSums.end(), 0);
+          for (int r = rows.First; r <= rows.Last; ++r) {
+            const std::uint8_t* row = source.Row(r).data();
+            for (int k = 0; k < srcW * Ch; ++k) columnSums[k] += row[k];
+          }
+          std::uint8_t* dst = destination.Row(i).data();
+          for (int j = 0; j < dstW; ++j) {
+            int sum[Ch] = {};
+            for (int x = columns[j].First; x <= columns[j].Last; ++x)
+              for (int c = 0; c < Ch; ++c) sum[c] += columnSums[x * Ch + c];
+            int count = (columns[j].Last - columns[j].First + 1) * (rows.Last - rows.First + 1);
+            for (int c = 0; c < Ch; ++c)
+              dst[j * Ch + c] = static_cast<std::uint8_t>(sum[c] / count);
+          }
+        }
+      },
+      4);
 }
 
 }  // namespace

@@ -11,9 +11,12 @@ namespace {
 
 QString PageName(int context) {
   switch (context) {
-    case HelpContextPanel: return "panel.html";
-    case HelpContextGettingStarted: return "getting-started.html";
-    default: return "index.html";
+    case HelpContextPanel:
+      return "panel.html";
+    case HelpContextGettingStarted:
+      return "getting-started.html";
+    default:
+      return "index.html";
   }
 }
 

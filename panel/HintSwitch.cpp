@@ -9,7 +9,9 @@ THintSwitch::THintSwitch(QWidget& window) : QObject(&window), window_(&window) {
   QCoreApplication::instance()->installEventFilter(this);
 }
 
-THintSwitch::~THintSwitch() { QCoreApplication::instance()->removeEventFilter(this); }
+THintSwitch::~THintSwitch() {
+  QCoreApplication::instance()->removeEventFilter(this);
+}
 
 bool THintSwitch::eventFilter(QObject* watched, QEvent* event) {
   if (enabled_ || event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;

@@ -18,16 +18,16 @@
 #include <algorithm>
 
 #include "panel/AboutForm.h"
-#include "panel/MinimizeForm.h"
-#include "panel/TrackBarForm.h"
-#include "panel/WelcomeForm.h"
 #include "panel/ControlGeometry.h"
 #include "panel/Help.h"
 #include "panel/HintSwitch.h"
+#include "panel/MinimizeForm.h"
 #include "panel/Pictures.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "panel/Taskbar.h"
+#include "panel/TrackBarForm.h"
+#include "panel/WelcomeForm.h"
 
 namespace tw {
 namespace {
@@ -57,7 +57,8 @@ struct TCaptionButton {
   const char* Hint;
 };
 
-QLabel* NewPicture(QWidget* parent, const char* name, const QRect& geometry, const QString& picture) {
+QLabel* NewPicture(QWidget* parent, const char* name, const QRect& geometry,
+                   const QString& picture) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setGeometry(geometry);
@@ -101,7 +102,6 @@ TfmMain::TfmMain(QWidget* parent)
 }
 
 TfmMain::~TfmMain() = default;
-
 
 void TfmMain::BuildChrome() {
   auto* layout = new QVBoxLayout(this);
@@ -229,7 +229,8 @@ QWidget* TfmMain::BuildBottomPanel() {
   row->setSpacing(3);
   auto* icon = new QLabel(pnlBottom);
   icon->setPixmap(SvgPixmap("web", {16, 16}, devicePixelRatioF()));
-  Label1 = new QLabel(QUrl(kWebSiteAddress).host().remove(QRegularExpression("^www\\.")), pnlBottom);
+  Label1 =
+      new QLabel(QUrl(kWebSiteAddress).host().remove(QRegularExpression("^www\\.")), pnlBottom);
   Label1->setObjectName("Label1");
   Label1->setCursor(Qt::PointingHandCursor);
   Label1->setToolTip(kWebSiteAddress);
@@ -265,7 +266,6 @@ void TfmMain::ConnectActions() {
   connect(a.mnuAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
   connect(a.actShow, &QAction::triggered, this, [this] { autoHide_.Show(); });
 }
-
 
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -309,7 +309,6 @@ void TfmMain::closeEvent(QCloseEvent* event) {
   emit PanelClosed();
 }
 
-
 void TfmMain::SelectOpacity(int opacity) {
   const std::optional<int> tag = OpacityTagFor(opacity);
   if (!tag) return;
@@ -340,9 +339,13 @@ void TfmMain::SkinItemClick(QAction* item) {
   currentTheme_ = theme;
 }
 
-void TfmMain::SetHints(bool on) { hints_->SetEnabled(on); }
+void TfmMain::SetHints(bool on) {
+  hints_->SetEnabled(on);
+}
 
-void TfmMain::RunOnStartupClick(bool checked) { Settings().SetRunOnStartup(checked); }
+void TfmMain::RunOnStartupClick(bool checked) {
+  Settings().SetRunOnStartup(checked);
+}
 
 void TfmMain::HideToTray() {
   if (Settings().MinimizeNotification()) {
@@ -364,7 +367,9 @@ void TfmMain::ShowAbout() {
   ShowModalDialog(about);
 }
 
-void TfmMain::OpenWebSite() { OpenWebAddress(kWebSiteAddress); }
+void TfmMain::OpenWebSite() {
+  OpenWebAddress(kWebSiteAddress);
+}
 
 void TfmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
@@ -373,12 +378,14 @@ void TfmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void TfmMain::BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files) {
   ForceForeground(*this);
-  if (const std::optional<TQuickTarget> target = BoxQuickProcessor_->TargetAt(sender->LastDropPos()))
+  if (const std::optional<TQuickTarget> target =
+          BoxQuickProcessor_->TargetAt(sender->LastDropPos()))
     emit QuickTargetDropped(*target, files);
 }
 
-void TfmMain::ProgRotateLeftClick(TProgressBar* bar) { bar->Tag = 1; }
-
+void TfmMain::ProgRotateLeftClick(TProgressBar* bar) {
+  bar->Tag = 1;
+}
 
 int TfmMain::ShowModalDialog(QDialog& dialog) {
   // The panel stays on top of everything, so its dialogs must too.
@@ -399,7 +406,6 @@ bool TfmMain::IsPointInControl(const QPoint& point, const QWidget& control) {
   return tw::IsPointInControl(point, control);
 }
 
-
 void TfmMain::TimerTick() {
   if (Dragging || sliding_) return;
   const QPoint cursor = QCursor::pos();
@@ -419,7 +425,6 @@ void TfmMain::UpdateMenuStates() {
   actions_->mnuAutoHide->setEnabled(autoHide_.AutoHideItemEnabled());
   actions_->mnuAutoHide->setChecked(autoHide_.AutoHide());
 }
-
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image11 || watched == Image12 || watched == imgWinCaption)
@@ -474,7 +479,6 @@ void TfmMain::resizeEvent(QResizeEvent* event) {
   tmrResize.start();
 }
 
-
 QRect TfmMain::WorkArea() const {
   const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
   return screen->availableGeometry();
@@ -487,8 +491,9 @@ QList<TPicBoxWindow*> TfmMain::VisibleBoxes() const {
   // By their middles: in a gapless column that is the order of their tops, and a box the
   // user drags up to the top passes the box it lands on.
   const auto middle = [](const TPicBoxWindow* box) { return 2 * box->y() + box->height(); };
-  std::stable_sort(boxes.begin(), boxes.end(),
-                   [&](const TPicBoxWindow* a, const TPicBoxWindow* b) { return middle(a) < middle(b); });
+  std::stable_sort(boxes.begin(), boxes.end(), [&](const TPicBoxWindow* a, const TPicBoxWindow* b) {
+    return middle(a) < middle(b);
+  });
   return boxes;
 }
 
@@ -520,8 +525,8 @@ void TfmMain::FitHeightToBoxes() {
   const QRect work = WorkArea();
   const int workBottom = work.y() + work.height();
   const bool keepBottom = y() + height() == workBottom && y() != work.y();
-  const int fitted = std::min(LastBoxBottom() + TopDockHeight + BottomPanelHeight + ChromeHeight,
-                              work.height());
+  const int fitted =
+      std::min(LastBoxBottom() + TopDockHeight + BottomPanelHeight + ChromeHeight, work.height());
   if (keepBottom)
     setGeometry(x(), workBottom - fitted, width(), fitted);
   else
@@ -541,17 +546,22 @@ void TfmMain::ResizeTimer() {
   FitHeightToBoxes();
 }
 
+TPanelBounds TfmMain::PanelBounds() const {
+  return {x(), y(), width(), height()};
+}
 
-TPanelBounds TfmMain::PanelBounds() const { return {x(), y(), width(), height()}; }
-
-int TfmMain::ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
+int TfmMain::ScreenWidth() const {
+  return QGuiApplication::primaryScreen()->geometry().width();
+}
 
 std::chrono::milliseconds TfmMain::Now() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
 }
 
-void TfmMain::MovePanelLeft(int left) { move(left, y()); }
+void TfmMain::MovePanelLeft(int left) {
+  move(left, y());
+}
 
 void TfmMain::PauseSlide(std::chrono::milliseconds duration) {
   // Let the window system see the step before the pause; the tick skips meanwhile.
@@ -561,14 +571,24 @@ void TfmMain::PauseSlide(std::chrono::milliseconds duration) {
   sliding_ = false;
 }
 
-void TfmMain::MakeVisible() { show(); }
+void TfmMain::MakeVisible() {
+  show();
+}
 
-void TfmMain::ForceForeground() { ForceForeground(*this); }
+void TfmMain::ForceForeground() {
+  ForceForeground(*this);
+}
 
-void TfmMain::ReassertTopmost() { raise(); }
+void TfmMain::ReassertTopmost() {
+  raise();
+}
 
-void TfmMain::StoreAutoHide(bool value) { Settings().SetAutoHide(value); }
+void TfmMain::StoreAutoHide(bool value) {
+  Settings().SetAutoHide(value);
+}
 
-void TfmMain::StoreAlwaysOnTop(bool value) { Settings().SetAlwaysOnTop(value); }
+void TfmMain::StoreAlwaysOnTop(bool value) {
+  Settings().SetAlwaysOnTop(value);
+}
 
 }  // namespace tw

@@ -14,7 +14,9 @@ TPicBoxWindow::TPicBoxWindow(QWidget* parent) : QFrame(parent) {
   setFixedWidth(OuterWidth);
 }
 
-void TPicBoxWindow::SetClientHeight(int height) { setFixedHeight(height + 2 * FrameSize); }
+void TPicBoxWindow::SetClientHeight(int height) {
+  setFixedHeight(height + 2 * FrameSize);
+}
 
 void TPicBoxWindow::InitDropTarget(const QString& settingFile) {
   SettingFile = settingFile;

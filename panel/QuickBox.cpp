@@ -20,14 +20,19 @@ constexpr std::array<TTargetLayout, QuickTargetCount> TargetLayouts{{
      "Drop image files here to Rotate Left (-90°)"},
     {"imgRotateRight", "ProgRotateRight", 26, 0, 24, "rotate-right",
      "Drop image files here to Rotate Right (90°)"},
-    {"imgRotate180", "ProgRotate180", 52, 0, 24, "rotate-180", "Drop image files here to Rotate 180°"},
-    {"imgHFlip", "ProgHFlip", 78, 0, 24, "flip-horizontal", "Drop image files here to Flip Horizontal"},
-    {"imgVFlip", "ProgVFlip", 104, 0, 24, "flip-vertical", "Drop image files here to Flip Vertical"},
-    {"imgAutoLevel", "ProgAutoLevel", 0, 30, 24, "auto-level", "Drop image files here to Auto Level"},
+    {"imgRotate180", "ProgRotate180", 52, 0, 24, "rotate-180",
+     "Drop image files here to Rotate 180°"},
+    {"imgHFlip", "ProgHFlip", 78, 0, 24, "flip-horizontal",
+     "Drop image files here to Flip Horizontal"},
+    {"imgVFlip", "ProgVFlip", 104, 0, 24, "flip-vertical",
+     "Drop image files here to Flip Vertical"},
+    {"imgAutoLevel", "ProgAutoLevel", 0, 30, 24, "auto-level",
+     "Drop image files here to Auto Level"},
     {"imgAutoContrast", "ProgAutoContrast", 26, 30, 24, "auto-contrast",
      "Drop image files here to Auto Contrast"},
     {"imgRedEye", nullptr, 52, 30, 24, "red-eye", "Drop image files here to Red Eye Removal"},
-    {"imgCustomBox", "ProgCustomBox", 78, 30, 50, "custom", "Drop image files here for Custom Processing"},
+    {"imgCustomBox", "ProgCustomBox", 78, 30, 50, "custom",
+     "Drop image files here for Custom Processing"},
 }};
 
 constexpr int TargetHeight = 24;
@@ -59,7 +64,9 @@ TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent) {
   }
 }
 
-QLabel& TQuickBox::Target(TQuickTarget target) const { return *targets_[static_cast<int>(target)]; }
+QLabel& TQuickBox::Target(TQuickTarget target) const {
+  return *targets_[static_cast<int>(target)];
+}
 
 TProgressBar* TQuickBox::ProgressBar(TQuickTarget target) const {
   return bars_[static_cast<int>(target)];

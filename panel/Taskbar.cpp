@@ -1,14 +1,13 @@
 #include "panel/Taskbar.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include <QGuiApplication>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace tw {
 

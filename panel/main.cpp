@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "panel/MainForm.h"
-#include "panel/ShowErrorForm.h"
 #include "panel/InstanceChannel.h"
+#include "panel/MainForm.h"
 #include "panel/Settings.h"
+#include "panel/ShowErrorForm.h"
 #include "panel/Startup.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"

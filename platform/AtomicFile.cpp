@@ -21,7 +21,9 @@ mode_t ReadUmask() {
   return mask;
 }
 const mode_t processUmask = ReadUmask();
-mode_t ProcessUmask() { return processUmask; }
+mode_t ProcessUmask() {
+  return processUmask;
+}
 }  // namespace
 
 std::string SystemErrorMessage(std::string_view what) {

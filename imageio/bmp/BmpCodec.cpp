@@ -92,8 +92,7 @@ void CheckDepthAndCompression(const TBmpInfo& info) {
   const int bits = info.BitCount;
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
     throw TError("Unsupported BMP bit depth (" + std::to_string(bits) + " bits per pixel)");
-  const bool fits = (info.Compression == kRgb) ||
-                    (info.Compression == kRle8 && bits == 8) ||
+  const bool fits = (info.Compression == kRgb) || (info.Compression == kRle8 && bits == 8) ||
                     (info.Compression == kRle4 && bits == 4) ||
                     ((info.Compression == kBitFields || info.Compression == kAlphaBitFields) &&
                      (bits == 16 || bits == 32));
@@ -105,7 +104,8 @@ TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
   const std::uint8_t* d = file.data();
   const std::uint32_t pixelOffset = LoadLe32(d + 10);
   const std::uint32_t headerSize = LoadLe32(d + 14);
-  if (headerSize < kCoreHeaderSize || headerSize > file.size() - kFileHeaderSize) ThrowCorrupt(kFormat);
+  if (headerSize < kCoreHeaderSize || headerSize > file.size() - kFileHeaderSize)
+    ThrowCorrupt(kFormat);
   const std::uint8_t* h = d + kFileHeaderSize;
   // Fields a short OS/2 v2 header leaves out read as zero.
   auto field32 = [&](std::size_t at) { return at + 4 <= headerSize ? LoadLe32(h + at) : 0u; };
@@ -156,7 +156,9 @@ TBmpInfo ParseHeaders(std::span<const std::uint8_t> file) {
   return info;
 }
 
-std::int64_t FileStride(const TBmpInfo& info) { return (info.Width * info.BitCount + 31) / 32 * 4; }
+std::int64_t FileStride(const TBmpInfo& info) {
+  return (info.Width * info.BitCount + 31) / 32 * 4;
+}
 
 int ImageRow(const TBmpInfo& info, std::int64_t fileRow) {
   return static_cast<int>(info.TopDown ? fileRow : info.Height - 1 - fileRow);
@@ -165,7 +167,8 @@ int ImageRow(const TBmpInfo& info, std::int64_t fileRow) {
 // Uncompressed files must hold every row; the last one may lack its padding.
 void CheckUncompressedLength(const TBmpInfo& info) {
   const std::int64_t lastRow = (info.Width * info.BitCount + 7) / 8;
-  if ((info.Height - 1) * FileStride(info) + lastRow > static_cast<std::int64_t>(info.Pixels.size()))
+  if ((info.Height - 1) * FileStride(info) + lastRow >
+      static_cast<std::int64_t>(info.Pixels.size()))
     ThrowCorrupt(kFormat);
 }
 
@@ -247,8 +250,7 @@ void DecodeRleRows(const TBmpInfo& info, const TPaletteExpander& expander, TImag
     const std::uint8_t count = data[pos], value = data[pos + 1];
     pos += 2;
     if (count > 0) {  // a run of one index, or of two alternating nibbles
-      for (int i = 0; i < count; ++i)
-        put(fourBit ? (i % 2 ? value & 0x0F : value >> 4) : value);
+      for (int i = 0; i < count; ++i) put(fourBit ? (i % 2 ? value & 0x0F : value >> 4) : value);
       continue;
     }
     switch (value) {
@@ -298,8 +300,9 @@ void RecordParams(const TBmpInfo& info, const TImageBitmap& image, TIOParams& io
 // ---- writing ----
 
 std::uint32_t PixelsPerMetre(double dpi) {
-  return dpi > 0 ? static_cast<std::uint32_t>(std::min(std::lround(dpi / kMetresPerInch), 0x7FFFFFFFL))
-                 : 0;
+  return dpi > 0
+             ? static_cast<std::uint32_t>(std::min(std::lround(dpi / kMetresPerInch), 0x7FFFFFFFL))
+             : 0;
 }
 
 // Run-length encodes one row of indices (RLE8, or RLE4 when fourBit) into out. Runs of
@@ -328,9 +331,9 @@ void EncodeRleRow(std::span<const std::uint8_t> row, bool fourBit, std::vector<s
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < literal; i += fourBit ? 2 : 1, ++bytes) {
       std::uint8_t hi = row[x + i];
-      out.push_back(fourBit ? static_cast<std::uint8_t>(
-                                  hi << 4 | (i + 1 < literal ? row[x + i + 1] : 0))
-                            : hi);
+      out.push_back(
+          fourBit ? static_cast<std::uint8_t>(hi << 4 | (i + 1 < literal ? row[x + i + 1] : 0))
+                  : hi);
     }
     if (bytes % 2) out.push_back(0);
     x += literal;
@@ -429,7 +432,8 @@ void WritePaletted(const TImageBitmap& image, int bits, bool rle, std::FILE* out
 // palette of black then white.
 void WriteBilevel(const TImageBitmap& image, std::FILE* out, double dpiX, double dpiY) {
   const std::size_t stride = PackedStride(image.Width(), 1);
-  std::vector<std::uint8_t> headers = Headers(image, 1, kRgb, 2, stride * image.Height(), dpiX, dpiY);
+  std::vector<std::uint8_t> headers =
+      Headers(image, 1, kRgb, 2, stride * image.Height(), dpiX, dpiY);
   AppendPalette({{0, 0, 0}, {255, 255, 255}}, 2, headers);
   WriteChecked(out, headers, "BMP");
   TBilevelRows rows(image);

@@ -28,10 +28,22 @@ constexpr std::string_view kFormat = "PCX";
 
 // The 16 colours of an EGA card, for files that store no palette of their own.
 constexpr std::array<TPaletteEntry, 16> kEgaPalette{{
-    {0, 0, 0}, {0, 0, 170}, {0, 170, 0}, {0, 170, 170},
-    {170, 0, 0}, {170, 0, 170}, {170, 85, 0}, {170, 170, 170},
-    {85, 85, 85}, {85, 85, 255}, {85, 255, 85}, {85, 255, 255},
-    {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
 }};
 
 struct TPcxInfo {
@@ -44,8 +56,8 @@ struct TPcxInfo {
   std::size_t BytesPerLine = 0;
   int DpiX = 0;
   int DpiY = 0;
-  std::vector<TPaletteEntry> Palette;    // empty for 24-bit
-  std::span<const std::uint8_t> Data;    // the encoded scan lines
+  std::vector<TPaletteEntry> Palette;  // empty for 24-bit
+  std::span<const std::uint8_t> Data;  // the encoded scan lines
 
   int BitsPerPixel() const { return BitsPerPlane * Planes; }
   std::size_t ScanLineBytes() const { return BytesPerLine * static_cast<std::size_t>(Planes); }
@@ -111,8 +123,8 @@ TPcxInfo ParseHeader(std::span<const std::uint8_t> file) {
                        ? std::vector<TPaletteEntry>(kEgaPalette.begin(), kEgaPalette.end())
                        : ReadColors(h + 16, 16);
   } else if (bits == 8) {
-    const bool trailer = data.size() >= kTrailerSize &&
-                         data[data.size() - kTrailerSize] == kPaletteMarker;
+    const bool trailer =
+        data.size() >= kTrailerSize && data[data.size() - kTrailerSize] == kPaletteMarker;
     if (trailer) {
       info.Palette = ReadColors(data.data() + data.size() - kTrailerSize + 1, 256);
       data = data.first(data.size() - kTrailerSize);
@@ -247,10 +259,14 @@ struct TPcxLayout {
 
 TPcxLayout LayoutFor(int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 1: return {1, 1};
-    case 4: return {1, 4};  // four bit planes, as EGA software expects
-    case 8: return {8, 1};
-    case 24: return {8, 3};
+    case 1:
+      return {1, 1};
+    case 4:
+      return {1, 4};  // four bit planes, as EGA software expects
+    case 8:
+      return {8, 1};
+    case 24:
+      return {8, 3};
   }
   throw TError("Unsupported PCX bit depth (" + std::to_string(bitsPerPixel) + " bits per pixel)");
 }
@@ -296,7 +312,10 @@ void EncodePlane(std::span<const std::uint8_t> plane, std::vector<std::uint8_t>&
 class TScanLines {
  public:
   TScanLines(const TImageBitmap& image, int bitsPerPixel, std::size_t bytesPerLine)
-      : image_(image), bits_(bitsPerPixel), bytesPerLine_(bytesPerLine), colors_(image, false),
+      : image_(image),
+        bits_(bitsPerPixel),
+        bytesPerLine_(bytesPerLine),
+        colors_(image, false),
         bilevel_(image) {
     if (bits_ == 1)
       paletted_.Palette = {{0, 0, 0}, {255, 255, 255}};
@@ -358,7 +377,8 @@ TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io, std::uin
   CheckDataLength(info);
   TImageBitmap image;
   if (info.Palette.empty()) {
-    image.Allocate(static_cast<int>(info.Width), static_cast<int>(info.Height), TPixelLayout::Rgb24);
+    image.Allocate(static_cast<int>(info.Width), static_cast<int>(info.Height),
+                   TPixelLayout::Rgb24);
     DecodeTrueColor(info, image);
   } else {
     const TPaletteExpander expander(info.Palette, true);

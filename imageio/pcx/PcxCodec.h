@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <span>
 
+#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
-#include "imageio/CodecSupport.h"
 
 namespace tw {
 

@@ -93,7 +93,8 @@ std::vector<TCell> OccupiedCells(const TImageBitmap& image) {
     const std::uint8_t* bgr = rows.Row(y);
     for (int x = 0; x < 3 * image.Width(); x += 3) {
       const std::array<int, 3> rgb{bgr[x + 2], bgr[x + 1], bgr[x]};
-      TCell& cell = dense[(rgb[0] >> 3) << 2 * kCellBits | (rgb[1] >> 3) << kCellBits | rgb[2] >> 3];
+      TCell& cell =
+          dense[(rgb[0] >> 3) << 2 * kCellBits | (rgb[1] >> 3) << kCellBits | rgb[2] >> 3];
       ++cell.Count;
       for (int c = 0; c < 3; ++c) cell.Sum[c] += rgb[c];
     }
@@ -153,7 +154,8 @@ std::pair<TColorBox, TColorBox> Split(const TColorBox& box, std::vector<TCell>& 
             [axis](const TCell& a, const TCell& b) { return a.Pos[axis] < b.Pos[axis]; });
   std::uint64_t below = 0;
   std::size_t cut = box.Begin;
-  while (cut + 2 < box.End && 2 * (below + cells[cut].Count) < box.Count) below += cells[cut++].Count;
+  while (cut + 2 < box.End && 2 * (below + cells[cut].Count) < box.Count)
+    below += cells[cut++].Count;
   return {MakeBox(cells, box.Begin, cut + 1), MakeBox(cells, cut + 1, box.End)};
 }
 
@@ -224,8 +226,7 @@ void MapNearest(const TImageBitmap& image, TPalettedImage& result) {
   std::uint8_t* index = result.Indices.data();
   for (int y = 0; y < image.Height(); ++y) {
     const std::uint8_t* bgr = rows.Row(y);
-    for (int x = 0; x < 3 * width; x += 3)
-      *index++ = nearest.Find(bgr[x + 2], bgr[x + 1], bgr[x]);
+    for (int x = 0; x < 3 * width; x += 3) *index++ = nearest.Find(bgr[x + 2], bgr[x + 1], bgr[x]);
   }
 }
 

@@ -32,7 +32,9 @@ TRun RunCli(const std::string& arguments) {
   return run;
 }
 
-std::string Quote(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quote(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
 
 class Cli : public testing::Test {
  protected:
@@ -95,7 +97,8 @@ TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {
   fs::path preset = dir_ / "small.bps";
   recipe.SavePreset(preset);
   std::string files;
-  for (int i = 0; i < 6; ++i) files += " " + Quote(WriteJpeg("p" + std::to_string(i) + ".jpg", 40, 30));
+  for (int i = 0; i < 6; ++i)
+    files += " " + Quote(WriteJpeg("p" + std::to_string(i) + ".jpg", 40, 30));
   files += " " + Quote(dir_ / "missing1.jpg") + " " + Quote(dir_ / "missing2.jpg");
   TRun run = RunCli("--preset " + Quote(preset) + " --set PRM_Resize.Height=-1 --jobs 4" + files);
   EXPECT_EQ(run.status, 1);

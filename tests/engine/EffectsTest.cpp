@@ -87,8 +87,11 @@ class ResizeEffect : public testing::TestWithParam<TResizeCase> {};
 TEST_P(ResizeEffect, TargetSize) {
   const TResizeCase& c = GetParam();
   TView v(TImageBitmap(c.cw, c.ch, TPixelLayout::Rgb24));
-  EffectResize(v.view, Params({{"Width", "800"}, {"Height", "600"}, {"Filter", "7"},
-                               {"KeepRatio", c.keepRatio}, {"AutoCrop", c.autoCrop}}));
+  EffectResize(v.view, Params({{"Width", "800"},
+                               {"Height", "600"},
+                               {"Filter", "7"},
+                               {"KeepRatio", c.keepRatio},
+                               {"AutoCrop", c.autoCrop}}));
   EXPECT_EQ(v.Image().Width(), c.expectedW);
   EXPECT_EQ(v.Image().Height(), c.expectedH);
 }
@@ -109,8 +112,11 @@ TEST(Effects, CoverThenCropKeepsTheCentreRows) {
   for (int y = 0; y < 16; ++y)
     for (auto& byte : source.Row(y)) byte = static_cast<std::uint8_t>(y * 10);
   TView v(source);
-  EffectResize(v.view, Params({{"Width", "8"}, {"Height", "6"}, {"Filter", "7"},
-                               {"KeepRatio", "True"}, {"AutoCrop", "True"}}));
+  EffectResize(v.view, Params({{"Width", "8"},
+                               {"Height", "6"},
+                               {"Filter", "7"},
+                               {"KeepRatio", "True"},
+                               {"AutoCrop", "True"}}));
   ASSERT_EQ(v.Image().Height(), 6);
   TView reference(source);
   EffectResize(reference.view, Params({{"Width", "8"}, {"Height", "8"}, {"Filter", "7"}}));
@@ -122,17 +128,21 @@ TEST(Effects, CanvasPercentRelativeCentresOnTheColour) {
   TImageBitmap source(1000, 500, TPixelLayout::Rgb24);
   source.Fill(10, 20, 30);
   TView v(source);
-  EffectCanvas(v.view, Params({{"Unit", "Percent"}, {"Relative", "True"}, {"Width", "10"},
-                               {"Height", "10"}, {"Color", "255"}}));
+  EffectCanvas(v.view, Params({{"Unit", "Percent"},
+                               {"Relative", "True"},
+                               {"Width", "10"},
+                               {"Height", "10"},
+                               {"Color", "255"}}));
   ASSERT_EQ(v.Image().Width(), 1100);
   ASSERT_EQ(v.Image().Height(), 550);
-  EXPECT_EQ(v.Image().Row(0)[2], 255);   // red border
+  EXPECT_EQ(v.Image().Row(0)[2], 255);  // red border
   EXPECT_EQ(v.Image().Row(275)[550 * 3], 10);
   EXPECT_EQ(v.view.Background, 255);
 
   TView lower(source);
-  EffectCanvas(lower.view, Params({{"Unit", "percent"}, {"Relative", "True"}, {"Width", "10"},
-                                   {"Height", "10"}}));
+  EffectCanvas(
+      lower.view,
+      Params({{"Unit", "percent"}, {"Relative", "True"}, {"Width", "10"}, {"Height", "10"}}));
   EXPECT_EQ(lower.Image().Width(), 1010);  // lower case: pixels
 }
 
@@ -212,16 +222,14 @@ TEST_P(Placement, NinePositions) {
   EXPECT_EQ(*place, (TPlacement{c.left, c.top}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Placement,
-                         testing::Values(TPlaceCase{"Top Left", 5, 6, 5, 6},
-                                         TPlaceCase{"Top Center", 0, 0, 350, 0},
-                                         TPlaceCase{"Top Right", 0, 0, 700, 0},
-                                         TPlaceCase{"Left", 0, 0, 0, 275},
-                                         TPlaceCase{"Center", 400, 0, 750, 275},
-                                         TPlaceCase{"Right", 0, 0, 700, 275},
-                                         TPlaceCase{"Bottom Left", 0, 0, 0, 550},
-                                         TPlaceCase{"Bottom Center", 0, 0, 350, 550},
-                                         TPlaceCase{"Bottom Right", -10, -10, 690, 540}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, Placement,
+    testing::Values(TPlaceCase{"Top Left", 5, 6, 5, 6}, TPlaceCase{"Top Center", 0, 0, 350, 0},
+                    TPlaceCase{"Top Right", 0, 0, 700, 0}, TPlaceCase{"Left", 0, 0, 0, 275},
+                    TPlaceCase{"Center", 400, 0, 750, 275}, TPlaceCase{"Right", 0, 0, 700, 275},
+                    TPlaceCase{"Bottom Left", 0, 0, 0, 550},
+                    TPlaceCase{"Bottom Center", 0, 0, 350, 550},
+                    TPlaceCase{"Bottom Right", -10, -10, 690, 540}));
 
 TEST(Effects, UnknownPositionAndOpacity) {
   EXPECT_FALSE(PlaceBox("bottom right", 800, 600, 100, 50, 3, 3));
@@ -232,9 +240,13 @@ TEST(Effects, UnknownPositionAndOpacity) {
 
 TEST(Effects, TextBoxIsPlacedByPositionOnly) {
   TView v(TImageBitmap(400, 300, TPixelLayout::Rgb24));
-  EffectText(v.view, Params({{"Text", "\"Hello World\",second"}, {"Width", "100"},
-                             {"Height", "40"}, {"Position", "Bottom Right"},
-                             {"XOffset", "-10"}, {"YOffset", "-10"}, {"Opacity", "100"},
+  EffectText(v.view, Params({{"Text", "\"Hello World\",second"},
+                             {"Width", "100"},
+                             {"Height", "40"},
+                             {"Position", "Bottom Right"},
+                             {"XOffset", "-10"},
+                             {"YOffset", "-10"},
+                             {"Opacity", "100"},
                              {"FontName", "An extremely long font family name beyond 31"}}));
   ASSERT_EQ(v.view.Objects.size(), 1u);
   const TTextObject& box = v.view.Objects[0];
@@ -271,12 +283,15 @@ TEST_F(WatermarkEffect, TopRightAndGrowthPastEitherEdge) {
     const char* position;
     const char* xOffset;
     int width, markLeft;
-  } cases[] = {{"Top Right", "0", 800, 700}, {"Center", "400", 850, 750}, {"Center", "-400", 850, 0}};
+  } cases[] = {
+      {"Top Right", "0", 800, 700}, {"Center", "400", 850, 750}, {"Center", "-400", 850, 0}};
   for (const auto& c : cases) {
     TView v(photo);
     v.view.IO().Exif = {1, 2, 3};
-    EffectWaterMark(v.view, Params({{"ImageFile", mark.c_str()}, {"Opacity", "100"},
-                                    {"Position", c.position}, {"XOffset", c.xOffset}}));
+    EffectWaterMark(v.view, Params({{"ImageFile", mark.c_str()},
+                                    {"Opacity", "100"},
+                                    {"Position", c.position},
+                                    {"XOffset", c.xOffset}}));
     SCOPED_TRACE(c.position + std::string(" ") + c.xOffset);
     ASSERT_EQ(v.Image().Width(), c.width);
     EXPECT_EQ(v.Image().Height(), 600);
@@ -294,8 +309,9 @@ TEST_F(WatermarkEffect, MissingFileFailsWithTheLoaderMessage) {
 TEST(Effects, ShadowGrowsThePictureOnItsBackground) {
   TImageBitmap photo(40, 30, TPixelLayout::Rgb24);
   TView v(photo);
-  EffectShadow(v.view, Params({{"Radius", "5"}, {"XOffset", "5"}, {"YOffset", "5"},
-                               {"BckCol", "16777215"}}));
+  EffectShadow(
+      v.view,
+      Params({{"Radius", "5"}, {"XOffset", "5"}, {"YOffset", "5"}, {"BckCol", "16777215"}}));
   EXPECT_GT(v.Image().Width(), 40);
   EXPECT_TRUE(v.Image().HasAlpha());
   EXPECT_EQ(v.view.Background, 16777215);

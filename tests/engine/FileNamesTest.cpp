@@ -1,9 +1,8 @@
-#include "engine/FileNames.h"
-
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "engine/FileNames.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -54,8 +53,7 @@ TFileTime LocalTime(int year, int month, int day, int hour, int minute, int seco
 
 TEST(FileNames, BuildNewNameExpandsEveryTokenButSize) {
   TFileTime date = LocalTime(2024, 3, 7, 9, 5, 2);
-  EXPECT_EQ(BuildNewName("/F_/y-/m-/d_/h/n/s", "/p/photo.jpg", date),
-            "photo_2024-03-07_090502");
+  EXPECT_EQ(BuildNewName("/F_/y-/m-/d_/h/n/s", "/p/photo.jpg", date), "photo_2024-03-07_090502");
   EXPECT_EQ(BuildNewName("/F(/Wx/H)", "/p/photo.jpg", date), "photo(/Wx/H)");
   EXPECT_EQ(ReplaceSizeTokens("photo(/Wx/H)", 1024, 768), "photo(1024x768)");
   // "/h" is the hour, "/H" the height: distinct tokens.

@@ -1,12 +1,10 @@
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-
 #include <png.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
@@ -77,8 +75,8 @@ TEST_F(Pipeline, QuickRotationOfAPngTakesTheFullRoadInPlace) {
   ASSERT_EQ(rotated.Width(), 3);
   ASSERT_EQ(rotated.Height(), 5);
   // A clockwise quarter turn: the source's bottom-left pixel becomes the top-left one.
-  EXPECT_TRUE(std::equal(rotated.Row(0).begin(), rotated.Row(0).begin() + 3,
-                         source.Row(2).begin()));
+  EXPECT_TRUE(
+      std::equal(rotated.Row(0).begin(), rotated.Row(0).begin() + 3, source.Row(2).begin()));
 }
 
 TEST_F(Pipeline, OnlyRotateWithAnotherFormatWritesARealFileOfThatFormat) {
@@ -186,8 +184,8 @@ TEST_F(Pipeline, OverwriteAnswers) {
   processor_.Procs.SetParamStr("BC", "Brightness", "-30");
   processor_.ProcessFile(path);
   ASSERT_EQ(questions.size(), 1u);
-  EXPECT_EQ(questions[0], "File " + (dir_ / "o.bmp").string() +
-                              " already exists. Do you want to replace it?");
+  EXPECT_EQ(questions[0],
+            "File " + (dir_ / "o.bmp").string() + " already exists. Do you want to replace it?");
   EXPECT_EQ(test::ReadFileBytes(dir_ / "o.bmp"), first);
 
   answer = TOverwriteAnswer::NoToAll;
@@ -203,12 +201,12 @@ TEST_F(Pipeline, OverwriteAnswers) {
 
 struct TErrorCase {
   const char* name;
-  const char* file;        // created with that content ("" = a PNG, "-" = not created)
+  const char* file;  // created with that content ("" = a PNG, "-" = not created)
   const char* content;
   const char* outFolder;
   const char* renFilename;
   int saveFormat;
-  const char* expected;    // {dir} stands for the temp folder
+  const char* expected;  // {dir} stands for the temp folder
 };
 
 class PipelineErrors : public Pipeline, public testing::WithParamInterface<TErrorCase> {};
@@ -242,24 +240,23 @@ TEST_P(PipelineErrors, GiveOneLineAndLeaveTheSourceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PipelineErrors,
-    testing::Values(
-        TErrorCase{"UnknownFormat", "a.xyz", "bytes", "<SrcFolder>", "", 0,
-                   "Processing a.xyz: Unknown image format .xyz"},
-        TErrorCase{"NoExtension", "plain", "data", "<SrcFolder>", "", 0,
-                   "Processing plain: Unknown image format "},
-        TErrorCase{"BadSubFolder", "a.png", "", "<SrcFolder>\\Small", "", 0,
-                   "Processing a.png : Folder name is not valid!"},
-        TErrorCase{"MissingFolder", "a.png", "", "/nowhere/at/all", "", 0,
-                   "Processing a.png : Folder /nowhere/at/all/ doesn't exist"},
-        TErrorCase{"EmptyFolder", "a.png", "", "", "", 0,
-                   "Processing a.png : Folder  doesn't exist"},
-        TErrorCase{"NotAnImage", "a.png", "plain text, not a picture", "<SrcFolder>", "", 0,
-                   "Processing a.png : Unknown Image File!"},
-        TErrorCase{"MissingSource", "gone.png", "-", "<SrcFolder>", "", 0,
-                   "Processing gone.png : Cannot read {dir}/gone.png: No such file or "
-                   "directory"},
-        TErrorCase{"SeparatorInNewName", "a.png", "", "<SrcFolder>", "x/b", 0,
-                   "Processing a.png : The new name x/b holds a folder separator"}),
+    testing::Values(TErrorCase{"UnknownFormat", "a.xyz", "bytes", "<SrcFolder>", "", 0,
+                               "Processing a.xyz: Unknown image format .xyz"},
+                    TErrorCase{"NoExtension", "plain", "data", "<SrcFolder>", "", 0,
+                               "Processing plain: Unknown image format "},
+                    TErrorCase{"BadSubFolder", "a.png", "", "<SrcFolder>\\Small", "", 0,
+                               "Processing a.png : Folder name is not valid!"},
+                    TErrorCase{"MissingFolder", "a.png", "", "/nowhere/at/all", "", 0,
+                               "Processing a.png : Folder /nowhere/at/all/ doesn't exist"},
+                    TErrorCase{"EmptyFolder", "a.png", "", "", "", 0,
+                               "Processing a.png : Folder  doesn't exist"},
+                    TErrorCase{"NotAnImage", "a.png", "plain text, not a picture", "<SrcFolder>",
+                               "", 0, "Processing a.png : Unknown Image File!"},
+                    TErrorCase{"MissingSource", "gone.png", "-", "<SrcFolder>", "", 0,
+                               "Processing gone.png : Cannot read {dir}/gone.png: No such file or "
+                               "directory"},
+                    TErrorCase{"SeparatorInNewName", "a.png", "", "<SrcFolder>", "x/b", 0,
+                               "Processing a.png : The new name x/b holds a folder separator"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Pipeline, CorruptJpegInPlaceStaysByteForByte) {

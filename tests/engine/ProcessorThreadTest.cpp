@@ -1,5 +1,3 @@
-#include "engine/ProcessorThread.h"
-
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "engine/Processor.h"
+#include "engine/ProcessorThread.h"
 #include "imageio/ImageLoader.h"
 #include "tests/support/TestSupport.h"
 
@@ -94,7 +93,8 @@ struct TFakeList : IErrorList {
 // Files that fail at once with a known line: an extension no saver writes.
 std::vector<std::string> FailingFiles(int count, const std::string& prefix) {
   std::vector<std::string> files;
-  for (int i = 0; i < count; ++i) files.push_back("/nowhere/" + prefix + std::to_string(i) + ".xyz");
+  for (int i = 0; i < count; ++i)
+    files.push_back("/nowhere/" + prefix + std::to_string(i) + ".xyz");
   return files;
 }
 
@@ -129,8 +129,8 @@ TEST(ProcessorThread, SecondDropOnBusyBarExtendsMaxAndKeepsErrorList) {
   });
   TFinished first, second;
   gui.Sync([&] {
-    TProcessorThread::Start("", FailingFiles(5, "a"), std::make_unique<TProcessor>(), &bar,
-                            &list, gui, first.Callback());
+    TProcessorThread::Start("", FailingFiles(5, "a"), std::make_unique<TProcessor>(), &bar, &list,
+                            gui, first.Callback());
     EXPECT_TRUE(bar.visible);
     EXPECT_EQ(bar.max, 5);
     EXPECT_TRUE(list.lines.empty());
@@ -161,8 +161,8 @@ TEST(ProcessorThread, ClickOnBarStopsAtTheNextStepAndResetsTheBar) {
   });
   TFinished finished;
   gui.Sync([&] {
-    TProcessorThread::Start("", FailingFiles(5, "c"), std::make_unique<TProcessor>(), &bar,
-                            &list, gui, finished.Callback());
+    TProcessorThread::Start("", FailingFiles(5, "c"), std::make_unique<TProcessor>(), &bar, &list,
+                            gui, finished.Callback());
   });
   finished.Wait();
   gui.Sync([&] {
@@ -177,8 +177,8 @@ TEST(ProcessorThread, WithoutBarOrListRunsToTheEndFromAMissingPreset) {
   TFakeGui gui;
   TFinished finished;
   gui.Sync([&] {
-    TProcessorThread::Start("/nowhere/missing.bps", FailingFiles(4, "d"), nullptr, nullptr,
-                            nullptr, gui, finished.Callback());
+    TProcessorThread::Start("/nowhere/missing.bps", FailingFiles(4, "d"), nullptr, nullptr, nullptr,
+                            gui, finished.Callback());
   });
   finished.Wait();
 }
@@ -208,8 +208,7 @@ TEST(ProcessorThread, OverwriteQuestionRunsOnGuiThreadAndNoToAllSkipsTheRest) {
   std::string before = test::ReadFileBytes(files[1]);
   TFinished finished;
   gui.Sync([&] {
-    TProcessorThread::Start("", files, std::move(processor), &bar, &list, gui,
-                            finished.Callback());
+    TProcessorThread::Start("", files, std::move(processor), &bar, &list, gui, finished.Callback());
   });
   finished.Wait();
   EXPECT_EQ(asked, 2);

@@ -1,5 +1,3 @@
-#include "imageio/bmp/BmpCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/bmp/BmpCodec.h"
 #include "imageio/quantize/PaletteCodecSupport.h"
 #include "tests/imageio/PaletteCodecTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -25,14 +24,18 @@ TBytes Encode(const TImageBitmap& image, int bits, bool rle, double dpiX = 0, do
   return WriteToMemory([&](std::FILE* f) { WriteBmp(image, bits, rle, f, dpiX, dpiY); });
 }
 
-TImageBitmap Decode(const TBytes& file, TIOParams& io) { return ReadBmp(file, io); }
+TImageBitmap Decode(const TBytes& file, TIOParams& io) {
+  return ReadBmp(file, io);
+}
 
 TImageBitmap Decode(const TBytes& file) {
   TIOParams io;
   return ReadBmp(file, io);
 }
 
-std::uint32_t Field32(const TBytes& file, std::size_t at) { return LoadLe32(file.data() + at); }
+std::uint32_t Field32(const TBytes& file, std::size_t at) {
+  return LoadLe32(file.data() + at);
+}
 
 // ---- hand-built files ----
 
@@ -149,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(Depths, BmpRoundTrip,
                                          TRoundTrip{8, false, 0}, TRoundTrip{8, true, 1},
                                          TRoundTrip{24, false, 0}, TRoundTrip{24, true, 0}),
                          [](const auto& info) {
-                           return std::to_string(info.param.Bits) + (info.param.Rle ? "Rle" : "Raw");
+                           return std::to_string(info.param.Bits) +
+                                  (info.param.Rle ? "Rle" : "Raw");
                          });
 
 TEST(BmpWrite, RunLengthEncodingShrinksFlatImages) {
@@ -207,9 +211,10 @@ TEST(BmpWrite, StreamFailureIsReported) {
 
 TEST(BmpRead, Os2CoreHeaderWithThreeBytePalette) {
   const TBytes palette{0, 0, 255, 0, 255, 0};  // red, green (blue, green, red order)
-  const TBytes pixels{0x40, 0, 0, 0, 0x80, 0, 0, 0};  // bottom row: index 0 then 1; top row: 1 then 0
-  const TImageBitmap image =
-      Decode(MakeBmp(InfoHeader({.Size = 12, .Width = 2, .Height = 2, .Bits = 1}), palette, pixels));
+  const TBytes pixels{0x40, 0, 0, 0,
+                      0x80, 0, 0, 0};  // bottom row: index 0 then 1; top row: 1 then 0
+  const TImageBitmap image = Decode(
+      MakeBmp(InfoHeader({.Size = 12, .Width = 2, .Height = 2, .Bits = 1}), palette, pixels));
   ASSERT_EQ(image.Layout(), TPixelLayout::Rgb24);
   EXPECT_EQ(Bgr(image, 0, 1), (std::array{0, 0, 255}));
   EXPECT_EQ(Bgr(image, 1, 1), (std::array{0, 255, 0}));
@@ -228,8 +233,9 @@ TEST(BmpRead, Os2V2HeaderOfAnyLength) {
 }
 
 TEST(BmpRead, Os2HuffmanIsRefused) {
-  const TBytes file = MakeBmp(
-      InfoHeader({.Size = 64, .Width = 1, .Height = 1, .Bits = 1, .Compression = 3}), {}, {0, 0, 0, 0});
+  const TBytes file =
+      MakeBmp(InfoHeader({.Size = 64, .Width = 1, .Height = 1, .Bits = 1, .Compression = 3}), {},
+              {0, 0, 0, 0});
   EXPECT_EQ(ErrorOf([&] { Decode(file); }), "Unsupported BMP compression");
 }
 
@@ -237,8 +243,8 @@ TEST(BmpRead, BlackAndWhitePaletteInEitherOrderGivesOneBit) {
   for (bool whiteFirst : {false, true}) {
     const TBytes palette = whiteFirst ? Palette4({{255, 255, 255}, {0, 0, 0}})
                                       : Palette4({{0, 0, 0}, {255, 255, 255}});
-    const TImageBitmap image = Decode(
-        MakeBmp(InfoHeader({.Width = 3, .Height = 1, .Bits = 1}), palette, {0xA0, 0, 0, 0}));
+    const TImageBitmap image =
+        Decode(MakeBmp(InfoHeader({.Width = 3, .Height = 1, .Bits = 1}), palette, {0xA0, 0, 0, 0}));
     ASSERT_EQ(image.Layout(), TPixelLayout::Bits1);
     EXPECT_EQ(image.Row(0)[0] & 0xE0, whiteFirst ? 0x40 : 0xA0);
   }
@@ -261,8 +267,7 @@ TEST(BmpRead, SixteenBitDefaultsTo555AndBitFieldsGive565) {
 
 TEST(BmpRead, TopDownRowsStartAtTheTop) {
   const TBytes pixels{1, 1, 1, 0, 2, 2, 2, 0};
-  const TImageBitmap image =
-      Decode(MakeBmp(InfoHeader({.Width = 1, .Height = -2}), {}, pixels));
+  const TImageBitmap image = Decode(MakeBmp(InfoHeader({.Width = 1, .Height = -2}), {}, pixels));
   EXPECT_EQ(Bgr(image, 0, 0), (std::array{1, 1, 1}));
   EXPECT_EQ(Bgr(image, 0, 1), (std::array{2, 2, 2}));
 }
@@ -289,7 +294,10 @@ TEST(BmpRead, ThirtyTwoBitAlphaOnlyWhenItSaysSomething) {
 TEST(BmpRead, V5BitFieldsWithAlphaMask) {
   // Masks red 0x000000FF, green 0x0000FF00, blue 0x00FF0000, alpha 0xFF000000: RGBA bytes.
   const TBytes pixels{10, 20, 30, 40};
-  const TBytes header = InfoHeader({.Size = 124, .Width = 1, .Height = 1, .Bits = 32,
+  const TBytes header = InfoHeader({.Size = 124,
+                                    .Width = 1,
+                                    .Height = 1,
+                                    .Bits = 32,
                                     .Compression = 3,
                                     .Masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}});
   TIOParams io;
@@ -304,11 +312,11 @@ TEST(BmpRead, V5BitFieldsWithAlphaMask) {
 TEST(BmpRead, Rle8EscapesAndSkippedPixels) {
   // 4 x 3 image, bottom row first: a run, end of line; a delta to (1, 2); an absolute run of
   // three with its pad byte; end of bitmap. Skipped pixels take palette entry 0.
-  const TBytes rle{4, 1, 0, 0,  0, 2, 1, 1,  0, 3, 2, 1, 2, 0,  0, 1};
+  const TBytes rle{4, 1, 0, 0, 0, 2, 1, 1, 0, 3, 2, 1, 2, 0, 0, 1};
   const TBytes palette = Palette4({{9, 9, 9}, {255, 0, 0}, {0, 0, 255}});
-  const TImageBitmap image = Decode(MakeBmp(
-      InfoHeader({.Width = 4, .Height = 3, .Bits = 8, .Compression = 1, .ColorsUsed = 3}),
-      palette, rle));
+  const TImageBitmap image = Decode(
+      MakeBmp(InfoHeader({.Width = 4, .Height = 3, .Bits = 8, .Compression = 1, .ColorsUsed = 3}),
+              palette, rle));
   const std::array<int, 3> bg{9, 9, 9}, red{0, 0, 255}, blue{255, 0, 0};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Bgr(image, x, 2), red);
   for (int x = 0; x < 4; ++x) EXPECT_EQ(Bgr(image, x, 1), bg);
@@ -323,9 +331,9 @@ TEST(BmpRead, Rle4AlternatingRunsAndOddAbsoluteRun) {
   // three nibbles 2,1,2 whose second byte holds one pixel in its high half.
   const TBytes rle{3, 0x12, 0, 3, 0x21, 0x20, 0, 1};
   const TBytes palette = Palette4({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}});
-  const TImageBitmap image = Decode(MakeBmp(
-      InfoHeader({.Width = 6, .Height = 1, .Bits = 4, .Compression = 2, .ColorsUsed = 3}),
-      palette, rle));
+  const TImageBitmap image = Decode(
+      MakeBmp(InfoHeader({.Width = 6, .Height = 1, .Bits = 4, .Compression = 2, .ColorsUsed = 3}),
+              palette, rle));
   const std::array<int, 3> red{0, 0, 255}, green{0, 255, 0};
   const std::array<std::array<int, 3>, 6> expected{red, green, red, green, red, green};
   for (int x = 0; x < 6; ++x) EXPECT_EQ(Bgr(image, x, 0), expected[x]) << x;
@@ -333,9 +341,9 @@ TEST(BmpRead, Rle4AlternatingRunsAndOddAbsoluteRun) {
 
 TEST(BmpRead, RunsPastTheRowEndAreClipped) {
   const TBytes rle{255, 1, 0, 1};
-  const TImageBitmap image = Decode(MakeBmp(
-      InfoHeader({.Width = 2, .Height = 2, .Bits = 8, .Compression = 1, .ColorsUsed = 2}),
-      Palette4({{0, 0, 0}, {255, 255, 255}}), rle));
+  const TImageBitmap image = Decode(
+      MakeBmp(InfoHeader({.Width = 2, .Height = 2, .Bits = 8, .Compression = 1, .ColorsUsed = 2}),
+              Palette4({{0, 0, 0}, {255, 255, 255}}), rle));
   EXPECT_EQ(Bgr(image, 1, 1), (std::array{255, 255, 255}));
   EXPECT_EQ(Bgr(image, 0, 0), (std::array{0, 0, 0}));
 }
@@ -343,7 +351,8 @@ TEST(BmpRead, RunsPastTheRowEndAreClipped) {
 // ---- bad input ----
 
 TBytes ValidFile(int bits, bool rle) {
-  return Encode(test::MakeRunsAndNoise(23, 9, bits == 24 ? 1000 : 1 << std::min(bits, 8)), bits, rle);
+  return Encode(test::MakeRunsAndNoise(23, 9, bits == 24 ? 1000 : 1 << std::min(bits, 8)), bits,
+                rle);
 }
 
 TEST(BmpRead, EveryTruncationFailsCleanly) {
@@ -380,12 +389,16 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHeader{"ZeroWidth", {.Width = 0, .Height = 1}, kCorrupt},
         TBadHeader{"NegativeWidth", {.Width = -4, .Height = 1}, kCorrupt},
         TBadHeader{"ShortHeader", {.Size = 14, .Width = 1, .Height = 1}, kCorrupt},
-        TBadHeader{"TwoBits", {.Width = 1, .Height = 1, .Bits = 2},
+        TBadHeader{"TwoBits",
+                   {.Width = 1, .Height = 1, .Bits = 2},
                    "Unsupported BMP bit depth (2 bits per pixel)"},
-        TBadHeader{"Jpeg", {.Width = 1, .Height = 1, .Compression = 4}, "Unsupported BMP compression"},
-        TBadHeader{"Rle8At24Bits", {.Width = 1, .Height = 1, .Compression = 1},
+        TBadHeader{
+            "Jpeg", {.Width = 1, .Height = 1, .Compression = 4}, "Unsupported BMP compression"},
+        TBadHeader{"Rle8At24Bits",
+                   {.Width = 1, .Height = 1, .Compression = 1},
                    "Unsupported BMP compression"},
-        TBadHeader{"TooLarge", {.Width = 100000, .Height = 100000, .Bits = 8, .Compression = 1},
+        TBadHeader{"TooLarge",
+                   {.Width = 100000, .Height = 100000, .Bits = 8, .Compression = 1},
                    "Image is too large: 100000 x 100000 pixels (more than 1 gigapixel)"},
         TBadHeader{"MorePixelsThanData", {.Width = 30000, .Height = 30000, .Bits = 1}, kCorrupt}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -400,9 +413,8 @@ TEST(BmpRead, OffsetsBeyondTheFileAreCorrupt) {
 }
 
 TEST(BmpRead, RleWithoutEndOfBitmapIsCorrupt) {
-  const TBytes file = MakeBmp(
-      InfoHeader({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1}), Palette4({{0, 0, 0}}),
-      {4, 0, 0, 0, 2, 0});
+  const TBytes file = MakeBmp(InfoHeader({.Width = 4, .Height = 2, .Bits = 8, .Compression = 1}),
+                              Palette4({{0, 0, 0}}), {4, 0, 0, 0, 2, 0});
   EXPECT_EQ(ErrorOf([&] { Decode(file); }), kCorrupt);
 }
 

@@ -1,11 +1,10 @@
-#include "imageio/quantize/ColorQuantizer.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/quantize/ColorQuantizer.h"
 #include "imageio/quantize/PaletteCodecSupport.h"
 #include "tests/imageio/PaletteCodecTestSupport.h"
 #include "tests/support/TestSupport.h"

@@ -242,8 +242,7 @@ TEST(JpegTest, ImagesAboveOneGigapixelAreRefused) {
     LoadImageData(file, io);
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
-    EXPECT_STREQ(e.what(),
-                 "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)");
+    EXPECT_STREQ(e.what(), "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)");
   }
 }
 

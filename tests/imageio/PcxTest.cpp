@@ -1,5 +1,3 @@
-#include "imageio/pcx/PcxCodec.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/pcx/PcxCodec.h"
 #include "imageio/quantize/PaletteCodecSupport.h"
 #include "tests/imageio/PaletteCodecTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -24,7 +23,9 @@ TBytes Encode(const TImageBitmap& image, int bits, bool rle, double dpiX = 0, do
   return WriteToMemory([&](std::FILE* f) { WritePcx(image, bits, rle, f, dpiX, dpiY); });
 }
 
-TImageBitmap Decode(const TBytes& file, TIOParams& io) { return ReadPcx(file, io); }
+TImageBitmap Decode(const TBytes& file, TIOParams& io) {
+  return ReadPcx(file, io);
+}
 
 TImageBitmap Decode(const TBytes& file) {
   TIOParams io;
@@ -123,13 +124,15 @@ INSTANTIATE_TEST_SUITE_P(Depths, PcxRoundTrip,
                                          TRoundTrip{8, false, 1}, TRoundTrip{8, true, 1},
                                          TRoundTrip{24, false, 3}, TRoundTrip{24, true, 3}),
                          [](const auto& info) {
-                           return std::to_string(info.param.Bits) + (info.param.Rle ? "Rle" : "Raw");
+                           return std::to_string(info.param.Bits) +
+                                  (info.param.Rle ? "Rle" : "Raw");
                          });
 
 TEST(PcxWrite, RunLengthEncodingShrinksFlatImages) {
   TImageBitmap flat(300, 200, TPixelLayout::Rgb24);
   flat.Fill(10, 20, 30);
-  for (int bits : {1, 4, 8, 24}) EXPECT_LT(Encode(flat, bits, true).size() * 3, Encode(flat, bits, false).size());
+  for (int bits : {1, 4, 8, 24})
+    EXPECT_LT(Encode(flat, bits, true).size() * 3, Encode(flat, bits, false).size());
 }
 
 TEST(PcxWrite, ManyColoursAreReducedToThePaletteSize) {
@@ -186,8 +189,7 @@ TEST(PcxRead, RunsMayCrossScanLinesAndBeEmpty) {
   TBytes data{0xC6, 1, 0xC0, 7, 0xC2, 2};
   const TBytes trailer = Trailer({{0, 0, 0}, {255, 0, 0}, {0, 255, 0}});
   data.insert(data.end(), trailer.begin(), trailer.end());
-  const TImageBitmap image =
-      Decode(PcxFile({.Width = 4, .Height = 2, .BytesPerLine = 4}, data));
+  const TImageBitmap image = Decode(PcxFile({.Width = 4, .Height = 2, .BytesPerLine = 4}, data));
   EXPECT_EQ(Bgr(image, 3, 0), (std::array{0, 0, 255}));
   EXPECT_EQ(Bgr(image, 1, 1), (std::array{0, 0, 255}));
   EXPECT_EQ(Bgr(image, 2, 1), (std::array{0, 255, 0}));
@@ -201,9 +203,13 @@ TEST(PcxRead, FourBitPlanarUsesTheHeaderPalette) {
   palette[1] = {1, 2, 3};
   palette[10] = {10, 20, 30};
   palette[15] = {250, 251, 252};
-  const TImageBitmap image = Decode(PcxFile(
-      {.Encoding = 0, .Bits = 1, .Planes = 4, .Width = 3, .BytesPerLine = 2, .HeaderPalette = palette},
-      planes));
+  const TImageBitmap image = Decode(PcxFile({.Encoding = 0,
+                                             .Bits = 1,
+                                             .Planes = 4,
+                                             .Width = 3,
+                                             .BytesPerLine = 2,
+                                             .HeaderPalette = palette},
+                                            planes));
   EXPECT_EQ(Bgr(image, 0, 0), (std::array{3, 2, 1}));
   EXPECT_EQ(Bgr(image, 1, 0), (std::array{30, 20, 10}));
   EXPECT_EQ(Bgr(image, 2, 0), (std::array{252, 251, 250}));
@@ -211,8 +217,8 @@ TEST(PcxRead, FourBitPlanarUsesTheHeaderPalette) {
 
 TEST(PcxRead, VersionThreeUsesTheDefaultEgaPalette) {
   const TBytes planes{0x80, 0, 0x80, 0, 0x80, 0, 0, 0};  // index 7: light gray
-  const TImageBitmap image = Decode(PcxFile(
-      {.Version = 3, .Encoding = 0, .Bits = 1, .Planes = 4, .BytesPerLine = 2}, planes));
+  const TImageBitmap image = Decode(
+      PcxFile({.Version = 3, .Encoding = 0, .Bits = 1, .Planes = 4, .BytesPerLine = 2}, planes));
   EXPECT_EQ(Bgr(image, 0, 0), (std::array{170, 170, 170}));
 }
 
@@ -221,11 +227,11 @@ TEST(PcxRead, MonochromeIsBilevelWhateverItsPalette) {
     std::vector<std::array<std::uint8_t, 3>> Palette;
     std::uint8_t Expected;
   };
-  for (const TCase& c : {TCase{{}, 0xA0}, TCase{{{0, 0, 0}, {255, 255, 255}}, 0xA0},
-                         TCase{{{255, 255, 255}, {0, 0, 0}}, 0x40},
-                         TCase{{{10, 20, 30}, {40, 50, 60}}, 0xA0}}) {
-    const TImageBitmap image = Decode(PcxFile(
-        {.Bits = 1, .Width = 3, .BytesPerLine = 2, .HeaderPalette = c.Palette}, {0xA0, 0}));
+  for (const TCase& c :
+       {TCase{{}, 0xA0}, TCase{{{0, 0, 0}, {255, 255, 255}}, 0xA0},
+        TCase{{{255, 255, 255}, {0, 0, 0}}, 0x40}, TCase{{{10, 20, 30}, {40, 50, 60}}, 0xA0}}) {
+    const TImageBitmap image = Decode(
+        PcxFile({.Bits = 1, .Width = 3, .BytesPerLine = 2, .HeaderPalette = c.Palette}, {0xA0, 0}));
     ASSERT_EQ(image.Layout(), TPixelLayout::Bits1);
     EXPECT_EQ(image.Row(0)[0] & 0xE0, c.Expected);
   }
@@ -249,8 +255,8 @@ TEST(PcxRead, EightBitWithoutTrailerIsGray) {
 TEST(PcxRead, EveryTruncationFailsCleanly) {
   for (auto [bits, rle] : {std::pair{1, true}, {4, true}, {8, true}, {8, false}, {24, true}}) {
     SCOPED_TRACE(testing::Message() << bits << (rle ? " rle" : ""));
-    const TBytes file =
-        Encode(test::MakeRunsAndNoise(23, 9, bits == 24 ? 1000 : 1 << std::min(bits, 8)), bits, rle);
+    const TBytes file = Encode(
+        test::MakeRunsAndNoise(23, 9, bits == 24 ? 1000 : 1 << std::min(bits, 8)), bits, rle);
     for (std::size_t n = 0; n < file.size(); ++n) {
       const TBytes cut(file.begin(), file.begin() + n);
       const std::string error = ErrorOf([&] { Decode(cut); });
@@ -278,11 +284,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TBadHeader{"ShortLines", {.Width = 3, .BytesPerLine = 2}, kCorrupt},
         TBadHeader{"NoLines", {.BytesPerLine = 0}, kCorrupt},
-        TBadHeader{"TwoPlanesOfEight", {.Planes = 2}, "Unsupported PCX format (2 planes of 8 bits)"},
-        TBadHeader{"TwoBitCga", {.Bits = 2, .Width = 4}, "Unsupported PCX format (1 planes of 2 bits)"},
-        TBadHeader{"TooLarge", {.Width = 40000, .Height = 40000, .BytesPerLine = 40000},
+        TBadHeader{
+            "TwoPlanesOfEight", {.Planes = 2}, "Unsupported PCX format (2 planes of 8 bits)"},
+        TBadHeader{
+            "TwoBitCga", {.Bits = 2, .Width = 4}, "Unsupported PCX format (1 planes of 2 bits)"},
+        TBadHeader{"TooLarge",
+                   {.Width = 40000, .Height = 40000, .BytesPerLine = 40000},
                    "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)"},
-        TBadHeader{"MorePixelsThanData", {.Width = 3000, .Height = 3000, .BytesPerLine = 3000}, kCorrupt}),
+        TBadHeader{
+            "MorePixelsThanData", {.Width = 3000, .Height = 3000, .BytesPerLine = 3000}, kCorrupt}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(PcxRead, InvertedWindowIsCorrupt) {

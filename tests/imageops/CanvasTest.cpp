@@ -1,11 +1,10 @@
-#include "imageops/Canvas.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "imageops/Blur.h"
+#include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "platform/Error.h"
@@ -66,14 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TCanvasCase{400, 300, 500, 300, 1, 1, 50, 0},    // centred growth
                     TCanvasCase{400, 300, 300, 300, 2, 2, -100, 0},  // keeps columns 100..399
                     TCanvasCase{400, 300, 300, 300, 0, 0, 0, 0},
-                    TCanvasCase{40, 30, 45, 20, 2, 1, 5, -5},        // odd growth, centred shrink
+                    TCanvasCase{40, 30, 45, 20, 2, 1, 5, -5},  // odd growth, centred shrink
                     TCanvasCase{40, 30, 31, 37, 1, 2, -4, 7},
-                    TCanvasCase{17, 13, -20, -10, 0, 2, 0, -3}),     // negative: absolute
+                    TCanvasCase{17, 13, -20, -10, 0, 2, 0, -3}),  // negative: absolute
     [](const auto& info) {
       const TCanvasCase& c = info.param;
       auto side = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
       return std::to_string(c.width) + "x" + std::to_string(c.height) + "To" + side(c.newWidth) +
-             "x" + side(c.newHeight) + "Align" + std::to_string(c.alignX) + std::to_string(c.alignY);
+             "x" + side(c.newHeight) + "Align" + std::to_string(c.alignX) +
+             std::to_string(c.alignY);
     });
 
 TEST(ImageResize, ZeroSizeDoesNothing) {
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
     Pixels, FlattenCases,
     testing::Values(TFlattenCase{{255, 255, 255}, 255, {255, 255, 255}},  // opaque keeps colour
                     TFlattenCase{{0, 1, 2}, 255, {0, 1, 2}},
-                    TFlattenCase{{255, 0, 7}, 0, {32, 48, 64}},           // alpha 0: background
+                    TFlattenCase{{255, 0, 7}, 0, {32, 48, 64}},  // alpha 0: background
                     // 32 + Round(223 × 128 / 255) = 32 + 112; 48 + Round(-48 × 128 / 255)
                     // = 48 - 24; 64 + Round(36 × 128 / 255) = 64 + 18
                     TFlattenCase{{255, 0, 100}, 128, {144, 24, 82}},

@@ -1,11 +1,10 @@
-#include "imageops/Geometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <numbers>
 
+#include "imageops/Geometry.h"
 #include "imageops/ImageView.h"
 #include "imageops/Parallel.h"
 #include "imageops/PixelRows.h"
@@ -21,9 +20,12 @@ using test::MakePattern;
 int PixelAt(const TImageBitmap& b, int x, int y) {
   const std::uint8_t* row = b.Row(y).data();
   switch (b.Layout()) {
-    case TPixelLayout::Rgb24: return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
-    case TPixelLayout::Gray8: return row[x];
-    case TPixelLayout::Bits1: return GetBit(row, x);
+    case TPixelLayout::Rgb24:
+      return row[3 * x] | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
+    case TPixelLayout::Gray8:
+      return row[x];
+    case TPixelLayout::Bits1:
+      return GetBit(row, x);
   }
   return -1;
 }
@@ -35,8 +37,7 @@ bool MapsPixels(const TImageBitmap& src, const TImageBitmap& dst,
     for (int x = 0; x < dst.Width(); ++x) {
       auto [sx, sy] = map(x, y);
       if (PixelAt(dst, x, y) != PixelAt(src, sx, sy)) return false;
-      if (src.HasAlpha() &&
-          PixelAt(*dst.AlphaPlane(), x, y) != PixelAt(*src.AlphaPlane(), sx, sy))
+      if (src.HasAlpha() && PixelAt(*dst.AlphaPlane(), x, y) != PixelAt(*src.AlphaPlane(), sx, sy))
         return false;
     }
   return true;
@@ -53,8 +54,7 @@ struct TTurnCase {
   int quarterTurns;  // counter-clockwise
 };
 
-class ExactTurns
-    : public testing::TestWithParam<std::tuple<TTurnCase, TPixelLayout>> {};
+class ExactTurns : public testing::TestWithParam<std::tuple<TTurnCase, TPixelLayout>> {};
 
 TEST_P(ExactTurns, CopiesPixelsWithSwappedSizes) {
   auto [turn, layout] = GetParam();
@@ -70,10 +70,18 @@ TEST_P(ExactTurns, CopiesPixelsWithSwappedSizes) {
   ASSERT_EQ(after.Layout(), layout);
   std::function<std::pair<int, int>(int, int)> map;
   switch (turn.quarterTurns) {
-    case 0: map = [](int x, int y) { return std::pair{x, y}; }; break;
-    case 1: map = [&](int x, int y) { return std::pair{w - 1 - y, x}; }; break;
-    case 2: map = [&](int x, int y) { return std::pair{w - 1 - x, h - 1 - y}; }; break;
-    case 3: map = [&](int x, int y) { return std::pair{y, h - 1 - x}; }; break;
+    case 0:
+      map = [](int x, int y) { return std::pair{x, y}; };
+      break;
+    case 1:
+      map = [&](int x, int y) { return std::pair{w - 1 - y, x}; };
+      break;
+    case 2:
+      map = [&](int x, int y) { return std::pair{w - 1 - x, h - 1 - y}; };
+      break;
+    case 3:
+      map = [&](int x, int y) { return std::pair{y, h - 1 - x}; };
+      break;
   }
   EXPECT_TRUE(MapsPixels(before, after, map));
   EXPECT_EQ(view.Proc().UndoCount(), 1);
@@ -208,23 +216,26 @@ TModelPlane ModelRotate(TModelPlane src, double angle, bool antialias, std::vect
   for (int y = 0; y < h; ++y) {
     double f = t * (th > 0 ? y : h - y);
     int k = round(f);
-    ModelLine(w, w1, k, static_cast<int>(std::trunc((f - k) * 4096)), antialias, n, fill,
-              [&](int i, int ch) { return src.At(i, y, ch); },
-              [&](int pos, int ch, int v) { one.At(pos, y, ch) = v; });
+    ModelLine(
+        w, w1, k, static_cast<int>(std::trunc((f - k) * 4096)), antialias, n, fill,
+        [&](int i, int ch) { return src.At(i, y, ch); },
+        [&](int pos, int ch, int v) { one.At(pos, y, ch) = v; });
   }
   for (int x = 0; x < w1; ++x) {
     double f = s * (th > 0 ? w1 - x : x);
     int k = round(f);
-    ModelLine(h, h2t, k - d1, round((f - k) * 4096), antialias, n, fill,
-              [&](int i, int ch) { return one.At(x, i, ch); },
-              [&](int pos, int ch, int v) { two.At(x, pos, ch) = v; });
+    ModelLine(
+        h, h2t, k - d1, round((f - k) * 4096), antialias, n, fill,
+        [&](int i, int ch) { return one.At(x, i, ch); },
+        [&](int pos, int ch, int v) { two.At(x, pos, ch) = v; });
   }
   for (int y = 0; y < h2t; ++y) {
     double f = t * (th > 0 ? y : h2t - y);
     int k = round(f);
-    ModelLine(w1, w3, k - d2, round((f - k) * 4096), antialias, n, fill,
-              [&](int i, int ch) { return two.At(i, y, ch); },
-              [&](int pos, int ch, int v) { three.At(pos, y, ch) = v; });
+    ModelLine(
+        w1, w3, k - d2, round((f - k) * 4096), antialias, n, fill,
+        [&](int i, int ch) { return two.At(i, y, ch); },
+        [&](int pos, int ch, int v) { three.At(pos, y, ch) = v; });
   }
   return three;
 }

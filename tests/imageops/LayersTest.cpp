@@ -1,5 +1,3 @@
-#include "imageops/Layers.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
+#include "imageops/Layers.h"
 #include "imageops/PixelProcessor.h"
 #include "tests/support/TestSupport.h"
 
@@ -62,8 +61,9 @@ TEST(MergeLayers, HalfTransparentWatermarkInsidePhotoBlendsAndKeepsSize) {
     for (int x = 0; x < 640; ++x)
       for (int c = 0; c < 3; ++c) {
         bool under = x >= 300 && x < 400 && y >= 200 && y < 250;
-        int expected = under ? Composite(At(photo, x, y, c), 255, At(mark, x - 300, y - 200, c), 128)
-                             : At(photo, x, y, c);
+        int expected = under
+                           ? Composite(At(photo, x, y, c), 255, At(mark, x - 300, y - 200, c), 128)
+                           : At(photo, x, y, c);
         ASSERT_EQ(At(out, x, y, c), expected) << x << "," << y;
       }
 }
@@ -108,7 +108,9 @@ TEST(MergeLayers, WatermarkLeftOfPhotoGrowsPictureWithTransparentBackground) {
       for (int c = 0; c < 3; ++c) {
         int expected = inMark    ? At(mark, x, y - 5, c)  // opaque upper layer wins
                        : inPhoto ? At(photo, x - 20, y, c)
-                                 : (c == 0 ? 0x10 : c == 1 ? 0x20 : 0x30);
+                                 : (c == 0   ? 0x10
+                                    : c == 1 ? 0x20
+                                             : 0x30);
         ASSERT_EQ(At(out, x, y, c), expected) << x << "," << y;
       }
       ASSERT_EQ(alpha.Row(y)[x], inMark || inPhoto ? 255 : 0) << x << "," << y;

@@ -1,10 +1,9 @@
-#include "imageops/LosslessJpeg.h"
-
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include <functional>
 
+#include "imageops/LosslessJpeg.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -43,7 +42,8 @@ TDecoded Decode(const std::string& jpeg) {
     result.Picture.Allocate(w, h, TPixelLayout::Rgb24);
     result.Subsampling = subsampling;
     tjDecompress2(handle, data, jpeg.size(), result.Picture.Data(), w,
-                  static_cast<int>(result.Picture.Stride()), h, TJPF_BGR, TJFLAG_ACCURATEDCT | TJFLAG_FASTUPSAMPLE);
+                  static_cast<int>(result.Picture.Stride()), h, TJPF_BGR,
+                  TJFLAG_ACCURATEDCT | TJFLAG_FASTUPSAMPLE);
   }
   tjDestroy(handle);
   return result;
@@ -74,7 +74,7 @@ constexpr int sourceW = 37, sourceH = 23, trimmedW = 32, trimmedH = 16;
 
 struct TTransformCase {
   int code;
-  int width, height;  // of the result
+  int width, height;                                        // of the result
   std::function<std::pair<int, int>(int x, int y)> source;  // result pixel -> source pixel
 };
 
@@ -109,21 +109,38 @@ TEST_P(LosslessTransforms, TrimsPartialBlocksAndMovesPixelsExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, LosslessTransforms,
-    testing::Values(
-        TTransformCase{0, sourceW, sourceH, [](int x, int y) { return std::pair{x, y}; }},
-        TTransformCase{2, trimmedW, sourceH,
-                       [](int x, int y) { return std::pair{trimmedW - 1 - x, y}; }},
-        TTransformCase{3, sourceW, trimmedH,
-                       [](int x, int y) { return std::pair{x, trimmedH - 1 - y}; }},
-        TTransformCase{4, sourceH, sourceW, [](int x, int y) { return std::pair{y, x}; }},
-        TTransformCase{5, trimmedH, trimmedW,
-                       [](int x, int y) { return std::pair{trimmedW - 1 - y, trimmedH - 1 - x}; }},
-        TTransformCase{6, trimmedH, sourceW,
-                       [](int x, int y) { return std::pair{y, trimmedH - 1 - x}; }},
-        TTransformCase{7, trimmedW, trimmedH,
-                       [](int x, int y) { return std::pair{trimmedW - 1 - x, trimmedH - 1 - y}; }},
-        TTransformCase{8, sourceH, trimmedW,
-                       [](int x, int y) { return std::pair{trimmedW - 1 - y, x}; }}),
+    testing::Values(TTransformCase{0, sourceW, sourceH,
+                                   [](int x, int y) {
+                                     return std::pair{x, y};
+                                   }},
+                    TTransformCase{2, trimmedW, sourceH,
+                                   [](int x, int y) {
+                                     return std::pair{trimmedW - 1 - x, y};
+                                   }},
+                    TTransformCase{3, sourceW, trimmedH,
+                                   [](int x, int y) {
+                                     return std::pair{x, trimmedH - 1 - y};
+                                   }},
+                    TTransformCase{4, sourceH, sourceW,
+                                   [](int x, int y) {
+                                     return std::pair{y, x};
+                                   }},
+                    TTransformCase{5, trimmedH, trimmedW,
+                                   [](int x, int y) {
+                                     return std::pair{trimmedW - 1 - y, trimmedH - 1 - x};
+                                   }},
+                    TTransformCase{6, trimmedH, sourceW,
+                                   [](int x, int y) {
+                                     return std::pair{y, trimmedH - 1 - x};
+                                   }},
+                    TTransformCase{7, trimmedW, trimmedH,
+                                   [](int x, int y) {
+                                     return std::pair{trimmedW - 1 - x, trimmedH - 1 - y};
+                                   }},
+                    TTransformCase{8, sourceH, trimmedW,
+                                   [](int x, int y) {
+                                     return std::pair{trimmedW - 1 - y, x};
+                                   }}),
     [](const testing::TestParamInfo<TTransformCase>& info) {
       return "Code" + std::to_string(info.param.code);
     });
@@ -184,8 +201,8 @@ class MarkerOptions : public testing::TestWithParam<TMarkerCase> {};
 TEST_P(MarkerOptions, CopyTheChosenMarkers) {
   TTempDir dir;
   WriteFileBytes(dir / "in.jpg", WithExtraMarkers(MakeJpeg(sourceW, sourceH, TJSAMP_420)));
-  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 6, {}, GetParam().option,
-                                    false));
+  ASSERT_TRUE(
+      JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 6, {}, GetParam().option, false));
   const std::string out = ReadFileBytes(dir / "out.jpg");
   EXPECT_EQ(out.find("Exif") != std::string::npos, GetParam().exif);
   EXPECT_EQ(out.find("a comment") != std::string::npos, GetParam().comment);
@@ -216,7 +233,8 @@ TEST(LosslessJpeg, CutMovesLeftAndTopOutToTheBlockGrid) {
   TDecoded result = Decode(ReadFileBytes(dir / "out.jpg"));
   EXPECT_EQ(result.Picture.Width(), sourceW - 16);
   EXPECT_EQ(result.Picture.Height(), 15);
-  EXPECT_FALSE(JpegLosslessTransform(dir / "in.jpg", dir / "out2.jpg", 1, {40, 0, 50, 5}, 0, false));
+  EXPECT_FALSE(
+      JpegLosslessTransform(dir / "in.jpg", dir / "out2.jpg", 1, {40, 0, 50, 5}, 0, false));
   EXPECT_FALSE(fs::exists(dir / "out2.jpg"));
 }
 

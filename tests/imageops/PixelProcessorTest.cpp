@@ -1,9 +1,8 @@
-#include "imageops/PixelProcessor.h"
-
 #include <gtest/gtest.h>
 
 #include "imageops/Color.h"
 #include "imageops/ImageView.h"
+#include "imageops/PixelProcessor.h"
 #include "imageops/SelectionMask.h"
 #include "tests/support/TestSupport.h"
 
@@ -33,7 +32,7 @@ TEST(SelectionMask, RectangleNormalisesCornersAndEllipseIsInscribed) {
   EXPECT_TRUE(ellipse.IsSelected(19, 24));
   EXPECT_TRUE(ellipse.IsSelected(10, 24));  // ends of the long axis
   EXPECT_TRUE(ellipse.IsSelected(29, 25));
-  EXPECT_TRUE(ellipse.IsSelected(19, 20));  // ends of the short axis
+  EXPECT_TRUE(ellipse.IsSelected(19, 20));   // ends of the short axis
   EXPECT_FALSE(ellipse.IsSelected(10, 20));  // corners
   EXPECT_FALSE(ellipse.IsSelected(29, 29));
   EXPECT_FALSE(ellipse.IsSelected(30, 25));
@@ -80,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, EnsureLayoutCases,
     testing::Values(
         TLayoutCase{TPixelLayout::Bits1, {TPixelLayout::Rgb24}, true, TPixelLayout::Rgb24},
-        TLayoutCase{TPixelLayout::Bits1, {TPixelLayout::Rgb24, TPixelLayout::Gray8}, true,
+        TLayoutCase{TPixelLayout::Bits1,
+                    {TPixelLayout::Rgb24, TPixelLayout::Gray8},
+                    true,
                     TPixelLayout::Gray8},
         TLayoutCase{TPixelLayout::Gray8, {TPixelLayout::Rgb24}, true, TPixelLayout::Rgb24},
         TLayoutCase{TPixelLayout::Bits1, {}, true, TPixelLayout::Bits1},

@@ -1,5 +1,3 @@
-#include "imageops/Resample.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "imageops/ImageView.h"
 #include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
+#include "imageops/Resample.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,16 +39,20 @@ TImageBitmap Row(std::initializer_list<int> values) {
 }
 
 const char* FilterName(F filter) {
-  static const char* const names[] = {"None",    "Triangle",   "Hermite",  "Bell",     "BSpline",
-                                      "Lanczos3", "Mitchell",  "Nearest",  "Linear",   "FastLinear",
-                                      "Bilinear", "Bicubic",   "ProjectBW", "ProjectWB"};
+  static const char* const names[] = {"None",     "Triangle", "Hermite",   "Bell",     "BSpline",
+                                      "Lanczos3", "Mitchell", "Nearest",   "Linear",   "FastLinear",
+                                      "Bilinear", "Bicubic",  "ProjectBW", "ProjectWB"};
   return names[static_cast<int>(filter)];
 }
 
-std::string FilterParamName(const testing::TestParamInfo<F>& info) { return FilterName(info.param); }
+std::string FilterParamName(const testing::TestParamInfo<F>& info) {
+  return FilterName(info.param);
+}
 
 // A size argument as a test-name part: -1 becomes m1.
-std::string SizeName(int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); }
+std::string SizeName(int v) {
+  return v < 0 ? "m" + std::to_string(-v) : std::to_string(v);
+}
 
 TImageBitmap Resampled(const TImageBitmap& image, int width, int height, F filter) {
   TImageView view;
@@ -71,8 +74,8 @@ TEST_P(SizeArguments, DeriveKeepOrTakeAbsoluteValue) {
   Resample(view.Proc(), c.argWidth, c.argHeight, F::rfFastLinear);
   EXPECT_EQ(view.Bitmap().Width(), c.expectedWidth);
   EXPECT_EQ(view.Bitmap().Height(), c.expectedHeight);
-  EXPECT_EQ(view.Proc().UndoCaption(0), "Resample " + std::to_string(c.argWidth) + "," +
-                                             std::to_string(c.argHeight));
+  EXPECT_EQ(view.Proc().UndoCaption(0),
+            "Resample " + std::to_string(c.argWidth) + "," + std::to_string(c.argHeight));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,9 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TSizeCase{800, 400, -1, 600, 1200, 600}, TSizeCase{800, 400, 500, -1, 500, 250},
                     TSizeCase{800, 400, 0, 0, 800, 400}, TSizeCase{800, 400, -300, 0, 300, 400},
                     TSizeCase{800, 400, 0, -150, 800, 150}, TSizeCase{800, 400, 3, -1, 3, 1},
-                    TSizeCase{800, 400, -1, 0, 800, 400},  // derived from the kept height
+                    TSizeCase{800, 400, -1, 0, 800, 400},    // derived from the kept height
                     TSizeCase{800, 400, -2, -1, 800, 400}),  // both negative: unchanged
-    [](const auto& info) { return SizeName(info.param.argWidth) + "x" + SizeName(info.param.argHeight); });
+    [](const auto& info) {
+      return SizeName(info.param.argWidth) + "x" + SizeName(info.param.argHeight);
+    });
 
 TEST(Resample, RefusesATargetAboveOneGigapixel) {
   TImageView view;
@@ -149,8 +154,8 @@ TEST_P(SofteningFilters, KeepingTheSizeBlursWithTheKernelWeights) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resample, SofteningFilters,
-    testing::Values(TSofteningCase{F::rfBell, {0, 32, 192, 32, 0}},        // 0.125, 0.75
-                    TSofteningCase{F::rfBSpline, {0, 43, 171, 43, 0}},     // 1/6, 2/3
+    testing::Values(TSofteningCase{F::rfBell, {0, 32, 192, 32, 0}},       // 0.125, 0.75
+                    TSofteningCase{F::rfBSpline, {0, 43, 171, 43, 0}},    // 1/6, 2/3
                     TSofteningCase{F::rfMitchell, {0, 14, 228, 14, 0}}),  // 8/9, 1/18
     [](const auto& info) { return std::string(FilterName(info.param.filter)); });
 
@@ -166,13 +171,16 @@ TEST(Resample, TriangleShrinkingAboutThreeToOneWeighsColumnsWithinThree) {
       ASSERT_EQ(At(out, i, 0, ch), sum / 255) << i;
     }
   // The ends sit on the ends.
-  EXPECT_EQ(At(out, 0, 0), (85 * At(image, 0, 0) + 114 * At(image, 1, 0) + 56 * At(image, 2, 0)) / 255);
+  EXPECT_EQ(At(out, 0, 0),
+            (85 * At(image, 0, 0) + 114 * At(image, 1, 0) + 56 * At(image, 2, 0)) / 255);
 }
 
 // Separable reference of the kernel rules for one channel, straight from their
 // definitions, for Lanczos3 in both directions.
 double Lanczos3(double x) {
-  auto sinc = [](double v) { return v == 0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v); };
+  auto sinc = [](double v) {
+    return v == 0 ? 1.0 : std::sin(std::numbers::pi * v) / (std::numbers::pi * v);
+  };
   return std::fabs(x) < 3 ? sinc(x) * sinc(x / 3) : 0;
 }
 
@@ -234,13 +242,14 @@ TEST(Resample, FastLinearHalvingWidthAveragesTripletsAndRowPairs) {
   ASSERT_EQ(out.Height(), 5);
   auto horizontal = [&](int i, int y, int ch) {
     if (i == 7) return At(image, 14, y, ch);  // the last one takes its single column
-    return (At(image, 2 * i, y, ch) + At(image, 2 * i + 1, y, ch) + At(image, 2 * i + 2, y, ch)) / 3;
+    return (At(image, 2 * i, y, ch) + At(image, 2 * i + 1, y, ch) + At(image, 2 * i + 2, y, ch)) /
+           3;
   };
   for (int y = 0; y < 5; ++y)
     for (int i = 0; i < 8; ++i)
       for (int ch = 0; ch < 3; ++ch) {
-        int expected = y == 4 ? horizontal(i, y, ch)
-                              : (horizontal(i, y, ch) + horizontal(i, y + 1, ch)) / 2;
+        int expected =
+            y == 4 ? horizontal(i, y, ch) : (horizontal(i, y, ch) + horizontal(i, y + 1, ch)) / 2;
         ASSERT_EQ(At(out, i, y, ch), expected) << i << "," << y;
       }
 }
@@ -268,7 +277,9 @@ std::string AreaCaseName(const TAreaCase& c) {
   return FilterName(c.filter) + std::to_string(c.source.size()) + "To" + std::to_string(c.width);
 }
 
-void PrintTo(const TAreaCase& c, std::ostream* os) { *os << AreaCaseName(c); }
+void PrintTo(const TAreaCase& c, std::ostream* os) {
+  *os << AreaCaseName(c);
+}
 
 class AreaCases : public testing::TestWithParam<TAreaCase> {};
 
@@ -285,11 +296,12 @@ TEST_P(AreaCases, SamplesAtPieceEnds) {
 // next one; one ending on a source boundary samples the next pixel.
 INSTANTIATE_TEST_SUITE_P(
     Resample, AreaCases,
-    testing::Values(TAreaCase{F::rfBilinear, {10, 21}, 4, {15, 21, 21, 21}},
-                    TAreaCase{F::rfBilinear, {0, 100, 200, 100}, 8, {50, 100, 150, 200, 150, 100, 100, 100}},
-                    // Cubic at 0.5: -0.125, 0.625, 0.625, -0.125
-                    TAreaCase{F::rfBicubic, {0, 100, 200, 100}, 8, {37, 100, 175, 200, 162, 100, 87, 100}},
-                    TAreaCase{F::rfBicubic, {0, 60, 0, 250}, 2, {30, 125}}),  // pure area mean
+    testing::Values(
+        TAreaCase{F::rfBilinear, {10, 21}, 4, {15, 21, 21, 21}},
+        TAreaCase{F::rfBilinear, {0, 100, 200, 100}, 8, {50, 100, 150, 200, 150, 100, 100, 100}},
+        // Cubic at 0.5: -0.125, 0.625, 0.625, -0.125
+        TAreaCase{F::rfBicubic, {0, 100, 200, 100}, 8, {37, 100, 175, 200, 162, 100, 87, 100}},
+        TAreaCase{F::rfBicubic, {0, 60, 0, 250}, 2, {30, 125}}),  // pure area mean
     [](const auto& info) { return AreaCaseName(info.param); });
 
 TEST(Resample, AreaHalvingBothWaysIsTheBlockMean) {
@@ -340,7 +352,8 @@ TEST(Resample, OneBitShrinkWithLinearCodesTakesCentredBoxMeans) {
   double fx = 12.0 / 5, fy = 9.0 / 4;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 5; ++j) {
-      int r0 = std::max(int(fy * i - fy / 2), 0), r1 = std::min(int(std::trunc(fy) / 2 + fy * i), 8);
+      int r0 = std::max(int(fy * i - fy / 2), 0),
+          r1 = std::min(int(std::trunc(fy) / 2 + fy * i), 8);
       int c0 = std::max(int(fx * j - fx / 2), 0), c1 = std::min(int(fx / 2 + fx * j), 11);
       int sum = 0;
       for (int r = r0; r <= r1; ++r)
@@ -425,8 +438,10 @@ TEST(Resample, AlphaPlaneFollowsItsFamily) {
   image.SetAlpha(alpha);
   struct {
     F colour, plane;
-  } cases[] = {{F::rfBicubic, F::rfFastLinear}, {F::rfProjectBW, F::rfFastLinear},
-               {F::rfMitchell, F::rfMitchell}, {F::rfNone, F::rfNone}};
+  } cases[] = {{F::rfBicubic, F::rfFastLinear},
+               {F::rfProjectBW, F::rfFastLinear},
+               {F::rfMitchell, F::rfMitchell},
+               {F::rfNone, F::rfNone}};
   for (auto c : cases) {
     TImageBitmap out = Resampled(image, 33, 7, c.colour);
     ASSERT_TRUE(out.HasAlpha());
@@ -442,20 +457,23 @@ TEST_P(ThreadCounts, ResultsDoNotDependOnThePool) {
   TImageBitmap bits = MakePattern(300, 211, TPixelLayout::Bits1, 3);
   auto filter = static_cast<F>(GetParam());
   auto run = [&] {
-    return std::vector{ResampleBitmap(image, 97, 130, filter), ResampleBitmap(image, 613, 420, filter),
-                       ResampleBitmap(bits, 170, 90, filter), ResampleBitmap(bits, 400, 300, filter)};
+    return std::vector{
+        ResampleBitmap(image, 97, 130, filter), ResampleBitmap(image, 613, 420, filter),
+        ResampleBitmap(bits, 170, 90, filter), ResampleBitmap(bits, 400, 300, filter)};
   };
   int threads = PoolThreadCount();
   SetPoolThreadCount(1);
   auto single = run();
   SetPoolThreadCount(threads);
   auto pooled = run();
-  for (std::size_t i = 0; i < single.size(); ++i) EXPECT_TRUE(single[i].SameContent(pooled[i])) << i;
+  for (std::size_t i = 0; i < single.size(); ++i)
+    EXPECT_TRUE(single[i].SameContent(pooled[i])) << i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Resample, ThreadCounts,
-                         testing::Range(0, 14),  // every filter code
-                         [](const auto& info) { return std::string(FilterName(static_cast<F>(info.param))); });
+INSTANTIATE_TEST_SUITE_P(Resample, ThreadCounts, testing::Range(0, 14),  // every filter code
+                         [](const auto& info) {
+                           return std::string(FilterName(static_cast<F>(info.param)));
+                         });
 
 }  // namespace
 }  // namespace tw

@@ -91,9 +91,9 @@ class TMainPanelTest : public QObject {
     QCOMPARE(panel.width(), 140);
     QCOMPARE(panel.minimumWidth(), panel.maximumWidth());
     QCOMPARE(panel.findChild<QWidget*>("BoxDock")->width(), 134);
-    for (const char* name : {"Image11", "imgWinCaption", "btnMin", "btnClose", "Panel4", "Panel5",
-                             "TBXToolbar1", "TBXToolbar2", "pgScroller", "pnlBottom", "Label1",
-                             "Image12", "BoxQuickProcessor"})
+    for (const char* name :
+         {"Image11", "imgWinCaption", "btnMin", "btnClose", "Panel4", "Panel5", "TBXToolbar1",
+          "TBXToolbar2", "pgScroller", "pnlBottom", "Label1", "Image12", "BoxQuickProcessor"})
       QVERIFY2(panel.findChild<QWidget*>(name), name);
     QCOMPARE(panel.findChild<QWidget*>("btnMin")->geometry(), QRect(100, 5, 18, 14));
     QCOMPARE(panel.findChild<QWidget*>("btnClose2")->geometry(), QRect(118, 5, 19, 14));
@@ -105,20 +105,32 @@ class TMainPanelTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("custom box") << "actCustomBox" << "Custom &Vessa" << QKeySequence("Ctrl+1") << false;
-    QTest::newRow("resize box") << "actResizeBox" << "&Resize Vessa" << QKeySequence("Ctrl+R") << false;
-    QTest::newRow("hsl box") << "actHSLBox" << "&Hue && Saturation Vessa" << QKeySequence("Ctrl+H") << false;
-    QTest::newRow("rgb box") << "actRGBBox" << "&Color Balance Vessa" << QKeySequence("Ctrl+C") << false;
-    QTest::newRow("bc box") << "actBCBox" << "&Brightness && Contrast Vessa" << QKeySequence("Ctrl+B")
-                            << false;
-    QTest::newRow("clear boxes") << "mnuClearVessas" << "Clear Vessas" << QKeySequence() << false;
-    QTest::newRow("help") << "mnuHelp" << "Tarnwell Help" << QKeySequence(Qt::Key_F1) << true;
-    QTest::newRow("web site") << "mnuWebsite" << "Visit Our Website..." << QKeySequence() << true;
-    QTest::newRow("about") << "mnuAbout" << "About" << QKeySequence() << true;
-    QTest::newRow("hint") << "actHint" << "Show Hint" << QKeySequence() << true;
-    QTest::newRow("auto size") << "actAutoSize" << "Auto Resize" << QKeySequence() << true;
-    QTest::newRow("show") << "actShow" << "Show" << QKeySequence() << true;
-    QTest::newRow("exit") << "actClose" << "Exit" << QKeySequence() << true;
+    QTest::newRow("custom box") << "actCustomBox"
+                                << "Custom &Vessa" << QKeySequence("Ctrl+1") << false;
+    QTest::newRow("resize box") << "actResizeBox"
+                                << "&Resize Vessa" << QKeySequence("Ctrl+R") << false;
+    QTest::newRow("hsl box") << "actHSLBox"
+                             << "&Hue && Saturation Vessa" << QKeySequence("Ctrl+H") << false;
+    QTest::newRow("rgb box") << "actRGBBox"
+                             << "&Color Balance Vessa" << QKeySequence("Ctrl+C") << false;
+    QTest::newRow("bc box") << "actBCBox"
+                            << "&Brightness && Contrast Vessa" << QKeySequence("Ctrl+B") << false;
+    QTest::newRow("clear boxes") << "mnuClearVessas"
+                                 << "Clear Vessas" << QKeySequence() << false;
+    QTest::newRow("help") << "mnuHelp"
+                          << "Tarnwell Help" << QKeySequence(Qt::Key_F1) << true;
+    QTest::newRow("web site") << "mnuWebsite"
+                              << "Visit Our Website..." << QKeySequence() << true;
+    QTest::newRow("about") << "mnuAbout"
+                           << "About" << QKeySequence() << true;
+    QTest::newRow("hint") << "actHint"
+                          << "Show Hint" << QKeySequence() << true;
+    QTest::newRow("auto size") << "actAutoSize"
+                               << "Auto Resize" << QKeySequence() << true;
+    QTest::newRow("show") << "actShow"
+                          << "Show" << QKeySequence() << true;
+    QTest::newRow("exit") << "actClose"
+                          << "Exit" << QKeySequence() << true;
   }
   void actionsAndShortcuts() {
     QFETCH(QString, name);
@@ -158,7 +170,8 @@ class TMainPanelTest : public QObject {
              (QStringList{"Show", "-", "Always on Top", "Auto Hide", "-", "Exit"}));
     QVERIFY(!panel.Actions().mnuAlwaysonTop->isVisible());
     // One action behind each menu item and its toolbar button.
-    QCOMPARE(panel.findChild<QToolBar*>("TBXToolbar2")->actions().first(), panel.Actions().actCustomBox);
+    QCOMPARE(panel.findChild<QToolBar*>("TBXToolbar2")->actions().first(),
+             panel.Actions().actCustomBox);
   }
 
   void opacityItemsFormOneGroup() {
@@ -198,18 +211,27 @@ class TMainPanelTest : public QObject {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("storedAtClose");
-    QTest::newRow("default skin") << "" << "Athen" << "Athen";
-    QTest::newRow("MacOS") << "MacOS" << "Nexos3" << "MacOS";
-    QTest::newRow("tristan, any case") << "tristan" << "Tristan2" << "Tristan";
-    QTest::newRow("Xito") << "Xito" << "Xito" << "Xito";
-    QTest::newRow("unknown keeps the style") << "Mauve" << "" << "";
+    QTest::newRow("default skin") << ""
+                                  << "Athen"
+                                  << "Athen";
+    QTest::newRow("MacOS") << "MacOS"
+                           << "Nexos3"
+                           << "MacOS";
+    QTest::newRow("tristan, any case") << "tristan"
+                                       << "Tristan2"
+                                       << "Tristan";
+    QTest::newRow("Xito") << "Xito"
+                          << "Xito"
+                          << "Xito";
+    QTest::newRow("unknown keeps the style") << "Mauve"
+                                             << ""
+                                             << "";
   }
   void skins() {
     QFETCH(QString, stored);
     QFETCH(QString, theme);
     QFETCH(QString, storedAtClose);
-    TfmMain& panel =
-        stored.isEmpty() ? StartPanel() : StartPanel({{"Skin", stored}});
+    TfmMain& panel = stored.isEmpty() ? StartPanel() : StartPanel({{"Skin", stored}});
     QCOMPARE(panel.CurrentThemeName(), theme);
     QCOMPARE(panel.styleSheet(), SkinStyleSheet(theme));
     panel.close();
@@ -250,10 +272,18 @@ class TMainPanelTest : public QObject {
     QTest::addColumn<QString>("top");
     QTest::addColumn<QString>("height");
     QTest::addColumn<QRect>("expected");  // x -1 stands for the work-area width - 140
-    QTest::newRow("-100 is the right-hand default") << "-100" << "50" << "300" << QRect(-1, 50, 140, 300);
-    QTest::newRow("stored left") << "200" << "40" << "250" << QRect(200, 40, 140, 250);
-    QTest::newRow("left beyond the work area") << "100000" << "40" << "250" << QRect(-1, 40, 140, 250);
-    QTest::newRow("bottom below the work area") << "10" << "100000" << "250" << QRect(10, -250, 140, 250);
+    QTest::newRow("-100 is the right-hand default") << "-100"
+                                                    << "50"
+                                                    << "300" << QRect(-1, 50, 140, 300);
+    QTest::newRow("stored left") << "200"
+                                 << "40"
+                                 << "250" << QRect(200, 40, 140, 250);
+    QTest::newRow("left beyond the work area") << "100000"
+                                               << "40"
+                                               << "250" << QRect(-1, 40, 140, 250);
+    QTest::newRow("bottom below the work area") << "10"
+                                                << "100000"
+                                                << "250" << QRect(10, -250, 140, 250);
   }
   void placementWhenShown() {
     QFETCH(QString, left);
@@ -275,7 +305,8 @@ class TMainPanelTest : public QObject {
     panel_->show();
     const QRect work = WorkArea();
     const int height = panel_->BoxQuickProcessor().height() + ChromeHeight;
-    QCOMPARE(panel_->geometry(), QRect(work.width() - 140, work.bottom() + 1 - height, 140, height));
+    QCOMPARE(panel_->geometry(),
+             QRect(work.width() - 140, work.bottom() + 1 - height, 140, height));
   }
 
   void fitHeightToBoxes_data() {
@@ -339,8 +370,9 @@ class TMainPanelTest : public QObject {
     TPicBoxWindow* box = AddBox(30, quick.height());
     box->OnBoxMoved = [&panel](TPicBoxWindow*) { panel.RestackBoxes(); };
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 5));
-    QMouseEvent move(QEvent::MouseMove, QPointF(5, -box->y() + 1), box->mapToGlobal(QPointF(5, -box->y() + 1)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, -box->y() + 1),
+                     box->mapToGlobal(QPointF(5, -box->y() + 1)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(box, &move);
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(box->y(), 0);
@@ -352,14 +384,17 @@ class TMainPanelTest : public QObject {
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QRect>("change");  // added to the panel's geometry
     QTest::newRow("caption moves") << "imgWinCaption" << QPoint(-60, 45) << QRect(-60, 45, 0, 0);
-    QTest::newRow("top grip moves the top edge") << "Image11" << QPoint(5, -40) << QRect(0, -40, 0, 40);
-    QTest::newRow("bottom grip moves the bottom edge") << "Image12" << QPoint(5, 50) << QRect(0, 0, 0, 50);
+    QTest::newRow("top grip moves the top edge")
+        << "Image11" << QPoint(5, -40) << QRect(0, -40, 0, 40);
+    QTest::newRow("bottom grip moves the bottom edge")
+        << "Image12" << QPoint(5, 50) << QRect(0, 0, 0, 50);
   }
   void mouseDrags() {
     QFETCH(QString, control);
     QFETCH(QPoint, delta);
     QFETCH(QRect, change);
-    TfmMain& panel = StartPanel({{"AutoResize", "0"}, {"Left", "300"}, {"Top", "200"}, {"Height", "250"}});
+    TfmMain& panel =
+        StartPanel({{"AutoResize", "0"}, {"Left", "300"}, {"Top", "200"}, {"Height", "250"}});
     auto* widget = panel.findChild<QWidget*>(control);
     const QRect before = panel.geometry();
     const QPoint start(10, 1);

@@ -9,8 +9,8 @@
 
 #include "panel/AboutForm.h"
 #include "panel/MinimizeForm.h"
-#include "panel/WelcomeForm.h"
 #include "panel/Notices.h"
+#include "panel/WelcomeForm.h"
 
 namespace tw {
 

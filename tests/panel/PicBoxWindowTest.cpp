@@ -17,7 +17,9 @@ std::unique_ptr<QMimeData> UrlData(const QStringList& urls) {
   return mime;
 }
 
-QString LongPath() { return "/photos/" + QString(300, 'x') + ".jpg"; }
+QString LongPath() {
+  return "/photos/" + QString(300, 'x') + ".jpg";
+}
 
 bool DragEnterAccepted(QWidget& window, const QMimeData& mime) {
   QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -43,7 +45,8 @@ class TPicBoxWindowTest : public QObject {
   void dropDeliversLocalPathsReversed_data() {
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QStringList>("delivered");
-    QTest::newRow("three files") << QStringList{"file:///p/a.jpg", "file:///p/b.jpg", "file:///p/c.jpg"}
+    QTest::newRow("three files") << QStringList{"file:///p/a.jpg", "file:///p/b.jpg",
+                                                "file:///p/c.jpg"}
                                  << QStringList{"/p/c.jpg", "/p/b.jpg", "/p/a.jpg"};
     QTest::newRow("300-character path kept whole")
         << QStringList{QUrl::fromLocalFile(LongPath()).toString()} << QStringList{LongPath()};

@@ -58,7 +58,6 @@ class TQuickBoxTest : public QObject {
     QCOMPARE(box.ProgressBar(TQuickTarget::RedEye), nullptr);
     QCOMPARE(box.ProgressBar(TQuickTarget::AutoLevel)->y(), origin.y() + 55);
   }
-
 };
 
 }  // namespace tw

@@ -13,11 +13,21 @@ class TSkinsTest : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("plain") << "Athen" << "Athen" << "Athen";
-    QTest::newRow("MacOS") << "MacOS" << "Nexos3" << "MacOS";
-    QTest::newRow("macos, other case") << "macos" << "Nexos3" << "MacOS";
-    QTest::newRow("Tristan") << "Tristan" << "Tristan2" << "Tristan";
-    QTest::newRow("Office2003") << "Office2003" << "Office2003" << "Office2003";
+    QTest::newRow("plain") << "Athen"
+                           << "Athen"
+                           << "Athen";
+    QTest::newRow("MacOS") << "MacOS"
+                           << "Nexos3"
+                           << "MacOS";
+    QTest::newRow("macos, other case") << "macos"
+                                       << "Nexos3"
+                                       << "MacOS";
+    QTest::newRow("Tristan") << "Tristan"
+                             << "Tristan2"
+                             << "Tristan";
+    QTest::newRow("Office2003") << "Office2003"
+                                << "Office2003"
+                                << "Office2003";
   }
   void captionsAndThemes() {
     QFETCH(QString, caption);

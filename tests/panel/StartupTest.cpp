@@ -45,7 +45,8 @@ class TStartupTest : public QObject {
 
   void secondStartReachesRunningPanel() {
     QTemporaryDir folder;
-    const QString socket = InstanceSocketPath((folder.path() + "/HollyfernSemaphore.lock").toStdString());
+    const QString socket =
+        InstanceSocketPath((folder.path() + "/HollyfernSemaphore.lock").toStdString());
     QCOMPARE(socket, folder.path() + "/HollyfernSemaphore.socket");
     QVERIFY(!SendShowRequest(socket));  // nobody listens yet
     TInstanceServer server(socket);

@@ -1,8 +1,7 @@
-#include "platform/AtomicFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 

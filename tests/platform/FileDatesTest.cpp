@@ -1,7 +1,6 @@
-#include "platform/FileDates.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/FileDates.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {

@@ -78,8 +78,8 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
     }
   }
   double mse = count ? squares / count : 0;
-  result.Psnr = mse == 0 ? std::numeric_limits<double>::infinity()
-                         : 10 * std::log10(255.0 * 255.0 / mse);
+  result.Psnr =
+      mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
   return result;
 }
 
