@@ -21,6 +21,7 @@ struct TJob {
   const std::function<void(int, int)>* body;
   int count;
   int slices;
+  int helpers;  // pool threads that may join the caller; changed under the pool's mutex
   std::atomic<int> next{0};
   std::atomic<int> done{0};
   std::mutex mutex;
@@ -48,10 +49,9 @@ class TPool {
   }
 
   int Threads() const { return threads_.load(); }
-  void SetThreads(int n) {
-    threads_.store(n > 0 ? n : DefaultThreads());
-    EnsureWorkers(threads_.load() - 1);
-  }
+  // Workers start with the first job that can use them, so a pool limited to one thread
+  // never starts any.
+  void SetThreads(int n) { threads_.store(n > 0 ? n : DefaultThreads()); }
 
   // Workers hold their own reference, so a job outlives a worker that picked it up
   // just as the last slice finished.
@@ -59,6 +59,8 @@ class TPool {
     TJob& job = *shared;
     {
       std::lock_guard lock(mutex_);
+      while (static_cast<int>(workers_.size()) < job.helpers)
+        workers_.emplace_back([this] { WorkerLoop(); });
       queue_.push_back(shared);
     }
     wake_.notify_all();
@@ -86,12 +88,6 @@ class TPool {
 
   static int DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-  void EnsureWorkers(int wanted) {
-    std::lock_guard lock(mutex_);
-    while (static_cast<int>(workers_.size()) < wanted)
-      workers_.emplace_back([this] { WorkerLoop(); });
-  }
-
   void WorkerLoop() {
     serialOnThisThread = true;
     std::unique_lock lock(mutex_);
@@ -107,10 +103,14 @@ class TPool {
     }
   }
 
-  // A queued job with unclaimed slices, or null. Called with mutex_ held.
+  // A queued job with unclaimed slices that may take one more helper, or null; the
+  // helper is counted. Called with mutex_ held.
   std::shared_ptr<TJob> FindJob() {
     for (auto& job : queue_)
-      if (job->next.load() < job->slices) return job;
+      if (job->helpers > 0 && job->next.load() < job->slices) {
+        --job->helpers;
+        return job;
+      }
     return nullptr;
   }
 
@@ -138,6 +138,7 @@ void ParallelFor(int count, const std::function<void(int, int)>& body, int minPe
   job->count = count;
   // A few slices per thread even out uneven rows without much overhead.
   job->slices = std::min(count / minPerSlice, threads * 4);
+  job->helpers = std::min(threads, job->slices) - 1;
   pool.Run(job);
 }
 
