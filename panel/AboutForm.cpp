@@ -10,7 +10,7 @@
 
 #include "panel/Notices.h"
 #include "panel/Settings.h"
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 

@@ -19,7 +19,7 @@
 
 #include "panel/AboutForm.h"
 #include "panel/ControlGeometry.h"
-#include "panel/Help.h"
+#include "widgets/Help.h"
 #include "panel/HintSwitch.h"
 #include "panel/MinimizeForm.h"
 #include "panel/Pictures.h"

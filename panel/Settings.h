@@ -22,7 +22,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/DontAskAgainStore.h"
+#include "widgets/DontAskAgain.h"
 
 class QWidget;
 
@@ -105,27 +105,6 @@ double OpacityLevel(int tag);
 // The maker's web site, opened by "Visit Our Website...", the panel's bottom label and
 // the about box.
 inline const QString kWebSiteAddress = QStringLiteral("https://www.hollyfern.example/tarnwell/");
-
-// Confirmations with a "Do not ask me again." check box, over the store in the data
-// folder.
-class TDontAskAgain {
- public:
-  explicit TDontAskAgain(std::filesystem::path file);
-
-  bool IsDontAskSet(TDsaDialog dialog) const;
-  // When the dialog's state is set, returns the stored answer without showing anything.
-  // Otherwise shows a modal Yes/No box centred on the screen (question icon, Yes the
-  // default, Escape answers No) with the check box "Do not ask me again."; when it is
-  // closed with the box ticked, stores the answer (which may throw TError "Unable to
-  // create key ..."). Returns the answer.
-  TDsaResult ConfirmDontAsk(TDsaDialog dialog, const QString& caption, const QString& message,
-                            QWidget* parent = nullptr);
-
-  const TDontAskAgainStore& Store() const { return store_; }
-
- private:
-  TDontAskAgainStore store_;
-};
 
 // The program's one settings object over DataFolder() / "Tarnwell.ini", created at the
 // first call.

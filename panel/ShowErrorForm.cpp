@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 

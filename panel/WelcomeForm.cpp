@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "panel/Notices.h"
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "panel/Help.h"
+#include "widgets/Help.h"
 
 namespace tw {
 
@@ -17,7 +17,8 @@ class THelpTest : public QObject {
     QTest::addColumn<QString>("page");
     QTest::newRow("the panel") << HelpContextPanel << "panel.html";
     QTest::newRow("getting started") << HelpContextGettingStarted << "getting-started.html";
-    QTest::newRow("other contexts open the contents") << 110 << "index.html";
+    QTest::newRow("the red-eye fixer") << HelpContextRedEyeFixer << "red-eye.html";
+    QTest::newRow("other contexts open the contents") << 130 << "index.html";
   }
   void contextPages() {
     QFETCH(int, context);

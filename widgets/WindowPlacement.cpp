@@ -1,4 +1,4 @@
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

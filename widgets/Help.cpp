@@ -1,4 +1,4 @@
-#include "panel/Help.h"
+#include "widgets/Help.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -15,6 +15,8 @@ QString PageName(int context) {
       return "panel.html";
     case HelpContextGettingStarted:
       return "getting-started.html";
+    case HelpContextRedEyeFixer:
+      return "red-eye.html";
     default:
       return "index.html";
   }

@@ -1,12 +1,14 @@
 #pragma once
 // The help pages: one HTML page per help context under docs/help/, opened in the default
-// browser. Contexts: 10 the panel, 20 getting started; others open the contents page.
+// browser. Contexts: 10 the panel, 20 getting started, 110 the red-eye fixer; others open
+// the contents page.
 #include <QString>
 
 namespace tw {
 
 inline constexpr int HelpContextPanel = 10;
 inline constexpr int HelpContextGettingStarted = 20;
+inline constexpr int HelpContextRedEyeFixer = 110;
 
 // The page of a context, searched beside the program (help/), in the installed data
 // folder (../share/tarnwell/help/) and in the source tree; empty when none is found.
