@@ -6,7 +6,7 @@
 #include <array>
 #include <tuple>
 
-#include "panel/Pictures.h"
+#include "widgets/Pictures.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 

@@ -22,7 +22,7 @@
 #include "widgets/Help.h"
 #include "panel/HintSwitch.h"
 #include "panel/MinimizeForm.h"
-#include "panel/Pictures.h"
+#include "widgets/Pictures.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "panel/Taskbar.h"

@@ -1,7 +1,7 @@
 #include "panel/QuickBox.h"
 
 #include "panel/ControlGeometry.h"
-#include "panel/Pictures.h"
+#include "widgets/Pictures.h"
 
 namespace tw {
 namespace {

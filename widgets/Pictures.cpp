@@ -1,4 +1,4 @@
-#include "panel/Pictures.h"
+#include "widgets/Pictures.h"
 
 #include <QPainter>
 #include <QSvgRenderer>
