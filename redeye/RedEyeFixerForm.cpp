@@ -243,7 +243,12 @@ void TfmRedEyeFixer::showEvent(QShowEvent* event) {
 void TfmRedEyeFixer::FormShow() {
   imgView->View().Proc().SetUndoLimit(kUndoLimit);
   imgNav->SetView(imgView);
-  if (FIndex < FFiles.size()) ShowImage(FFiles[FIndex]);
+  if (FIndex < FFiles.size()) {
+    ShowImage(FFiles[FIndex]);
+  } else {
+    lblImageCount->setText(QStringLiteral(" Image 0 of 0 "));
+    imgView->ShowMessage(QStringLiteral("No photos were given."));
+  }
   Timer1Timer();
 }
 

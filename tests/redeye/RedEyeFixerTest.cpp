@@ -5,6 +5,7 @@
 // written opened with Save off).
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -93,6 +94,15 @@ class TAnswers : public QObject {
   }
   QList<TAnswer> answers_;
   QTimer poll_;
+};
+
+// Takes the addresses the window asks the desktop to open.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> Opened;
+ public slots:
+  void Open(const QUrl& url) { Opened << url; }
 };
 
 const QString kQuestion =
@@ -364,6 +374,50 @@ class TRedEyeFixerTest : public QObject {
     form->btnNext->click();
     QVERIFY(form->imgView->Message().isEmpty());
     QCOMPARE(form->imgView->View().Bitmap().Width(), 120);
+  }
+
+  void saveKeepsTheFormatAndItsOptions_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::newRow("PNG, interlaced") << "face.png" << int(TFileType::Png);
+    QTest::newRow("TIFF, LZW") << "face.tif" << int(TFileType::Tiff);
+    QTest::newRow("JPEG, progressive") << "face.jpeg" << int(TFileType::Jpeg);
+  }
+  void saveKeepsTheFormatAndItsOptions() {
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    TIOParams written;
+    written.PngInterlaced = true;
+    written.TiffCompression = TTiffCompression::Lzw;
+    written.JpegProgressive = true;
+    SaveImageFile(QImageToBitmap(SyntheticFace()), Path(qPrintable(name)), written);
+    TfmRedEyeFixer* form = Open({name});
+    QVERIFY(form);
+    Fix(*form);
+    QVERIFY(Enabled(form->btnSave, 60));
+    form->btnSave->click();
+    QTRY_VERIFY(!form->btnSave->isEnabled());
+    TIOParams io;
+    const TImageBitmap saved = LoadImageFile(Path(qPrintable(name)), io);
+    QCOMPARE(int(io.FileType), type);
+    QCOMPARE(io.PngInterlaced, type == int(TFileType::Png));
+    QCOMPARE(io.TiffCompression,
+             type == int(TFileType::Tiff) ? TTiffCompression::Lzw : TTiffCompression::None);
+    QCOMPARE(io.JpegProgressive, type == int(TFileType::Jpeg));
+    // The left pupil's middle lost its red in the file.
+    const std::uint8_t* pupil = saved.Row(40).data() + 3 * 35;
+    QVERIFY(pupil[2] < 100);
+  }
+
+  void helpOpensItsPage() {
+    TfmRedEyeFixer* form = Open({"a.png"});
+    QVERIFY(form);
+    TUrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    form->BitBtn1->click();
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.Opened.size(), 1);
+    QCOMPARE(QFileInfo(catcher.Opened[0].toLocalFile()).fileName(), QString("red-eye.html"));
   }
 
   void readOnlyPhotoIsReportedAndKept() {
