@@ -145,6 +145,7 @@ QToolBar* TfmRedEyeFixer::BuildEditBar() {
   // A list to choose from that also shows zooms between its items ("120%").
   cbZoom->setEditable(true);
   cbZoom->lineEdit()->setReadOnly(true);
+  cbZoom->lineEdit()->installEventFilter(this);  // a click on the text opens the list too
   cbZoom->addItems(kZoomItems);
   cbZoom->setMaxVisibleItems(kZoomItems.size());
   cbZoom->setEditText(QStringLiteral("100%"));
@@ -402,6 +403,14 @@ void TfmRedEyeFixer::closeEvent(QCloseEvent* event) {
     event->ignore();
   else
     event->accept();
+}
+
+bool TfmRedEyeFixer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cbZoom->lineEdit() && event->type() == QEvent::MouseButtonPress) {
+    cbZoom->showPopup();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TfmRedEyeFixer::BitBtn1Click() {

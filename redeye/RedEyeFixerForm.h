@@ -63,6 +63,7 @@ class TfmRedEyeFixer : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QToolBar* BuildFileBar();

@@ -3,6 +3,7 @@
 // "Do not ask me again." box, the close question, zoom, and the files written back
 // (format kept, read-only photos refused, links written through, photos that cannot be
 // written opened with Save off).
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -357,6 +358,10 @@ class TRedEyeFixerTest : public QObject {
     form->TBXItem3->click();  // 0 is ignored
     QCOMPARE(form->imgView->Zoom(), 20.0);
     QTRY_COMPARE(form->cbZoom->currentText(), QString("20%"));
+    // A click on the zoom text opens the list as the arrow does.
+    QTest::mouseClick(form->cbZoom->lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(form->cbZoom->view()->isVisible());
+    form->cbZoom->hidePopup();
     form->imgView->SetZoom(62.5);
     QTRY_COMPARE(form->cbZoom->currentText(), QString("62.5%"));
   }
