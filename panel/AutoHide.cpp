@@ -4,10 +4,10 @@ namespace tw {
 
 namespace {
 bool WithinVerticalExtent(const TPanelBounds& bounds, TCursorPos cursor) {
-  return bounds.Top <= cursor.Y && cursor.Y <= bounds.Top + bounds.Height;
+  return bounds.Top <= cursor.Y && cursor.Y <= bounds.Bottom();
 }
 bool IsInside(const TPanelBounds& bounds, TCursorPos cursor) {
-  return bounds.Left <= cursor.X && cursor.X <= bounds.Left + bounds.Width &&
+  return bounds.Left <= cursor.X && cursor.X <= bounds.Right() &&
          WithinVerticalExtent(bounds, cursor);
 }
 }  // namespace
@@ -17,21 +17,28 @@ void TAutoHide::SetSwitches(bool autoHide, bool alwaysOnTop) {
   alwaysOnTop_ = alwaysOnTop;
 }
 
-bool TAutoHide::IsDockedLeft(const TPanelBounds& bounds) const {
-  return bounds.Left == 0;
+int TAutoHide::HomeLeft() const {
+  return parked_ ? parked_->Home.Left : host_.PanelBounds().Left;
 }
 
-bool TAutoHide::IsDockedRight(const TPanelBounds& bounds) const {
-  return bounds.Left == host_.ScreenWidth() - bounds.Width;
+// Docked: flush with the edge of the screen or of its work area (a side bar shrinks the
+// work area), on a side without a neighbouring screen.
+std::optional<TAutoHide::TEdge> TAutoHide::DockedEdge(const TPanelBounds& bounds,
+                                                      const TPanelScreen& screen) const {
+  if (!screen.NeighbourLeft &&
+      (bounds.Left == screen.Screen.Left || bounds.Left == screen.WorkArea.Left))
+    return TEdge::Left;
+  if (!screen.NeighbourRight &&
+      (bounds.Right() == screen.Screen.Right() || bounds.Right() == screen.WorkArea.Right()))
+    return TEdge::Right;
+  return std::nullopt;
 }
 
-bool TAutoHide::IsAtEdge(const TPanelBounds& bounds, TCursorPos cursor) const {
-  int screenWidth = host_.ScreenWidth();
-  if (bounds.Left == -bounds.Width)
-    return cursor.X < kEdgeZone && WithinVerticalExtent(bounds, cursor);
-  if (bounds.Left == screenWidth)
-    return cursor.X >= screenWidth - kEdgeZone && WithinVerticalExtent(bounds, cursor);
-  return false;
+bool TAutoHide::IsAtEdge(const TParked& parked, TCursorPos cursor) const {
+  if (!WithinVerticalExtent(parked.Home, cursor)) return false;
+  const TPanelBounds& screen = parked.Screen.Screen;
+  if (parked.Edge == TEdge::Left) return cursor.X < screen.Left + kEdgeZone;
+  return cursor.X >= screen.Right() - kEdgeZone;
 }
 
 void TAutoHide::StartCount() {
@@ -40,69 +47,84 @@ void TAutoHide::StartCount() {
 }
 
 void TAutoHide::Tick(TCursorPos cursor) {
-  TPanelBounds bounds = host_.PanelBounds();
-  if (!Active() || (shown_ && !IsDockedLeft(bounds) && !IsDockedRight(bounds))) {
-    // Only a docked panel with auto hide on counts down; a stale count would otherwise
-    // end at once when the panel is docked again.
+  if (!Active() || inTray_) {
     StopCount();
     return;
   }
-  if (shown_) {
-    if (IsInside(bounds, cursor))
-      StopCount();
-    else
-      StartCount();
-  } else if (IsAtEdge(bounds, cursor)) {
-    ComeBack(bounds);
+  if (parked_) {
+    if (IsAtEdge(*parked_, cursor)) ComeBack();
+    return;
   }
-  // The count is checked after the cursor test, so a tick that finds the cursor back
-  // over the panel cancels a count that would end on that same tick.
-  if (hideDeadline_ && host_.Now() >= *hideDeadline_) SlideOut();
+  const TPanelBounds bounds = host_.PanelBounds();
+  const TPanelScreen screen = host_.Screen();
+  const std::optional<TEdge> edge = DockedEdge(bounds, screen);
+  // Only a docked panel that nothing holds open counts down; a stale count would
+  // otherwise end at once when the panel is docked again or the menu closes.
+  if (!edge || host_.PanelInUse() || IsInside(bounds, cursor)) {
+    StopCount();
+    return;
+  }
+  StartCount();
+  if (host_.Now() >= *hideDeadline_) SlideOut(bounds, screen, *edge);
 }
 
-void TAutoHide::ComeBack(const TPanelBounds& bounds) {
-  shown_ = true;
-  host_.MovePanelLeft(bounds.Left < 0 ? 0 : host_.ScreenWidth() - bounds.Width);
+void TAutoHide::ComeBack() {
+  const TPanelBounds home = parked_->Home;
+  parked_.reset();
+  host_.MovePanelLeft(home.Left);
+  host_.Remap();
   host_.ReassertTopmost();
 }
 
-// Only a docked panel counts down (see Tick), so one of the two slides applies.
-void TAutoHide::SlideOut() {
+// Four steps from the docked place to beyond the screen's edge, a quarter of the panel's
+// width each (as integer divisions, so a panel docked at the screen's edge passes the
+// same columns whatever its width), then off the screen.
+void TAutoHide::SlideOut(const TPanelBounds& bounds, const TPanelScreen& screen, TEdge edge) {
   StopCount();
-  TPanelBounds bounds = host_.PanelBounds();
-  int width = bounds.Width;
-  int screenWidth = host_.ScreenWidth();
-  if (IsDockedLeft(bounds)) {
-    shown_ = false;
-    SlideThrough(-width / 4, -2 * width / 4, -3 * width / 4, -width);
-  } else if (IsDockedRight(bounds)) {
-    shown_ = false;
-    SlideThrough(screenWidth - 3 * width / 4, screenWidth - 2 * width / 4, screenWidth - width / 4,
-                 screenWidth);
-  }
-}
-
-void TAutoHide::SlideThrough(int first, int second, int third, int parked) {
-  for (int left : {first, second, third}) {
+  const int docked = bounds.Left;
+  const int parkedLeft =
+      edge == TEdge::Left ? screen.Screen.Left - bounds.Width : screen.Screen.Right();
+  parked_ = TParked{edge, bounds, screen};
+  for (int step = 1; step <= 3; ++step) {
+    const int left = edge == TEdge::Left ? docked - step * (docked - parkedLeft) / 4
+                                         : parkedLeft - (4 - step) * (parkedLeft - docked) / 4;
     host_.MovePanelLeft(left);
     host_.PauseSlide(kSlidePause);
   }
-  host_.MovePanelLeft(parked);
+  host_.MovePanelLeft(parkedLeft);
+  host_.Withdraw();
+}
+
+// A panel standing beyond an edge without having slid there (moved by hand or by the
+// window manager) is docked at that edge of the work area.
+void TAutoHide::DockStrandedPanel() {
+  const TPanelBounds bounds = host_.PanelBounds();
+  const TPanelScreen screen = host_.Screen();
+  if (bounds.Left < screen.Screen.Left + 1 - bounds.Width)
+    host_.MovePanelLeft(screen.WorkArea.Left);
+  else if (bounds.Left >= screen.Screen.Right() - 1)
+    host_.MovePanelLeft(screen.WorkArea.Right() - bounds.Width);
 }
 
 void TAutoHide::Show() {
+  inTray_ = false;
+  if (parked_) {
+    // Back to its docked place before it is mapped, so it never flashes at the edge.
+    host_.MovePanelLeft(parked_->Home.Left);
+    parked_.reset();
+  }
   host_.MakeVisible();
-  shown_ = true;
-  TPanelBounds bounds = host_.PanelBounds();
-  int screenWidth = host_.ScreenWidth();
-  if (bounds.Left < 1 - bounds.Width)
-    host_.MovePanelLeft(0);
-  else if (bounds.Left >= screenWidth - 1)
-    host_.MovePanelLeft(screenWidth - bounds.Width);
+  DockStrandedPanel();
   StopCount();
   if (Active()) StartCount();
   host_.ForceForeground();
   host_.ReassertTopmost();
+}
+
+void TAutoHide::HideToTray() {
+  StopCount();
+  inTray_ = true;
+  host_.Withdraw();
 }
 
 void TAutoHide::ToggleAutoHide() {

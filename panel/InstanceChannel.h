@@ -1,7 +1,7 @@
 #pragma once
 // How a second start reaches the running panel: a local socket beside the single-instance
-// lock. The second start sends one "show" request and ends; the running panel decides
-// whether to act on it (it does when the desktop has no tray icon to bring it back).
+// lock. The second start sends one "show" request and ends; the running panel shows
+// itself.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>

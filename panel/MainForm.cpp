@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
-#include <QThread>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -28,6 +27,7 @@
 #include "panel/Taskbar.h"
 #include "panel/TrackBarForm.h"
 #include "panel/WelcomeForm.h"
+#include "panel/WindowPlacement.h"
 
 namespace tw {
 namespace {
@@ -269,7 +269,6 @@ void TfmMain::ConnectActions() {
 
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  KeepOutOfTaskbar(*this);
   // A restore from the tray keeps the panel as it is; the stored state is applied once.
   if (event->spontaneous() || firstShowDone_) return;
   firstShowDone_ = true;
@@ -280,9 +279,9 @@ void TfmMain::FormShow() {
   TSettings& settings = Settings();
   SelectOpacity(settings.Opacity());
   SelectSkin(settings.Skin());
-  const QRect work = WorkArea();
-  const TPanelPlacement place = PlacePanel(settings.Left(), settings.Top(), settings.Height(),
-                                           work.width(), work.height(), width());
+  const QRect stored(settings.Left(), settings.Top(), width(), settings.Height());
+  const QRect work = ScreenForStoredPanel(stored, stored.x() == kDefaultLeft)->availableGeometry();
+  const TPanelPlacement place = PlacePanel(stored.x(), stored.y(), stored.height(), work, width());
   setGeometry(place.Left, place.Top, width(), place.Height);
   autoHide_.SetSwitches(settings.AutoHide(), settings.AlwaysOnTop());
   actions_->actHint->setChecked(settings.BalloonHint());
@@ -296,7 +295,7 @@ void TfmMain::FormShow() {
 
 void TfmMain::closeEvent(QCloseEvent* event) {
   TSettings& settings = Settings();
-  settings.SetLeft(LeftToStore(x(), width(), WorkArea().width(), autoHide_.AutoHide()));
+  settings.SetLeft(LeftToStore(autoHide_.HomeLeft(), width(), WorkArea(), autoHide_.AutoHide()));
   settings.SetTop(y());
   settings.SetHeight(height());
   settings.SetAlwaysOnTop(autoHide_.AlwaysOnTop());
@@ -352,7 +351,7 @@ void TfmMain::HideToTray() {
     TfmMinimize notice(QSystemTrayIcon::isSystemTrayAvailable(), this);
     if (ShowModalDialog(notice) == QDialog::Accepted) Settings().SetMinimizeNotification(false);
   }
-  hide();
+  autoHide_.HideToTray();
 }
 
 void TfmMain::ShowWelcome() {
@@ -395,11 +394,7 @@ int TfmMain::ShowModalDialog(QDialog& dialog) {
 }
 
 bool TfmMain::ForceForeground(QWidget& window) {
-  if (window.isMinimized()) window.showNormal();
-  if (window.isActiveWindow()) return true;
-  window.raise();
-  window.activateWindow();
-  return window.isActiveWindow();
+  return ForceForegroundWindow(window);
 }
 
 bool TfmMain::IsPointInControl(const QPoint& point, const QWidget& control) {
@@ -407,7 +402,7 @@ bool TfmMain::IsPointInControl(const QPoint& point, const QWidget& control) {
 }
 
 void TfmMain::TimerTick() {
-  if (Dragging || sliding_) return;
+  if (Dragging || host_.Sliding()) return;
   const QPoint cursor = QCursor::pos();
   autoHide_.Tick({cursor.x(), cursor.y()});
   UpdateHoverImages(cursor);
@@ -480,8 +475,7 @@ void TfmMain::resizeEvent(QResizeEvent* event) {
 }
 
 QRect TfmMain::WorkArea() const {
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  return screen->availableGeometry();
+  return ScreenOf(*this)->availableGeometry();
 }
 
 QList<TPicBoxWindow*> TfmMain::VisibleBoxes() const {
@@ -544,51 +538,6 @@ void TfmMain::ResizeTimer() {
   pgScroller->verticalScrollBar()->setValue(0);
   pnlBoxes->move(0, 0);
   FitHeightToBoxes();
-}
-
-TPanelBounds TfmMain::PanelBounds() const {
-  return {x(), y(), width(), height()};
-}
-
-int TfmMain::ScreenWidth() const {
-  return QGuiApplication::primaryScreen()->geometry().width();
-}
-
-std::chrono::milliseconds TfmMain::Now() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
-}
-
-void TfmMain::MovePanelLeft(int left) {
-  move(left, y());
-}
-
-void TfmMain::PauseSlide(std::chrono::milliseconds duration) {
-  // Let the window system see the step before the pause; the tick skips meanwhile.
-  sliding_ = true;
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  QThread::msleep(static_cast<unsigned long>(duration.count()));
-  sliding_ = false;
-}
-
-void TfmMain::MakeVisible() {
-  show();
-}
-
-void TfmMain::ForceForeground() {
-  ForceForeground(*this);
-}
-
-void TfmMain::ReassertTopmost() {
-  raise();
-}
-
-void TfmMain::StoreAutoHide(bool value) {
-  Settings().SetAutoHide(value);
-}
-
-void TfmMain::StoreAlwaysOnTop(bool value) {
-  Settings().SetAlwaysOnTop(value);
 }
 
 }  // namespace tw

@@ -18,6 +18,7 @@
 #include "panel/AutoHide.h"
 #include "panel/HintSwitch.h"
 #include "panel/MainActions.h"
+#include "panel/PanelWindowHost.h"
 #include "panel/QuickBox.h"
 
 class QDialog;
@@ -28,7 +29,7 @@ namespace tw {
 
 class Tfmtrackbar;
 
-class TfmMain : public QWidget, private TAutoHideHost {
+class TfmMain : public QWidget {
   Q_OBJECT
 
  public:
@@ -107,20 +108,9 @@ class TfmMain : public QWidget, private TAutoHideHost {
   QRect WorkArea() const;
   QList<TPicBoxWindow*> VisibleBoxes() const;
 
-  // TAutoHideHost
-  TPanelBounds PanelBounds() const override;
-  int ScreenWidth() const override;
-  std::chrono::milliseconds Now() const override;
-  void MovePanelLeft(int left) override;
-  void PauseSlide(std::chrono::milliseconds duration) override;
-  void MakeVisible() override;
-  void ForceForeground() override;
-  void ReassertTopmost() override;
-  void StoreAutoHide(bool value) override;
-  void StoreAlwaysOnTop(bool value) override;
-
   TMainActions* actions_;
-  TAutoHide autoHide_{*this};
+  TPanelWindowHost host_{*this, [this] { return tmrWelcome.isActive(); }};
+  TAutoHide autoHide_{host_};
   Tfmtrackbar* trackbar_;  // the value popup, a child of the panel
   THintSwitch* hints_;
 
@@ -153,7 +143,6 @@ class TfmMain : public QWidget, private TAutoHideHost {
   QPoint dragCursor_;
   QRect dragGeometry_;
   bool firstShowDone_ = false;
-  bool sliding_ = false;
   QString currentTheme_;
 };
 

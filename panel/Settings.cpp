@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kSection = "Window";
 
-// The keys with fixed defaults; "Top" defaults to the work-area height - 300.
+// The keys with fixed defaults; "Top" defaults to 300 above the work area's bottom.
 struct TBoolKey {
   const char* Name;
   bool Default;
@@ -55,16 +55,18 @@ void Write(const fs::path& file, const TIntKey& key, int value) {
   TIniFile(file).WriteInteger(kSection, key.Name, value);
 }
 
-int PrimaryWorkAreaHeight() {
+int PrimaryWorkAreaBottom() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  return screen ? screen->availableGeometry().height() : 0;
+  if (!screen) return 0;
+  const QRect work = screen->availableGeometry();
+  return work.y() + work.height();
 }
 
 }  // namespace
 
-TSettings::TSettings(fs::path file, std::function<int()> workAreaHeight)
-    : file_(std::move(file)), workAreaHeight_(std::move(workAreaHeight)) {
-  if (!workAreaHeight_) workAreaHeight_ = PrimaryWorkAreaHeight;
+TSettings::TSettings(fs::path file, std::function<int()> workAreaBottom)
+    : file_(std::move(file)), workAreaBottom_(std::move(workAreaBottom)) {
+  if (!workAreaBottom_) workAreaBottom_ = PrimaryWorkAreaBottom;
 }
 
 bool TSettings::AlwaysOnTop() const {
@@ -123,7 +125,7 @@ void TSettings::SetOpacity(int value) {
   Write(file_, kOpacity, value);
 }
 int TSettings::Top() const {
-  return Read(file_, TIntKey{kTopName, workAreaHeight_() - kTopFromBottom});
+  return Read(file_, TIntKey{kTopName, workAreaBottom_() - kTopFromBottom});
 }
 void TSettings::SetTop(int value) {
   Write(file_, TIntKey{kTopName, 0}, value);
@@ -148,19 +150,21 @@ void TSettings::SetRunOnStartup(bool value) {
   }
 }
 
-TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, int workAreaWidth,
-                           int workAreaHeight, int panelWidth) {
-  TPanelPlacement placement{storedLeft, storedTop, storedHeight};
-  if (placement.Left == kDefaultLeft) placement.Left = workAreaWidth - panelWidth;
-  if (workAreaWidth < placement.Left) placement.Left = workAreaWidth - panelWidth;
-  if (workAreaHeight < placement.Top + placement.Height)
-    placement.Top = workAreaHeight - placement.Height;
+TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, const QRect& workArea,
+                           int panelWidth) {
+  const int workRight = workArea.x() + workArea.width();
+  const int workBottom = workArea.y() + workArea.height();
+  TPanelPlacement placement{storedLeft, storedTop, std::min(storedHeight, workArea.height())};
+  if (placement.Left == kDefaultLeft) placement.Left = workRight - panelWidth;
+  placement.Left = std::clamp(placement.Left, workArea.x(), workRight - panelWidth);
+  placement.Top = std::clamp(placement.Top, workArea.y(), workBottom - placement.Height);
   return placement;
 }
 
-int LeftToStore(int left, int panelWidth, int workAreaWidth, bool autoHide) {
-  if (autoHide && left >= workAreaWidth) return workAreaWidth - panelWidth;
-  if (autoHide && left <= -panelWidth) return 0;
+int LeftToStore(int left, int panelWidth, const QRect& workArea, bool autoHide) {
+  const int workRight = workArea.x() + workArea.width();
+  if (autoHide && left >= workRight) return workRight - panelWidth;
+  if (autoHide && left <= workArea.x() - panelWidth) return workArea.x();
   return left;
 }
 

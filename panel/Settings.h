@@ -15,7 +15,8 @@
 // | "MinimizeNotification" | boolean | true                                             |
 // | "Opacity"              | integer | 100 (percent)                                    |
 // | "Skin"                 | text    | "Athen" (a Skin menu caption, see Skins.h)       |
-// | "Top"                  | integer | work-area height at the time of reading - 300    |
+// | "Top"                  | integer | the work area's bottom at the time of reading - 300 |
+#include <QRect>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -30,9 +31,10 @@ namespace tw {
 
 class TSettings {
  public:
-  // workAreaHeight gives the current work-area height, read for the default of "Top";
+  // workAreaBottom gives the current bottom of the work area (its top plus its height),
+  // read for the default of "Top";
   // without it the primary screen's available height is used.
-  explicit TSettings(std::filesystem::path file, std::function<int()> workAreaHeight = {});
+  explicit TSettings(std::filesystem::path file, std::function<int()> workAreaBottom = {});
 
   const std::filesystem::path& FileName() const { return file_; }
 
@@ -68,28 +70,28 @@ class TSettings {
 
  private:
   std::filesystem::path file_;
-  std::function<int()> workAreaHeight_;
+  std::function<int()> workAreaBottom_;
 };
 
 // The stored "Left" that stands for "the work-area width minus the panel width".
 inline constexpr int kDefaultLeft = -100;
 
-// Where the panel stands when shown, from the stored left, top and height: a left of
-// -100 becomes the work-area width minus the panel width; a left beyond the work-area
-// width is brought back the same way; a bottom below the work area is moved up so the
-// panel ends on the work area's bottom.
+// Where the panel stands when shown, from the stored left, top and height, inside the work
+// area of its screen: a left of -100 becomes flush with the work area's right edge; the
+// height is at most the work area's; a panel reaching beyond an edge of the work area
+// (a top or side bar, a screen edge) is moved in to stand flush with it.
 struct TPanelPlacement {
   int Left = 0;
   int Top = 0;
   int Height = 0;
 };
-TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, int workAreaWidth,
-                           int workAreaHeight, int panelWidth);
+TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, const QRect& workArea,
+                           int panelWidth);
 
-// The left stored when the panel closes: with auto hide on, a panel parked beyond the
-// right edge (left >= work-area width) is stored docked right (work-area width minus its
-// width) and one parked beyond the left edge (left <= -width) at 0.
-int LeftToStore(int left, int panelWidth, int workAreaWidth, bool autoHide);
+// The left stored when the panel closes: with auto hide on, a panel beyond the work area's
+// right edge is stored docked right (flush with it) and one beyond its left edge flush
+// with that edge.
+int LeftToStore(int left, int panelWidth, const QRect& workArea, bool autoHide);
 
 // The Opacity items carry tags 10 ("100%") down to 2 ("20%").
 inline constexpr std::array<int, 9> kOpacityTags{10, 9, 8, 7, 6, 5, 4, 3, 2};

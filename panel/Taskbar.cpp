@@ -3,11 +3,16 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace tw {
 
@@ -26,6 +31,88 @@ xcb_window_t RootOf(xcb_connection_t* connection) {
   return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 }
 
+std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_atom_t property) {
+  std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+      xcb_get_property_reply(
+          connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_ATOM, 0, 64),
+          nullptr),
+      &free);
+  if (!reply || reply->format != 32) return {};
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+  return {atoms, atoms + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// Sends the skip states of one window: as its property while it is unmapped, as client
+// messages to the window manager once it is mapped.
+class TSkipTaskbarWatcher : public QObject {
+ public:
+  TSkipTaskbarWatcher(QWindow& window, xcb_connection_t* connection)
+      : QObject(&window),
+        window_(window),
+        connection_(connection),
+        id_(static_cast<xcb_window_t>(window.winId())),
+        state_(Atom(connection, "_NET_WM_STATE")),
+        skips_{Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
+               Atom(connection, "_NET_WM_STATE_SKIP_PAGER")} {
+    window.installEventFilter(this);
+    if (window.isExposed())
+      AskWindowManager();
+    else
+      WriteProperty();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &window_) return false;
+    if (event->type() == QEvent::Show) {
+      WriteProperty();  // sent before the platform window is mapped
+    } else if (event->type() == QEvent::Expose) {
+      const bool exposed = window_.isExposed();
+      if (exposed && !exposed_) AskWindowManager();
+      exposed_ = exposed;
+    }
+    return false;
+  }
+
+ private:
+  void WriteProperty() {
+    const std::vector<xcb_atom_t> present = AtomsOf(connection_, id_, state_);
+    std::vector<xcb_atom_t> missing;
+    for (xcb_atom_t skip : skips_)
+      if (std::find(present.begin(), present.end(), skip) == present.end()) missing.push_back(skip);
+    // Qt keeps atoms it did not set when it writes the state at the map.
+    if (!missing.empty())
+      xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id_, state_, XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(missing.size()), missing.data());
+    xcb_flush(connection_);
+  }
+
+  void AskWindowManager() {
+    for (xcb_atom_t skip : skips_) {
+      xcb_client_message_event_t event{};
+      event.response_type = XCB_CLIENT_MESSAGE;
+      event.format = 32;
+      event.window = id_;
+      event.type = state_;
+      event.data.data32[0] = 1;  // add
+      event.data.data32[1] = skip;
+      event.data.data32[3] = 1;  // from a normal application
+      xcb_send_event(connection_, 0, RootOf(connection_),
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(connection_);
+  }
+
+  QWindow& window_;
+  xcb_connection_t* connection_;
+  xcb_window_t id_;
+  xcb_atom_t state_;
+  xcb_atom_t skips_[2];
+  bool exposed_ = false;
+};
+
 }  // namespace
 
 void KeepOutOfTaskbar(QWidget& window) {
@@ -33,30 +120,11 @@ void KeepOutOfTaskbar(QWidget& window) {
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (!connection) return;
-  const auto id = static_cast<xcb_window_t>(window.winId());
-  const xcb_atom_t state = Atom(connection, "_NET_WM_STATE");
-  const xcb_atom_t skips[] = {Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                              Atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-  if (!window.isVisible()) {
-    // An unmapped window carries the state itself; Qt keeps atoms it did not set.
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 2, skips);
-  } else {
-    // A mapped window asks the window manager (the client message of the EWMH).
-    for (xcb_atom_t skip : skips) {
-      xcb_client_message_event_t event{};
-      event.response_type = XCB_CLIENT_MESSAGE;
-      event.format = 32;
-      event.window = id;
-      event.type = state;
-      event.data.data32[0] = 1;  // add
-      event.data.data32[1] = skip;
-      event.data.data32[3] = 1;  // from a normal application
-      xcb_send_event(connection, 0, RootOf(connection),
-                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                     reinterpret_cast<const char*>(&event));
-    }
-  }
-  xcb_flush(connection);
+  window.winId();  // creates the native window
+  QWindow* handle = window.windowHandle();
+  if (!handle || handle->findChild<TSkipTaskbarWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+    return;
+  new TSkipTaskbarWatcher(*handle, connection);
 }
 
 }  // namespace tw

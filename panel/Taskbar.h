@@ -6,8 +6,10 @@ class QWidget;
 
 namespace tw {
 
-// Marks the window for the window manager: before its first show, and again on every
-// show (window managers drop the state when a window is withdrawn).
+// Marks the window for the window manager, now and at every later map: just before each
+// map the state goes into the window's _NET_WM_STATE (window managers drop it when a
+// window is withdrawn), and once the window is mapped it is asked for again with the
+// client message of the EWMH (a state sent before the map is ignored).
 void KeepOutOfTaskbar(QWidget& window);
 
 }  // namespace tw

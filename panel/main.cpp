@@ -1,8 +1,7 @@
-// tarnwell: the panel. One instance per user; a second start asks the running panel to
-// show itself (it does when the desktop has no tray icon to do so) and ends at once.
+// tarnwell: the panel. One instance per user; a second start brings the running panel back
+// (from the tray or from its parking place at the edge) and ends at once.
 #include <QApplication>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,9 +32,8 @@ int RunPanel(int argc, char** argv, const QString& socketPath) {
   tw::TfmShowError errorList;  // hidden, kept for the whole run
   QObject::connect(&panel, &tw::TfmMain::PanelClosed, &app, &QApplication::quit);
   tw::TInstanceServer server(socketPath);
-  QObject::connect(&server, &tw::TInstanceServer::ShowRequested, &panel, [&panel] {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) panel.Actions().actShow->trigger();
-  });
+  QObject::connect(&server, &tw::TInstanceServer::ShowRequested, panel.Actions().actShow,
+                   &QAction::trigger);
   panel.show();
   return app.exec();
 }

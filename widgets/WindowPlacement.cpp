@@ -6,6 +6,26 @@
 
 namespace tw {
 
+QScreen* ScreenOf(const QWidget& window) {
+  if (QScreen* screen = QGuiApplication::screenAt(window.geometry().center())) return screen;
+  return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+QScreen* ScreenForStoredPanel(const QRect& stored, bool defaultLeft) {
+  QScreen* best = QGuiApplication::primaryScreen();
+  if (defaultLeft) return best;
+  qint64 bestOverlap = 0;
+  for (QScreen* screen : QGuiApplication::screens()) {
+    const QRect overlap = screen->geometry().intersected(stored);
+    const qint64 area = qint64(overlap.width()) * overlap.height();
+    if (area > bestOverlap) {
+      best = screen;
+      bestOverlap = area;
+    }
+  }
+  return best;
+}
+
 void CenterOnScreen(QWidget& window) {
   const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
   if (!screen) return;

@@ -1,12 +1,23 @@
 #pragma once
-// Placing the small windows: centring on the screen, and the value popup's spot above a
-// label kept inside the work area.
+// Placing windows: the screen a window stands on, centring on the screen, the screen a
+// stored panel position belongs to, and the value popup's spot above a label kept inside
+// the work area.
 #include <QPoint>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 
 namespace tw {
+
+// The screen a window stands on: the one holding its centre, else the one Qt has it on,
+// else the primary screen.
+QScreen* ScreenOf(const QWidget& window);
+
+// The screen whose work area a stored panel rectangle is placed in: the screen it overlaps
+// most; the primary screen when it overlaps none (its monitor is gone) or when its left
+// is the right-hand default.
+QScreen* ScreenForStoredPanel(const QRect& stored, bool defaultLeft);
 
 // Moves a top-level window so that its frame stands centred in the work area of the
 // screen it is on (the primary screen before it is first shown).

@@ -1,4 +1,5 @@
 #include <QTest>
+#include <algorithm>
 #include <vector>
 
 #include "panel/AutoHide.h"
@@ -10,31 +11,49 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// A window at the screen edge with a clock the test advances; records every move.
+// A window at the screen edge with a clock the test advances; records every move. With
+// KeptOnScreen set it acts as a window manager that keeps that many columns of every
+// window on the screen (openbox keeps 14).
 class TFakeHost : public TAutoHideHost {
  public:
   TPanelBounds Bounds{0, 100, 140, 300};
-  int Screen = 1024;
+  TPanelScreen OnScreen{{0, 0, 1024, 768}, {0, 0, 1024, 768}};
+  int KeptOnScreen = 0;
+  bool InUse = false;
+  bool Visible = true;
   milliseconds Clock{0};
   std::vector<int> Moves;
   milliseconds Paused{0};
   int Reasserts = 0;
   int Foregrounds = 0;
   int Shows = 0;
+  int Remaps = 0;
   std::vector<bool> StoredAutoHide, StoredAlwaysOnTop;
 
   TPanelBounds PanelBounds() const override { return Bounds; }
-  int ScreenWidth() const override { return Screen; }
+  TPanelScreen Screen() const override { return OnScreen; }
+  bool PanelInUse() const override { return InUse; }
   milliseconds Now() const override { return Clock; }
   void MovePanelLeft(int left) override {
-    Bounds.Left = left;
     Moves.push_back(left);
+    if (KeptOnScreen > 0)
+      left = std::clamp(left, OnScreen.Screen.Left + KeptOnScreen - Bounds.Width,
+                        OnScreen.Screen.Right() - KeptOnScreen);
+    Bounds.Left = left;
   }
   void PauseSlide(milliseconds duration) override {
     Paused += duration;
     Clock += duration;
   }
-  void MakeVisible() override { ++Shows; }
+  void Withdraw() override { Visible = false; }
+  void Remap() override {
+    Visible = true;
+    ++Remaps;
+  }
+  void MakeVisible() override {
+    Visible = true;
+    ++Shows;
+  }
   void ForceForeground() override { ++Foregrounds; }
   void ReassertTopmost() override { ++Reasserts; }
   void StoreAutoHide(bool value) override { StoredAutoHide.push_back(value); }
@@ -78,6 +97,8 @@ class AutoHideTest : public QObject {
     QCOMPARE(host.Paused, milliseconds(300));
     QVERIFY(!autoHide.Shown());
     QVERIFY(!autoHide.Counting());
+    QVERIFY(!host.Visible);
+    QCOMPARE(autoHide.HomeLeft(), dockedLeft);
   }
 
   void countsFiveSecondsFromTheFirstTickOutside() {
@@ -140,6 +161,8 @@ class AutoHideTest : public QObject {
     } else {
       QCOMPARE(host.Moves, std::vector<int>{expectedLeft});
       QVERIFY(autoHide.Shown());
+      QVERIFY(host.Visible);
+      QCOMPARE(host.Remaps, 1);
       QCOMPARE(host.Reasserts, 1);
     }
   }
@@ -224,6 +247,104 @@ class AutoHideTest : public QObject {
     QVERIFY(host.Moves.empty());
     TickFor(autoHide, kFarAway, milliseconds(400));
     QCOMPARE(host.Moves.back(), -140);
+  }
+
+  // Under a window manager that keeps 14 columns on screen the last slide step lands at
+  // -126 (or 1010): the panel is withdrawn there, comes back docked by the edge and by
+  // Show, and its docked place (never the clamped one) is what gets stored.
+  void clampingWindowManager_data() {
+    QTest::addColumn<int>("dockedLeft");
+    QTest::addColumn<int>("clampedLeft");
+    QTest::addColumn<TCursorPos>("overStrip");
+    QTest::addColumn<TCursorPos>("atEdge");
+    QTest::newRow("left") << 0 << -126 << TCursorPos{10, 200} << TCursorPos{0, 200};
+    QTest::newRow("right") << 1024 - 140 << 1024 - 14 << TCursorPos{1012, 200}
+                           << TCursorPos{1023, 200};
+  }
+  void clampingWindowManager() {
+    QFETCH(int, dockedLeft);
+    QFETCH(int, clampedLeft);
+    QFETCH(TCursorPos, overStrip);
+    QFETCH(TCursorPos, atEdge);
+    host.KeptOnScreen = 14;
+    host.Bounds.Left = dockedLeft;
+    TAutoHide autoHide(host);
+    for (int round = 0; round < 2; ++round) {
+      TickFor(autoHide, kFarAway, milliseconds(5200));
+      QCOMPARE(host.Bounds.Left, clampedLeft);
+      QVERIFY(!host.Visible);
+      QVERIFY(autoHide.Parked());
+      QCOMPARE(autoHide.HomeLeft(), dockedLeft);
+      // The strip the window manager left is not the panel: the cursor over it (not at
+      // the very edge) leaves the panel parked.
+      TickFor(autoHide, overStrip, milliseconds(400));
+      QVERIFY(autoHide.Parked());
+      if (round == 0)
+        autoHide.Tick(atEdge);
+      else
+        autoHide.Show();
+      QCOMPARE(host.Bounds.Left, dockedLeft);
+      QVERIFY(host.Visible);
+      QVERIFY(autoHide.Shown());
+    }
+  }
+
+  // Docked means flush with the edge of the screen or of its work area (a side bar takes
+  // the first 40 columns); parked means beyond the screen's edge.
+  void dockedNextToASideBar() {
+    host.OnScreen.WorkArea = {40, 0, 984, 768};
+    host.Bounds.Left = 40;
+    TAutoHide autoHide(host);
+    TickFor(autoHide, kFarAway, milliseconds(5200));
+    QCOMPARE(host.Moves, (std::vector<int>{-5, -50, -95, -140}));
+    autoHide.Tick({4, 200});
+    QCOMPARE(host.Bounds.Left, 40);
+    QVERIFY(autoHide.Shown());
+  }
+
+  // Two screens side by side: the edge between them is no place to park (the panel would
+  // stand on the neighbour); the right screen's outer edge is.
+  void neverParksOverANeighbouringScreen() {
+    host.OnScreen = {{1024, 0, 1280, 1024}, {1024, 0, 1280, 1024}, true, false};
+    host.Bounds.Left = 1024;
+    TAutoHide autoHide(host);
+    TickFor(autoHide, kFarAway, milliseconds(20000));
+    QVERIFY(host.Moves.empty());
+    host.Bounds.Left = 2304 - 140;
+    TickFor(autoHide, kFarAway, milliseconds(5200));
+    QCOMPARE(host.Bounds.Left, 2304);
+    autoHide.Tick({2300, 200});
+    QCOMPARE(host.Bounds.Left, 2304 - 140);
+  }
+
+  // While a notice, menu, dialog or drag is open (or the welcome notice is yet to come)
+  // nothing counts; the 5 seconds start when it closes.
+  void waitsWhileThePanelIsInUse() {
+    host.InUse = true;
+    TAutoHide autoHide(host);
+    TickFor(autoHide, kFarAway, milliseconds(20000));
+    QVERIFY(host.Moves.empty());
+    QVERIFY(!autoHide.Counting());
+    host.InUse = false;
+    TickFor(autoHide, kFarAway, milliseconds(4800));
+    QVERIFY(host.Moves.empty());
+    TickFor(autoHide, kFarAway, milliseconds(400));
+    QCOMPARE(host.Moves.back(), -140);
+  }
+
+  // Hidden to the tray: neither the edge nor a count brings it back, only Show.
+  void hiddenToTheTrayComesBackOnlyThroughShow() {
+    TAutoHide autoHide(host);
+    autoHide.HideToTray();
+    QVERIFY(!host.Visible);
+    QVERIFY(!autoHide.Shown());
+    TickFor(autoHide, {0, 200}, milliseconds(6000));
+    QVERIFY(!host.Visible);
+    QVERIFY(host.Moves.empty());
+    autoHide.Show();
+    QVERIFY(host.Visible);
+    QVERIFY(autoHide.Shown());
+    QVERIFY(autoHide.Counting());
   }
 
   void turningASwitchOffShowsTheParkedPanel_data() {

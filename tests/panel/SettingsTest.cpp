@@ -42,8 +42,8 @@ class SettingsTest : public QObject {
 
   std::unique_ptr<test::TTempDir> dir;
   fs::path IniPath() const { return *dir / "Tarnwell.ini"; }
-  TSettings MakeSettings(int workAreaHeight = 740) const {
-    return TSettings(IniPath(), [workAreaHeight] { return workAreaHeight; });
+  TSettings MakeSettings(int workAreaBottom = 740) const {
+    return TSettings(IniPath(), [workAreaBottom] { return workAreaBottom; });
   }
 
  private slots:
@@ -66,11 +66,11 @@ class SettingsTest : public QObject {
     QVERIFY(!fs::exists(IniPath()));
   }
 
-  void topDefaultFollowsTheWorkAreaAtReading() {
-    int workAreaHeight = 600;
-    TSettings settings(IniPath(), [&] { return workAreaHeight; });
+  void topDefaultFollowsTheWorkAreaBottomAtReading() {
+    int workAreaBottom = 600;  // e.g. a 24-pixel top bar over 576 rows
+    TSettings settings(IniPath(), [&] { return workAreaBottom; });
     QCOMPARE(settings.Top(), 300);
-    workAreaHeight = 1000;
+    workAreaBottom = 1000;
     QCOMPARE(settings.Top(), 700);
   }
 
@@ -134,30 +134,49 @@ class SettingsTest : public QObject {
   }
 
   void panelPlacement_data() {
+    QTest::addColumn<QRect>("workArea");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("placedLeft");
     QTest::addColumn<int>("placedTop");
-    // Work area 1024 x 740, panel width 140.
-    QTest::newRow("-100 is the right-hand default") << -100 << 440 << 300 << 884 << 440;
-    QTest::newRow("-99 is a coordinate") << -99 << 440 << 300 << -99 << 440;
-    QTest::newRow("stored left kept") << 0 << 10 << 300 << 0 << 10;
-    QTest::newRow("on the right edge kept") << 1024 << 10 << 300 << 1024 << 10;
-    QTest::newRow("beyond the right edge") << 1025 << 10 << 300 << 884 << 10;
-    QTest::newRow("bottom on the work area's bottom") << 0 << 440 << 300 << 0 << 440;
-    QTest::newRow("bottom below the work area") << 0 << 500 << 300 << 0 << 440;
+    QTest::addColumn<int>("placedHeight");
+    // Panel width 140.
+    const QRect plain(0, 0, 1024, 740);
+    const QRect topBar(0, 24, 1280, 776);   // a 24-pixel bar along the top
+    const QRect sideBar(48, 0, 1232, 800);  // a 48-pixel bar along the left
+    const QRect rightScreen(1280, 0, 1920, 1080);
+    QTest::newRow("-100 is the right-hand default")
+        << plain << -100 << 440 << 300 << 884 << 440 << 300;
+    QTest::newRow("-99 is a coordinate, kept inside")
+        << plain << -99 << 440 << 300 << 0 << 440 << 300;
+    QTest::newRow("stored left kept") << plain << 0 << 10 << 300 << 0 << 10 << 300;
+    QTest::newRow("on the right edge moved in") << plain << 1024 << 10 << 300 << 884 << 10 << 300;
+    QTest::newRow("strip kept by a window manager")
+        << plain << 1010 << 10 << 300 << 884 << 10 << 300;
+    QTest::newRow("bottom on the work area's bottom")
+        << plain << 0 << 440 << 300 << 0 << 440 << 300;
+    QTest::newRow("bottom below the work area") << plain << 0 << 500 << 300 << 0 << 440 << 300;
+    QTest::newRow("taller than the work area") << plain << 0 << 0 << 900 << 0 << 0 << 740;
+    QTest::newRow("top bar: default at the bottom")
+        << topBar << -100 << 500 << 300 << 1140 << 500 << 300;
+    QTest::newRow("top bar: under the bar") << topBar << 0 << 0 << 300 << 0 << 24 << 300;
+    QTest::newRow("side bar: flush with it") << sideBar << 0 << 10 << 300 << 48 << 10 << 300;
+    QTest::newRow("second screen: right edge")
+        << rightScreen << 3200 << 10 << 300 << 3060 << 10 << 300;
   }
   void panelPlacement() {
+    QFETCH(QRect, workArea);
     QFETCH(int, left);
     QFETCH(int, top);
     QFETCH(int, height);
     QFETCH(int, placedLeft);
     QFETCH(int, placedTop);
-    TPanelPlacement placement = PlacePanel(left, top, height, 1024, 740, 140);
+    QFETCH(int, placedHeight);
+    TPanelPlacement placement = PlacePanel(left, top, height, workArea, 140);
     QCOMPARE(placement.Left, placedLeft);
     QCOMPARE(placement.Top, placedTop);
-    QCOMPARE(placement.Height, height);
+    QCOMPARE(placement.Height, placedHeight);
   }
 
   void leftStoredAtClose_data() {
@@ -175,7 +194,7 @@ class SettingsTest : public QObject {
     QFETCH(int, left);
     QFETCH(bool, autoHide);
     QFETCH(int, stored);
-    QCOMPARE(LeftToStore(left, 140, 1024, autoHide), stored);
+    QCOMPARE(LeftToStore(left, 140, QRect(0, 0, 1024, 740), autoHide), stored);
   }
 
   void opacitySelectsTheItemOfItsTens_data() {
