@@ -18,16 +18,16 @@
 
 #include "panel/AboutForm.h"
 #include "panel/ControlGeometry.h"
-#include "widgets/Help.h"
 #include "panel/HintSwitch.h"
 #include "panel/MinimizeForm.h"
-#include "widgets/Pictures.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "panel/Taskbar.h"
 #include "panel/TrackBarForm.h"
 #include "panel/WelcomeForm.h"
-#include "panel/WindowPlacement.h"
+#include "widgets/Help.h"
+#include "widgets/Pictures.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 namespace {
@@ -280,7 +280,10 @@ void TfmMain::FormShow() {
   SelectOpacity(settings.Opacity());
   SelectSkin(settings.Skin());
   const QRect stored(settings.Left(), settings.Top(), width(), settings.Height());
-  const QRect work = ScreenForStoredPanel(stored, stored.x() == kDefaultLeft)->availableGeometry();
+  // The right-hand default belongs to the primary screen.
+  const QScreen* screen =
+      stored.x() == kDefaultLeft ? QGuiApplication::primaryScreen() : ScreenOverlappingMost(stored);
+  const QRect work = screen->availableGeometry();
   const TPanelPlacement place = PlacePanel(stored.x(), stored.y(), stored.height(), work, width());
   setGeometry(place.Left, place.Top, width(), place.Height);
   autoHide_.SetSwitches(settings.AutoHide(), settings.AlwaysOnTop());

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "panel/Settings.h"
-#include "panel/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 

@@ -11,12 +11,11 @@ QScreen* ScreenOf(const QWidget& window) {
   return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
 }
 
-QScreen* ScreenForStoredPanel(const QRect& stored, bool defaultLeft) {
+QScreen* ScreenOverlappingMost(const QRect& rect) {
   QScreen* best = QGuiApplication::primaryScreen();
-  if (defaultLeft) return best;
   qint64 bestOverlap = 0;
   for (QScreen* screen : QGuiApplication::screens()) {
-    const QRect overlap = screen->geometry().intersected(stored);
+    const QRect overlap = screen->geometry().intersected(rect);
     const qint64 area = qint64(overlap.width()) * overlap.height();
     if (area > bestOverlap) {
       best = screen;

@@ -1,6 +1,6 @@
 #pragma once
 // Placing windows: the screen a window stands on, centring on the screen, the screen a
-// stored panel position belongs to, and the value popup's spot above a label kept inside
+// stored position belongs to, and the value popup's spot above a label kept inside
 // the work area.
 #include <QPoint>
 #include <QRect>
@@ -14,10 +14,9 @@ namespace tw {
 // else the primary screen.
 QScreen* ScreenOf(const QWidget& window);
 
-// The screen whose work area a stored panel rectangle is placed in: the screen it overlaps
-// most; the primary screen when it overlaps none (its monitor is gone) or when its left
-// is the right-hand default.
-QScreen* ScreenForStoredPanel(const QRect& stored, bool defaultLeft);
+// The screen a stored window rectangle belongs to: the screen it overlaps most; the
+// primary screen when it overlaps none (its monitor is gone).
+QScreen* ScreenOverlappingMost(const QRect& rect);
 
 // Moves a top-level window so that its frame stands centred in the work area of the
 // screen it is on (the primary screen before it is first shown).
