@@ -7,23 +7,25 @@
 #include "engine/FilterEffect.h"
 #include "engine/GeometryEffects.h"
 #include "engine/OverlayEffects.h"
+#include "engine/ParamTable.h"
 #include "engine/TextEffect.h"
 #include "engine/ToneEffects.h"
 #include "platform/Error.h"
 
 namespace tw {
 
+// Name, Caption, Priority, Proc, Params.
 const std::array<TEffect, EffectCount> Effects{{
-    {.Name = "Rotate", .Caption = "Rotate&Flip", .Priority = 0, .Proc = EffectRotate},
-    {.Name = "BC", .Caption = "Brightness&Contrast", .Priority = 1, .Proc = EffectBC},
-    {.Name = "Color", .Caption = "Adjust Color", .Priority = 2, .Proc = EffectColor},
-    {.Name = "Text", .Caption = "Text", .Priority = 3, .Proc = EffectText},
-    {.Name = "WaterMark", .Caption = "Watermark", .Priority = 4, .Proc = EffectWaterMark},
-    {.Name = "Resize", .Caption = "Resize Image", .Priority = 5, .Proc = EffectResize},
-    {.Name = "Canvas", .Caption = "Resize Canvas", .Priority = 6, .Proc = EffectCanvas},
-    {.Name = "Crop", .Caption = "Crop", .Priority = 7, .Proc = EffectCrop},
-    {.Name = "Shadow", .Caption = "Shadow", .Priority = 8, .Proc = EffectShadow},
-    {.Name = "Filter", .Caption = "Filter&Effects", .Priority = 9, .Proc = EffectFilter},
+    {"Rotate", "Rotate&Flip", 0, EffectRotate, RotateKeys::All},
+    {"BC", "Brightness&Contrast", 1, EffectBC, BCKeys::All},
+    {"Color", "Adjust Color", 2, EffectColor, ColorKeys::All},
+    {"Text", "Text", 3, EffectText, TextKeys::All},
+    {"WaterMark", "Watermark", 4, EffectWaterMark, WaterMarkKeys::All},
+    {"Resize", "Resize Image", 5, EffectResize, ResizeKeys::All},
+    {"Canvas", "Resize Canvas", 6, EffectCanvas, CanvasKeys::All},
+    {"Crop", "Crop", 7, EffectCrop, CropKeys::All},
+    {"Shadow", "Shadow", 8, EffectShadow, ShadowKeys::All},
+    {"Filter", "Filter&Effects", 9, EffectFilter, FilterKeys::All},
 }};
 
 const std::array<TOutFormat, 7> OutFormats{{

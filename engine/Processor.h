@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/EffParams.h"
 #include "engine/ImageEffect.h"
+#include "engine/ParamKey.h"
 
 namespace tw {
 
@@ -26,6 +28,7 @@ struct TEffect {
   std::string_view Caption;  // the name users see
   int Priority;              // default place in the running order
   EffectProc Proc;           // the effect procedure
+  std::span<const TParamKey* const> Params;  // the procedure's keys (ParamTable.h)
 };
 
 // Rotate, BC, Color, Text, WaterMark, Resize, Canvas, Crop, Shadow, Filter, in this order
