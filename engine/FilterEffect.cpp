@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ParamTable.h"
 #include "imageops/Blur.h"
 #include "imageops/Filters.h"
 #include "imageops/ImageView.h"
@@ -9,19 +10,40 @@
 
 namespace tw {
 
+namespace {
+
+struct TFilterParams {
+  int Blur, Sharpen;
+  bool Grayscale, Negative, BumpMap;
+  TColor BumpCol;
+  bool Emboss, Mosaic;
+  int MosaicSize;
+};
+
+TFilterParams ReadFilterParams(const TEffParams& params) {
+  namespace key = FilterKeys;
+  return {key::Blur.ReadInt(params),       key::Sharpen.ReadInt(params),
+          key::Grayscale.ReadBool(params), key::Negative.ReadBool(params),
+          key::BumpMap.ReadBool(params),   key::BumpCol.ReadInt(params),
+          key::Emboss.ReadBool(params),    key::Mosaic.ReadBool(params),
+          key::MosaicSize.ReadInt(params)};
+}
+
+}  // namespace
+
 void EffectFilter(TVectorView& view, const TEffParams& params) {
+  const TFilterParams p = ReadFilterParams(params);
   const int hw = view.Bitmap().Width() / 2;
   const int hh = view.Bitmap().Height() / 2;
   const int reach = std::max(hw, hh);
   TPixelProcessor& proc = view.Proc();
-  if (int blur = params.GetInt("Blur", 0); blur > 0) Blur(proc, blur / 5.0);
-  if (int sharpen = params.GetInt("Sharpen", 0); sharpen > 0) Sharpen(proc, sharpen, 4);
-  if (params.GetBool("Grayscale", false)) ConvertToGray(proc);
-  if (params.GetBool("Negative", false)) Negative(proc);
-  if (params.GetBool("Bumpmap", false))
-    BumpMapping(proc, hw, hh, reach, reach, 0, ColorToRGBTriple(params.GetInt("BumpCol", 0)));
-  if (params.GetBool("Emboss", false)) Emboss(view);
-  if (params.GetBool("Mosaic", false)) Mosaic(view, params.GetInt("MosaicSize", 0));
+  if (p.Blur > 0) Blur(proc, p.Blur / 5.0);
+  if (p.Sharpen > 0) Sharpen(proc, p.Sharpen, 4);
+  if (p.Grayscale) ConvertToGray(proc);
+  if (p.Negative) Negative(proc);
+  if (p.BumpMap) BumpMapping(proc, hw, hh, reach, reach, 0, ColorToRGBTriple(p.BumpCol));
+  if (p.Emboss) Emboss(view);
+  if (p.Mosaic) Mosaic(view, p.MosaicSize);
 }
 
 }  // namespace tw

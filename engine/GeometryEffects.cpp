@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ParamTable.h"
 #include "imageops/Canvas.h"
 #include "imageops/Geometry.h"
 #include "imageops/ImageView.h"
@@ -23,30 +24,76 @@ TResampleFilter FilterFromCode(int code) {
   return known ? static_cast<TResampleFilter>(code) : TResampleFilter::rfNone;
 }
 
-bool IsExactlyTrue(const TEffParams& params, std::string_view key) {
-  return params.GetStr(key, "") == "True";
+struct TRotateParams {
+  bool Rotate, HFlip, VFlip;
+  int Angle;
+};
+
+TRotateParams ReadRotateParams(const TEffParams& params) {
+  namespace key = RotateKeys;
+  return {key::Rotate.ReadBool(params), key::HFlip.ReadBool(params), key::VFlip.ReadBool(params),
+          key::Angle.ReadInt(params)};
+}
+
+struct TResizeParams {
+  int Width, Height;
+  bool KeepRatio, AutoCrop;
+  TResampleFilter Filter;
+};
+
+TResizeParams ReadResizeParams(const TEffParams& params) {
+  namespace key = ResizeKeys;
+  return {key::Width.ReadInt(params), key::Height.ReadInt(params), key::KeepRatio.ReadBool(params),
+          key::AutoCrop.ReadBool(params), FilterFromCode(key::Filter.ReadInt(params))};
+}
+
+struct TCanvasParams {
+  bool Relative, Percent;
+  int Width, Height;
+  TColor Color;
+};
+
+TCanvasParams ReadCanvasParams(const TEffParams& params) {
+  namespace key = CanvasKeys;
+  return {key::Relative.ReadBool(params), key::Unit.ReadText(params) == key::PercentUnit,
+          key::Width.ReadInt(params), key::Height.ReadInt(params), key::Color.ReadInt(params)};
+}
+
+struct TCropParams {
+  bool Relative;
+  int X1, Y1, X2, Y2, Width, Height, XOffset, YOffset;
+};
+
+TCropParams ReadCropParams(const TEffParams& params) {
+  namespace key = CropKeys;
+  return {
+      key::Relative.ReadBool(params), key::X1.ReadInt(params),      key::Y1.ReadInt(params),
+      key::X2.ReadInt(params),        key::Y2.ReadInt(params),      key::Width.ReadInt(params),
+      key::Height.ReadInt(params),    key::XOffset.ReadInt(params), key::YOffset.ReadInt(params)};
 }
 
 }  // namespace
 
 void EffectRotate(TVectorView& view, const TEffParams& params) {
+  const TRotateParams p = ReadRotateParams(params);
   TPixelProcessor& proc = view.Proc();
   // The operation turns counter-clockwise; users give clockwise angles.
-  if (IsExactlyTrue(params, "Rotate")) RotateImage(proc, -params.GetInt("Angle", 0), true, -1);
-  if (IsExactlyTrue(params, "HFlip")) Flip(proc, 0);
-  if (IsExactlyTrue(params, "VFlip")) Flip(proc, 1);
+  if (p.Rotate) RotateImage(proc, -p.Angle, true, -1);
+  if (p.HFlip) Flip(proc, 0);
+  if (p.VFlip) Flip(proc, 1);
 }
 
 void EffectResize(TVectorView& view, const TEffParams& params) {
+  const TResizeParams p = ReadResizeParams(params);
   TPixelProcessor& proc = view.Proc();
-  const int w = params.GetInt("Width", 0);
-  const int h = params.GetInt("Height", 0);
-  const TResampleFilter filter = FilterFromCode(params.GetInt("Filter", 0));
+  const int w = p.Width;
+  const int h = p.Height;
+  const TResampleFilter filter = p.Filter;
   const double cw = view.Bitmap().Width();
   const double ch = view.Bitmap().Height();
-  if (!params.GetBool("KeepRatio", false)) {
+  if (!p.KeepRatio) {
     Resample(proc, w, h, filter);
-  } else if (!params.GetBool("AutoCrop", false)) {
+  } else if (!p.AutoCrop) {
     if (cw > ch) {
       int fitHeight = RoundToInt(ch * w / cw);
       if (h >= fitHeight)
@@ -74,37 +121,33 @@ void EffectResize(TVectorView& view, const TEffParams& params) {
 }
 
 void EffectCanvas(TVectorView& view, const TEffParams& params) {
+  const TCanvasParams p = ReadCanvasParams(params);
   const int cw = view.Bitmap().Width();
   const int ch = view.Bitmap().Height();
-  const int w = params.GetInt("Width", 0);
-  const int h = params.GetInt("Height", 0);
-  const bool relative = params.GetBool("Relative", false);
   int nw, nh;
-  if (params.GetStr("Unit", "") == "Percent") {
-    double base = relative ? 1.0 : 0.0;
-    nw = RoundToInt(double(cw) * w / 100 + base * cw);
-    nh = RoundToInt(double(ch) * h / 100 + base * ch);
+  if (p.Percent) {
+    double base = p.Relative ? 1.0 : 0.0;
+    nw = RoundToInt(double(cw) * p.Width / 100 + base * cw);
+    nh = RoundToInt(double(ch) * p.Height / 100 + base * ch);
   } else {
-    nw = relative ? cw + w : w;
-    nh = relative ? ch + h : h;
+    nw = p.Relative ? cw + p.Width : p.Width;
+    nh = p.Relative ? ch + p.Height : p.Height;
   }
-  SetBackground(view.Proc(), params.GetInt("Color", 0));
+  SetBackground(view.Proc(), p.Color);
   ImageResize(view.Proc(), nw, nh, 1, 1);
 }
 
 void EffectCrop(TVectorView& view, const TEffParams& params) {
+  const TCropParams p = ReadCropParams(params);
   const int cw = view.Bitmap().Width();
   const int ch = view.Bitmap().Height();
-  if (params.GetBool("Relative", false)) {
-    CropImage(view.Proc(), params.GetInt("X1", 0), params.GetInt("Y1", 0),
-              cw - 1 - params.GetInt("X2", 0), ch - 1 - params.GetInt("Y2", 0));
+  if (p.Relative) {
+    CropImage(view.Proc(), p.X1, p.Y1, cw - 1 - p.X2, ch - 1 - p.Y2);
     return;
   }
-  const int w = params.GetInt("Width", 0);
-  const int h = params.GetInt("Height", 0);
-  const int x1 = (cw - w) / 2 + params.GetInt("XOffset", 0);
-  const int y1 = (ch - h) / 2 + params.GetInt("YOffset", 0);
-  CropImage(view.Proc(), x1, y1, x1 + w - 1, y1 + h - 1);
+  const int x1 = (cw - p.Width) / 2 + p.XOffset;
+  const int y1 = (ch - p.Height) / 2 + p.YOffset;
+  CropImage(view.Proc(), x1, y1, x1 + p.Width - 1, y1 + p.Height - 1);
 }
 
 }  // namespace tw

@@ -1,5 +1,6 @@
 #include "engine/OverlayEffects.h"
 
+#include "engine/ParamTable.h"
 #include "engine/Placement.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/Canvas.h"
@@ -21,20 +22,46 @@ TImageBitmap LoadWatermark(const std::string& path) {
   return image;
 }
 
+struct TWaterMarkParams {
+  std::string ImageFile;
+  bool Shadow;
+  int Opacity;
+  std::string Position;
+  int XOffset, YOffset;
+};
+
+TWaterMarkParams ReadWaterMarkParams(const TEffParams& params) {
+  namespace key = WaterMarkKeys;
+  return {key::ImageFile.ReadText(params), key::Shadow.ReadBool(params),
+          key::Opacity.ReadInt(params),    key::Position.ReadText(params),
+          key::XOffset.ReadInt(params),    key::YOffset.ReadInt(params)};
+}
+
+struct TShadowParams {
+  int Radius, XOffset, YOffset;
+  TColor ShadowCol, BckCol;
+};
+
+TShadowParams ReadShadowParams(const TEffParams& params) {
+  namespace key = ShadowKeys;
+  return {key::Radius.ReadInt(params), key::XOffset.ReadInt(params), key::YOffset.ReadInt(params),
+          key::ShadowCol.ReadInt(params), key::BckCol.ReadInt(params)};
+}
+
 }  // namespace
 
 void EffectWaterMark(TVectorView& view, const TEffParams& params) {
+  const TWaterMarkParams p = ReadWaterMarkParams(params);
   const int iw = view.Bitmap().Width();
   const int ih = view.Bitmap().Height();
-  TImageBitmap watermark = LoadWatermark(params.GetStr("ImageFile", ""));
+  TImageBitmap watermark = LoadWatermark(p.ImageFile);
   const int layer = view.AddLayer();
   view.Layers()[layer].Image = std::move(watermark);
-  if (params.GetBool("Shadow", false)) AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
+  if (p.Shadow) AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
   TImageLayer& upper = view.Layers()[layer];
-  upper.Transparency = OpacityToTransparency(params.GetInt("Opacity", 0));
-  if (auto place =
-          PlaceBox(params.GetStr("Position", ""), iw, ih, upper.Image.Width(), upper.Image.Height(),
-                   params.GetInt("XOffset", 0), params.GetInt("YOffset", 0))) {
+  upper.Transparency = OpacityToTransparency(p.Opacity);
+  if (auto place = PlaceBox(p.Position, iw, ih, upper.Image.Width(), upper.Image.Height(),
+                            p.XOffset, p.YOffset)) {
     upper.X = place->Left;
     upper.Y = place->Top;
   }
@@ -42,9 +69,9 @@ void EffectWaterMark(TVectorView& view, const TEffParams& params) {
 }
 
 void EffectShadow(TVectorView& view, const TEffParams& params) {
-  SetBackground(view.Proc(), params.GetInt("BckCol", 0));
-  AddSoftShadow(view.Proc(), params.GetInt("Radius", 0), params.GetInt("XOffset", 0),
-                params.GetInt("YOffset", 0), true, params.GetInt("ShadowCol", 0));
+  const TShadowParams p = ReadShadowParams(params);
+  SetBackground(view.Proc(), p.BckCol);
+  AddSoftShadow(view.Proc(), p.Radius, p.XOffset, p.YOffset, true, p.ShadowCol);
 }
 
 }  // namespace tw

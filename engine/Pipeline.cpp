@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/FileNames.h"
+#include "engine/ParamTable.h"
 #include "engine/Processor.h"
 #include "engine/SaveOptions.h"
 #include "imageio/ImageLoader.h"
@@ -22,8 +23,6 @@ namespace tw {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view SrcFolderToken = "<SrcFolder>";
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -88,21 +87,33 @@ class TTempName {
   std::string path_;
 };
 
-// True when the Rotate procedure asks for a turn the lossless transforms cannot make (an
-// angle other than 0, 90, 180 and 270): such a file takes the full road instead of being
-// left unturned.
-bool NeedsFreeRotation(const TEffParams& rotate) {
-  int angle = rotate.GetInt("Angle", 0);
-  return rotate.GetBool("Rotate", false) && angle != 0 && angle != 90 && angle != 180 &&
-         angle != 270;
+// The Rotate procedure as the lossless road reads it: its flags with GetBool, so "true"
+// in any letter case counts here while the effect wants "True" exactly.
+struct TLosslessTurn {
+  bool Rotate, HFlip, VFlip;
+  int Angle;
+};
+
+TLosslessTurn ReadLosslessTurn(const TEffParams& params) {
+  namespace key = RotateKeys;
+  return {key::Rotate.ReadBoolBy(TBoolRule::GetBool, params),
+          key::HFlip.ReadBoolBy(TBoolRule::GetBool, params),
+          key::VFlip.ReadBoolBy(TBoolRule::GetBool, params), key::Angle.ReadInt(params)};
 }
 
-// The transform codes the Rotate procedure asks for, in the order rotation, horizontal
-// mirror, vertical mirror.
-std::vector<int> LosslessSteps(const TEffParams& rotate) {
+// True when the turn is one the lossless transforms cannot make (an angle other than 0,
+// 90, 180 and 270): such a file takes the full road instead of being left unturned.
+bool NeedsFreeRotation(const TLosslessTurn& turn) {
+  return turn.Rotate && turn.Angle != 0 && turn.Angle != 90 && turn.Angle != 180 &&
+         turn.Angle != 270;
+}
+
+// The transform codes of the turn, in the order rotation, horizontal mirror, vertical
+// mirror.
+std::vector<int> LosslessSteps(const TLosslessTurn& turn) {
   std::vector<int> steps;
-  if (rotate.GetBool("Rotate", false)) {
-    switch (rotate.GetInt("Angle", 0)) {
+  if (turn.Rotate) {
+    switch (turn.Angle) {
       case 90:
         steps.push_back(6);
         break;
@@ -116,8 +127,8 @@ std::vector<int> LosslessSteps(const TEffParams& rotate) {
         break;
     }
   }
-  if (rotate.GetBool("HFlip", false)) steps.push_back(2);
-  if (rotate.GetBool("VFlip", false)) steps.push_back(3);
+  if (turn.HFlip) steps.push_back(2);
+  if (turn.VFlip) steps.push_back(3);
   return steps;
 }
 
@@ -162,9 +173,10 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   const TImageProc& rotate = *Procs.FindByName("Rotate");
   bool onlyRotate = std::ranges::all_of(
       Procs.Items, [&](const TImageProc& p) { return &p == &rotate ? p.Enabled : !p.Enabled; });
-  if (onlyRotate && !Rename && !NeedsFreeRotation(rotate.Params) &&
+  const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
+  if (onlyRotate && !Rename && !NeedsFreeRotation(turn) &&
       IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination)))
-    return {TransformLosslessly(source, destination, LosslessSteps(rotate.Params)), destination};
+    return {TransformLosslessly(source, destination, LosslessSteps(turn)), destination};
 
   TVectorView view;
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline

@@ -3,27 +3,30 @@
 #include <array>
 #include <cmath>
 
+#include "engine/ParamTable.h"
+
 namespace tw {
 
 namespace {
 
 enum class TAnchor { Start, Middle, End };
 
-struct TPosition {
-  std::string_view Name;
+struct TAnchors {
   TAnchor Horizontal, Vertical;
 };
 
-constexpr std::array<TPosition, 9> Positions{{
-    {"Top Left", TAnchor::Start, TAnchor::Start},
-    {"Top Center", TAnchor::Middle, TAnchor::Start},
-    {"Top Right", TAnchor::End, TAnchor::Start},
-    {"Left", TAnchor::Start, TAnchor::Middle},
-    {"Center", TAnchor::Middle, TAnchor::Middle},
-    {"Right", TAnchor::End, TAnchor::Middle},
-    {"Bottom Left", TAnchor::Start, TAnchor::End},
-    {"Bottom Center", TAnchor::Middle, TAnchor::End},
-    {"Bottom Right", TAnchor::End, TAnchor::End},
+// The anchors of each placement name, in the order of PositionChoices: Center, Top Left,
+// Top Center, Top Right, Left, Right, Bottom Left, Bottom Center, Bottom Right.
+constexpr std::array<TAnchors, PositionChoices.size()> PositionAnchors{{
+    {TAnchor::Middle, TAnchor::Middle},
+    {TAnchor::Start, TAnchor::Start},
+    {TAnchor::Middle, TAnchor::Start},
+    {TAnchor::End, TAnchor::Start},
+    {TAnchor::Start, TAnchor::Middle},
+    {TAnchor::End, TAnchor::Middle},
+    {TAnchor::Start, TAnchor::End},
+    {TAnchor::Middle, TAnchor::End},
+    {TAnchor::End, TAnchor::End},
 }};
 
 int Edge(TAnchor anchor, int outer, int inner, int offset) {
@@ -42,10 +45,10 @@ int Edge(TAnchor anchor, int outer, int inner, int offset) {
 
 std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
                                    int boxWidth, int boxHeight, int xOffset, int yOffset) {
-  for (const TPosition& p : Positions)
-    if (p.Name == position)
-      return TPlacement{Edge(p.Horizontal, pictureWidth, boxWidth, xOffset),
-                        Edge(p.Vertical, pictureHeight, boxHeight, yOffset)};
+  for (std::size_t i = 0; i < PositionChoices.size(); ++i)
+    if (PositionChoices[i].Value == position)
+      return TPlacement{Edge(PositionAnchors[i].Horizontal, pictureWidth, boxWidth, xOffset),
+                        Edge(PositionAnchors[i].Vertical, pictureHeight, boxHeight, yOffset)};
   return std::nullopt;
 }
 

@@ -11,8 +11,7 @@ struct TPlacement {
   friend bool operator==(const TPlacement&, const TPlacement&) = default;
 };
 
-// The box's top-left corner for one of "Top Left", "Top Center", "Top Right", "Left",
-// "Center", "Right", "Bottom Left", "Bottom Center", "Bottom Right" (matched exactly);
+// The box's top-left corner for one of the nine PositionChoices (matched exactly);
 // nullopt for any other text, which leaves the box where it starts and the offsets unused.
 std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
                                    int boxWidth, int boxHeight, int xOffset, int yOffset);

@@ -131,63 +131,63 @@ std::vector<const TImageProc*> RunningOrder(const TImageProcs& procs) {
   return order;
 }
 
-void TProcessor::Enable(std::string_view proc) {
-  Procs.FindByName(proc)->Enabled = true;
+TEffParams& TProcessor::Enable(std::string_view proc) {
+  TImageProc& enabled = *Procs.FindByName(proc);
+  enabled.Enabled = true;
+  return enabled.Params;
 }
 
 void TProcessor::SetRotate(int angle) {
-  Enable("Rotate");
-  Procs.SetParamBool("Rotate", "Rotate", true);
-  Procs.SetParamFloat("Rotate", "Angle", angle);
+  TEffParams& params = Enable("Rotate");
+  RotateKeys::Rotate.WriteBool(params, true);
+  RotateKeys::Angle.WriteInt(params, angle);
   AskOverwrite = false;
 }
 
 void TProcessor::SetFlip(bool horizontal, bool vertical) {
-  Enable("Rotate");
-  Procs.SetParamBool("Rotate", "HFlip", horizontal);
-  Procs.SetParamBool("Rotate", "VFlip", vertical);
+  TEffParams& params = Enable("Rotate");
+  RotateKeys::HFlip.WriteBool(params, horizontal);
+  RotateKeys::VFlip.WriteBool(params, vertical);
   AskOverwrite = false;
 }
 
 void TProcessor::SetAutoLevel() {
-  Enable("BC");
-  Procs.SetParamBool("BC", "AutoLevel", true);
+  BCKeys::AutoLevel.WriteBool(Enable("BC"), true);
   AskOverwrite = false;
 }
 
 void TProcessor::SetAutoContrast() {
-  Enable("BC");
-  Procs.SetParamBool("BC", "AutoContrast", true);
+  BCKeys::AutoContrast.WriteBool(Enable("BC"), true);
   AskOverwrite = false;
 }
 
 void TProcessor::SetBC(int brightness, int contrast) {
-  Enable("BC");
-  Procs.SetParamFloat("BC", "Brightness", brightness);
-  Procs.SetParamFloat("BC", "Contrast", contrast);
+  TEffParams& params = Enable("BC");
+  BCKeys::Brightness.WriteInt(params, brightness);
+  BCKeys::Contrast.WriteInt(params, contrast);
 }
 
 void TProcessor::SetHSL(int hue, int saturation, int lightness) {
-  Enable("Color");
-  Procs.SetParamFloat("Color", "Hue", hue);
-  Procs.SetParamFloat("Color", "Saturation", saturation);
-  Procs.SetParamFloat("Color", "Lightness", lightness);
+  TEffParams& params = Enable("Color");
+  ColorKeys::Hue.WriteInt(params, hue);
+  ColorKeys::Saturation.WriteInt(params, saturation);
+  ColorKeys::Lightness.WriteInt(params, lightness);
 }
 
 void TProcessor::SetRGB(int red, int green, int blue) {
-  Enable("Color");
-  Procs.SetParamFloat("Color", "Red", red);
-  Procs.SetParamFloat("Color", "Green", green);
-  Procs.SetParamFloat("Color", "Blue", blue);
+  TEffParams& params = Enable("Color");
+  ColorKeys::Red.WriteInt(params, red);
+  ColorKeys::Green.WriteInt(params, green);
+  ColorKeys::Blue.WriteInt(params, blue);
 }
 
 void TProcessor::SetResize(int width, int height, bool keepRatio, bool autoCrop) {
-  Enable("Resize");
-  Procs.SetParamFloat("Resize", "Width", width);
-  Procs.SetParamFloat("Resize", "Height", height);
-  Procs.SetParamBool("Resize", "KeepRatio", keepRatio);
-  Procs.SetParamBool("Resize", "AutoCrop", autoCrop);
-  Procs.SetParamFloat("Resize", "Filter", 5);
+  TEffParams& params = Enable("Resize");
+  ResizeKeys::Width.WriteInt(params, width);
+  ResizeKeys::Height.WriteInt(params, height);
+  ResizeKeys::KeepRatio.WriteBool(params, keepRatio);
+  ResizeKeys::AutoCrop.WriteBool(params, autoCrop);
+  ResizeKeys::Filter.WriteInt(params, ResizeKeys::SetterFilter);
 }
 
 }  // namespace tw

@@ -16,7 +16,7 @@
 
 #include "engine/EffParams.h"
 #include "engine/ImageEffect.h"
-#include "engine/ParamKey.h"
+#include "engine/ParamTable.h"
 
 namespace tw {
 
@@ -120,12 +120,13 @@ class TProcessor {
  public:
   TImageProcs Procs;
   std::string Description;
-  int SaveFormat = 0;  // row of OutFormats; a preset may hold any value
-  std::string OutFolder = "<SrcFolder>";
+  int SaveFormat =
+      GeneralKeys::SaveFormat.DefaultInt();  // row of OutFormats; a preset may hold any value
+  std::string OutFolder{GeneralKeys::OutFolder.EffectDefault};
   std::string RenFilename;
-  bool Rename = false;
-  bool AskOverwrite = true;
-  bool KeepDateTime = true;
+  bool Rename = GeneralKeys::Rename.DefaultBool();
+  bool AskOverwrite = GeneralKeys::AskOverwrite.DefaultBool();
+  bool KeepDateTime = GeneralKeys::KeepDateTime.DefaultBool();
   std::uint8_t OutputAction = OutputCopy;
   TEffParams JPEGSettings;
   TEffParams JP2KSettings;
@@ -142,6 +143,10 @@ class TProcessor {
   // written stay) and throws TError when the file system refuses.
   void LoadPreset(const std::filesystem::path& path);
   void SavePreset(const std::filesystem::path& path) const;
+  // Sets one value as section and key of a preset file would hold it, checked against
+  // the parameter table first (the command line's --set). Throws TError naming the
+  // section or key and what is valid, and then changes nothing.
+  void SetPresetValue(std::string_view section, std::string_view key, std::string_view value);
 
   // One-procedure setters of the built-in boxes: each enables one procedure and writes
   // its parameters. Angles are clockwise (270 turns left).
@@ -170,7 +175,8 @@ class TProcessor {
   bool operator==(const TProcessor&) const = default;
 
  private:
-  void Enable(std::string_view proc);
+  // Switches the procedure on and returns its parameters.
+  TEffParams& Enable(std::string_view proc);
 };
 
 }  // namespace tw

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "engine/ParamTable.h"
 #include "imageops/Color.h"
 
 namespace tw {
@@ -20,53 +20,48 @@ std::string ToLower(std::string_view text) {
   return lower;
 }
 
-// The TIFSettings keywords, matched exactly (letter case significant).
-std::optional<TTiffCompression> TiffCompressionKeyword(const std::string& text) {
-  static const std::array<std::pair<const char*, TTiffCompression>, 5> keywords{{
-      {"Uncompressed", TTiffCompression::None},
-      {"JPEG", TTiffCompression::Jpeg},
-      {"LZW", TTiffCompression::Lzw},
-      {"Huffman", TTiffCompression::CcittHuffman},
-      {"RLE", TTiffCompression::PackBits},
-  }};
-  for (const auto& [keyword, compression] : keywords)
-    if (text == keyword) return compression;
-  return std::nullopt;
-}
+// The compression of each TIFSettings keyword, in the order of the key's choices.
+constexpr std::array<TTiffCompression, TiffOptionKeys::CompressionChoices.size()> TiffCompressions{
+    TTiffCompression::None, TTiffCompression::Jpeg, TTiffCompression::Lzw,
+    TTiffCompression::CcittHuffman, TTiffCompression::PackBits};
 
 void ApplyJpeg(TIOParams& io, const TEffParams& set) {
-  io.JpegQuality = set.GetInt("Quality", 80);
-  io.JpegProgressive = set.GetBool("Progressive", false);
-  io.JpegOptimizeHuffman = set.GetBool("Huffman", false);
-  io.JpegKeepExif = set.GetBool("KeepEXIF", true);
-  io.JpegSmoothing = set.GetInt("Smooth", 0);
+  namespace key = JpegOptionKeys;
+  io.JpegQuality = key::Quality.ReadInt(set);
+  io.JpegProgressive = key::Progressive.ReadBool(set);
+  io.JpegOptimizeHuffman = key::Huffman.ReadBool(set);
+  io.JpegKeepExif = key::KeepEXIF.ReadBool(set);
+  io.JpegSmoothing = key::Smooth.ReadInt(set);
 }
 
+// A keyword other than the listed ones (matched exactly) keeps the loaded compression.
 void ApplyTiff(TIOParams& io, const TEffParams& set) {
-  if (auto compression = TiffCompressionKeyword(set.GetStr("Compression", "Uncompressed")))
-    io.TiffCompression = *compression;
-  io.TiffJpegQuality = set.GetInt("JPEGQuality", 80);
+  namespace key = TiffOptionKeys;
+  int keyword = key::Compression.ChoiceIndex(key::Compression.ReadText(set));
+  if (keyword >= 0) io.TiffCompression = TiffCompressions[keyword];
+  io.TiffJpegQuality = key::JPEGQuality.ReadInt(set);
 }
 
 void ApplyGif(TIOParams& io, const TEffParams& set) {
-  io.GifInterlaced = set.GetBool("Interlaced", false);
+  io.GifInterlaced = GifOptionKeys::Interlaced.ReadBool(set);
   io.SamplesPerPixel = 1;
-  io.BitsPerSample = set.GetInt("ColorBit", 8);
+  io.BitsPerSample = GifOptionKeys::ColorBit.ReadInt(set);
 }
 
 // BMP and PCX: 24 gives 3 x 8, 8 gives 1 x 8, 4 gives 1 x 4, 1 gives 1 x 1.
 void ApplyPaletteFormat(TIOParams& io, const TEffParams& set, int& compression) {
-  compression = set.GetInt("Compression", 0);
-  const int colorBit = set.GetInt("ColorBit", 24);
+  compression = PaletteOptionKeys::Compression.ReadInt(set);
+  const int colorBit = PaletteOptionKeys::ColorBit.ReadInt(set);
   io.SamplesPerPixel = colorBit > 8 ? 3 : 1;
   io.BitsPerSample = colorBit / io.SamplesPerPixel;
 }
 
 void ApplyPng(TIOParams& io, const TEffParams& set) {
-  io.PngCompression = set.GetInt("Compression", 7);
-  io.PngFilter = set.GetInt("Filter", 0);
-  io.PngInterlaced = set.GetBool("Interlaced", false);
-  const TRGBTriple background = ColorToRGBTriple(set.GetInt("BckCol", clWhite));
+  namespace key = PngOptionKeys;
+  io.PngCompression = key::Compression.ReadInt(set);
+  io.PngFilter = key::Filter.ReadInt(set);
+  io.PngInterlaced = key::Interlaced.ReadBool(set);
+  const TRGBTriple background = ColorToRGBTriple(key::BckCol.ReadInt(set));
   io.PngBackground = TRgb8{background.r, background.g, background.b};
 }
 

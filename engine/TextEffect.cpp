@@ -1,6 +1,6 @@
 #include "engine/TextEffect.h"
 
-#include "engine/CommaText.h"
+#include "engine/ParamTable.h"
 #include "engine/Placement.h"
 #include "imageops/ImageView.h"
 #include "imageops/Text.h"
@@ -8,8 +8,6 @@
 namespace tw {
 
 namespace {
-
-constexpr std::size_t MaxFontNameLength = 31;
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -20,25 +18,48 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+struct TTextParams {
+  std::vector<std::string> Lines;
+  std::string FontName;
+  int FontSize;
+  TColor FontColor;
+  int Alignment, Opacity;
+  bool Shadow;
+  int Width, Height;
+  std::string Position;
+  int XOffset, YOffset;
+};
+
+TTextParams ReadTextParams(const TEffParams& params) {
+  namespace key = TextKeys;
+  return {
+      key::Text.ReadLines(params),    key::FontName.ReadText(params).substr(0, key::FontNameLength),
+      key::FontSize.ReadInt(params),  key::FontColor.ReadInt(params),
+      key::Alignment.ReadInt(params), key::Opacity.ReadInt(params),
+      key::Shadow.ReadBool(params),   key::Width.ReadInt(params),
+      key::Height.ReadInt(params),    key::Position.ReadText(params),
+      key::XOffset.ReadInt(params),   key::YOffset.ReadInt(params)};
+}
+
 }  // namespace
 
 void EffectText(TVectorView& view, const TEffParams& params) {
+  TTextParams p = ReadTextParams(params);
   TTextObject text;
-  text.FontName = params.GetStr("FontName", "").substr(0, MaxFontNameLength);
-  text.FontHeight = params.GetInt("FontSize", 0);
-  text.PenColor = params.GetInt("FontColor", 0);
-  text.Transparency = OpacityToTransparency(params.GetInt("Opacity", 0));
-  text.Alignment = params.GetInt("Alignment", 0);
-  text.SoftShadow = params.GetBool("Shadow", false);
-  text.Width = params.GetInt("Width", 0);
-  text.Height = params.GetInt("Height", 0);
-  if (auto place = PlaceBox(params.GetStr("Position", ""), view.Bitmap().Width(),
-                            view.Bitmap().Height(), text.Width, text.Height,
-                            params.GetInt("XOffset", 0), params.GetInt("YOffset", 0))) {
+  text.FontName = std::move(p.FontName);
+  text.FontHeight = p.FontSize;
+  text.PenColor = p.FontColor;
+  text.Transparency = OpacityToTransparency(p.Opacity);
+  text.Alignment = p.Alignment;
+  text.SoftShadow = p.Shadow;
+  text.Width = p.Width;
+  text.Height = p.Height;
+  if (auto place = PlaceBox(p.Position, view.Bitmap().Width(), view.Bitmap().Height(), p.Width,
+                            p.Height, p.XOffset, p.YOffset)) {
     text.Left = place->Left;
     text.Top = place->Top;
   }
-  text.Text = JoinLines(DecodeCommaText(params.GetStr("Text", "")));
+  text.Text = JoinLines(p.Lines);
   view.Objects.push_back(std::move(text));
   DrawVectorObjects(view);
 }
