@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "engine/Processor.h"
 #include "imageops/Parallel.h"
 #include "platform/Error.h"
-#include "platform/IniFile.h"
 
 namespace tw::cli {
 
@@ -19,67 +19,42 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<TProcessor> QuickProcessor(const std::string& operation) {
-  auto processor = std::make_unique<TProcessor>();
+TProcessor QuickProcessor(const std::string& operation) {
+  TProcessor processor;
   if (operation == "rotate-left")
-    processor->SetRotate(270);
+    processor.SetRotate(270);
   else if (operation == "rotate-right")
-    processor->SetRotate(90);
+    processor.SetRotate(90);
   else if (operation == "rotate-180")
-    processor->SetRotate(180);
+    processor.SetRotate(180);
   else if (operation == "flip-h")
-    processor->SetFlip(true, false);
+    processor.SetFlip(true, false);
   else if (operation == "flip-v")
-    processor->SetFlip(false, true);
+    processor.SetFlip(false, true);
   else if (operation == "auto-level")
-    processor->SetAutoLevel();
+    processor.SetAutoLevel();
   else if (operation == "auto-contrast")
-    processor->SetAutoContrast();
+    processor.SetAutoContrast();
   else
     throw TError("unknown operation " + operation);
   return processor;
 }
 
-// The recipe as a preset file, with the --set values written into it exactly as they
-// would stand in a preset, so they are read by the same rules.
-class TRecipe {
- public:
-  explicit TRecipe(const TCommandLine& line) {
-    std::unique_ptr<TProcessor> base;
-    if (!line.PresetPath.empty()) {
-      if (!fs::is_regular_file(line.PresetPath))
-        throw TError("preset file " + line.PresetPath + " does not exist");
-      base = std::make_unique<TProcessor>();
-      base->LoadPreset(line.PresetPath);
-    } else {
-      base = QuickProcessor(line.Operation);
-    }
-    std::string folder = (fs::temp_directory_path() / "tarnwell-cli-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) throw TError("cannot create a temporary folder");
-    folder_ = folder;
-    presetPath_ = folder_ / "recipe.bps";
-    base->SavePreset(presetPath_);
-    TIniFile preset(presetPath_);
-    for (const TSetting& setting : line.Settings)
-      preset.WriteString(setting.Section, setting.Key, setting.Value);
+// The recipe every job copies: the preset or the quick operation, with the --set values
+// applied in order, each checked against the parameter table.
+TProcessor Recipe(const TCommandLine& line) {
+  TProcessor recipe;
+  if (!line.PresetPath.empty()) {
+    if (!fs::is_regular_file(line.PresetPath))
+      throw TError("preset file " + line.PresetPath + " does not exist");
+    recipe.LoadPreset(line.PresetPath);
+  } else {
+    recipe = QuickProcessor(line.Operation);
   }
-  ~TRecipe() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  TRecipe(const TRecipe&) = delete;
-  TRecipe& operator=(const TRecipe&) = delete;
-
-  std::unique_ptr<TProcessor> NewProcessor() const {
-    auto processor = std::make_unique<TProcessor>();
-    processor->LoadPreset(presetPath_);
-    return processor;
-  }
-
- private:
-  fs::path folder_;
-  fs::path presetPath_;
-};
+  for (const TSetting& setting : line.Settings)
+    recipe.SetPresetValue(setting.Section, setting.Key, setting.Value);
+  return recipe;
+}
 
 // The overwrite question shared by all jobs: one question at a time, and "to all"
 // answers hold for every job.
@@ -147,7 +122,7 @@ class TOrderedErrors {
 }  // namespace
 
 int RunBatch(const TCommandLine& line) {
-  TRecipe recipe(line);
+  const TProcessor recipe = Recipe(line);
   TSharedQuestion question(EffectiveMode(line));
   TProgressLine progress(static_cast<int>(line.Files.size()), !line.Quiet);
   TOrderedErrors errors(line.Files.size(), progress);
@@ -158,7 +133,7 @@ int RunBatch(const TCommandLine& line) {
     // With several files at once, each file's operations stay on its own thread.
     std::optional<TSingleThreadScope> serial;
     if (jobs > 1) serial.emplace();
-    std::unique_ptr<TProcessor> processor = recipe.NewProcessor();
+    auto processor = std::make_unique<TProcessor>(recipe);
     processor->OverwriteQuestion.Ask = [&](const std::string& q) { return question.Ask(q); };
     for (std::size_t i; (i = next.fetch_add(1)) < line.Files.size();) {
       if (!question.StopAll()) processor->ProcessFile(line.Files[i]);

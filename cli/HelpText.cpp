@@ -37,7 +37,10 @@ Options:
                         override one value of the recipe, as it would stand in a preset
                         file: for example --set PRM_Resize.Width=800,
                         --set JPEGSettings.Quality=90, --set General.SaveFormat=5,
-                        --set ImageProc.Crop=1; may be repeated
+                        --set ImageProc.Crop=1; may be repeated. Flags are True or
+                        False (1 or 0 in General and ImageProc), numbers must lie in
+                        the key's range; an unknown key or a value the key does not
+                        take is an error that lists what is valid
   --overwrite ask|yes|no
                         what to do when a destination file exists and the recipe asks
                         before replacing: ask on the terminal, replace, or keep it; the

@@ -113,6 +113,49 @@ TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {
   EXPECT_EQ(result.Height(), 15);
 }
 
+// A --set that names no declared key or gives a value the key does not take is a usage
+// error naming what is valid; nothing is processed.
+TEST_F(Cli, SetIsCheckedAgainstTheParameterTable) {
+  fs::path photo = WriteJpeg("s.jpg", 32, 16);
+  const std::string before = test::ReadFileBytes(photo);
+  const std::string usage = "\nTry 'tarnwell-cli --help' for more information.\n";
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"PRM_Resize.Widht=10",
+       "unknown key Widht in PRM_Resize (keys: Width, Height, KeepRatio, AutoCrop, Filter)"},
+      {"PRM_Rsize.Width=10",
+       "unknown section PRM_Rsize (sections: General, ImageProc, PRM_Rotate, PRM_BC, "
+       "PRM_Color, PRM_Text, PRM_WaterMark, PRM_Resize, PRM_Canvas, PRM_Crop, PRM_Shadow, "
+       "PRM_Filter, JPEGSettings, TIFSettings, BMPSettings, PNGSettings, PCXSettings, "
+       "GIFSettings)"},
+      {"PRM_Resize.Width=abc",
+       "invalid value abc for PRM_Resize.Width (a whole number of at least -1)"},
+      {"JPEGSettings.Quality=0",
+       "invalid value 0 for JPEGSettings.Quality (a whole number from 1 to 100)"},
+      {"PNGSettings.Filter=3",
+       "invalid value 3 for PNGSettings.Filter (one of 0 = None, 1 = Sub, 2 = Paeth)"},
+      {"General.Rename=true", "invalid value true for General.Rename (1 or 0)"},
+      {"PRM_Rotate.HFlip=yes", "invalid value yes for PRM_Rotate.HFlip (True or False)"},
+  };
+  for (const auto& [setting, message] : cases) {
+    TRun run = RunCli("rotate-right --set '" + setting + "' " + Quote(photo));
+    EXPECT_EQ(run.status, 2) << setting;
+    EXPECT_EQ(run.output, "tarnwell-cli: " + message + usage) << setting;
+  }
+  EXPECT_EQ(test::ReadFileBytes(photo), before);
+}
+
+TEST_F(Cli, SetChangesTheRecipeOfAQuickOperation) {
+  fs::path photo = WriteJpeg("q.jpg", 32, 16);
+  TRun run =
+      RunCli("rotate-right --set general.saveformat=5 --set PRM_Rotate.HFlip=TRUE " + Quote(photo));
+  ASSERT_EQ(run.status, 0) << run.output;
+  TIOParams io;
+  TImageBitmap result = Load(dir_ / "q.png", &io);
+  EXPECT_EQ(io.FileType, TFileType::Png);
+  EXPECT_EQ(result.Width(), 16);
+  EXPECT_EQ(Load(photo).Width(), 32);  // the source stays as it was
+}
+
 TEST_F(Cli, OverwriteNoKeepsExistingFilesAndYesReplacesThem) {
   TProcessor recipe;
   recipe.SetBC(40, 0);

@@ -291,5 +291,53 @@ TEST(PresetFile, UnreadablePresetIsAnErrorNotAnEmptyRecipe) {
   EXPECT_EQ(processor, FullProcessor());
 }
 
+// The command line's --set gives what loading the same line from a preset file gives.
+struct TSetValueCase {
+  std::string what, section, key, value;
+};
+
+class PresetFileSetValue : public testing::TestWithParam<TSetValueCase> {};
+
+TEST_P(PresetFileSetValue, GivesWhatLoadingTheSameLineGives) {
+  const TSetValueCase& c = GetParam();
+  TTempDir dir;
+  FullProcessor().SavePreset(dir / "a.bps");
+  TIniFile(dir / "a.bps").WriteString(c.section, c.key, c.value);
+  TProcessor loaded = FullProcessor();
+  loaded.LoadPreset(dir / "a.bps");
+  TProcessor set = FullProcessor();
+  set.SetPresetValue(c.section, c.key, c.value);
+  EXPECT_EQ(set, loaded);
+  EXPECT_NE(set, FullProcessor());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetFileSetValue,
+    testing::Values(TSetValueCase{"save_format", "General", "SaveFormat", "3"},
+                    TSetValueCase{"hexadecimal", "general", "saveformat", "0x4"},
+                    TSetValueCase{"flag", "General", "Rename", "0"},
+                    TSetValueCase{"text", "General", "Description", "New"},
+                    TSetValueCase{"byte", "General", "OutputAction", "0"},
+                    TSetValueCase{"enable", "ImageProc", "Crop", "1"},
+                    TSetValueCase{"disable", "ImageProc", "Rotate", "0"},
+                    TSetValueCase{"priority", "ImageProc", "Rotateidx", "4"},
+                    TSetValueCase{"existing_pair", "PRM_Resize", "width", "640"},
+                    TSetValueCase{"new_pair", "PRM_Crop", "Width", "10"},
+                    TSetValueCase{"position", "PRM_Text", "Position", "Top Left"},
+                    TSetValueCase{"option", "JPEGSettings", "Quality", "95"},
+                    TSetValueCase{"option_flag", "GIFSettings", "Interlaced", "True"},
+                    TSetValueCase{"option_keyword", "TIFSettings", "Compression", "JPEG"}),
+    test::NameByWhat());
+
+TEST(PresetFile, SetValueRefusedChangesNothing) {
+  TProcessor processor = FullProcessor();
+  EXPECT_THROW(processor.SetPresetValue("PRM_Rsize", "Width", "1"), TError);
+  EXPECT_THROW(processor.SetPresetValue("PRM_Resize", "Widht", "1"), TError);
+  EXPECT_THROW(processor.SetPresetValue("PRM_Resize", "Width", "1.5"), TError);
+  EXPECT_THROW(processor.SetPresetValue("General", "Rename", "True"), TError);
+  EXPECT_THROW(processor.SetPresetValue("JP2KSettings", "Rate", "1"), TError);
+  EXPECT_EQ(processor, FullProcessor());
+}
+
 }  // namespace
 }  // namespace tw
