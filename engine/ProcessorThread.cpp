@@ -1,90 +1,84 @@
 #include "engine/ProcessorThread.h"
 
-#include <thread>
-
 #include "engine/Processor.h"
 
 namespace tw {
 
-void TProcessorThread::Start(const std::string& presetPath, std::vector<std::string> files,
-                             std::unique_ptr<TProcessor> processor, IProgressBar* bar,
-                             IErrorList* errors, IGuiThread& gui,
-                             std::function<void()> onFinished) {
-  if (!processor) {
-    processor = std::make_unique<TProcessor>();
-    try {
-      processor->LoadPreset(presetPath);
-    } catch (...) {
-      processor = std::make_unique<TProcessor>();  // an unreadable preset gives the defaults
-    }
-  }
-  auto* worker = new TProcessorThread(std::move(files), std::move(processor), bar, errors, gui,
-                                      std::move(onFinished));
-  worker->AttachToBar();
-  std::thread([worker] {
-    worker->Execute();
-    try {
-      worker->gui_.RunAndWait([worker] { worker->FinishBatch(); });
-    } catch (...) {
-    }
-    delete worker;
-  }).detach();
-}
-
-TProcessorThread::TProcessorThread(std::vector<std::string> files,
+TProcessorThread::TProcessorThread(const std::string& presetPath, std::vector<std::string> files,
                                    std::unique_ptr<TProcessor> processor, IProgressBar* bar,
-                                   IErrorList* errors, IGuiThread& gui,
-                                   std::function<void()> onFinished)
+                                   IErrorList* errors, IGuiThread& gui, TFinished onFinished)
     : processor_(std::move(processor)),
       files_(std::move(files)),
       bar_(bar),
       errors_(errors),
       gui_(gui),
-      onFinished_(std::move(onFinished)) {}
+      onFinished_(std::move(onFinished)) {
+  if (!processor_) {
+    processor_ = std::make_unique<TProcessor>();
+    try {
+      processor_->LoadPreset(presetPath);
+    } catch (...) {
+      processor_ = std::make_unique<TProcessor>();  // an unreadable preset gives the defaults
+    }
+  }
+  AttachToBar();
+  AskOnGuiThread();
+  thread_ = std::thread([this] {
+    Execute();
+    gui_.Post([this] { FinishBatch(); });
+  });
+}
 
-TProcessorThread::~TProcessorThread() = default;
+TProcessorThread::~TProcessorThread() {
+  if (thread_.joinable()) thread_.join();
+}
 
-// An idle bar (position 0) starts a new batch; a busy one is shared with the workers
-// already running on it, which extend its maximum.
+// An idle bar starts a new batch; a busy one is shared with the workers already running
+// on it, which extend its maximum. A bar is idle at position 0 while hidden: a shown bar
+// at 0 belongs to a batch that has not made its first step yet.
 void TProcessorThread::AttachToBar() {
   if (!bar_) return;
-  int count = static_cast<int>(files_.size());
-  if (bar_->Position() == 0) {
+  if (bar_->Position() == 0 && !bar_->Visible()) {
     bar_->SetVisible(true);
-    bar_->SetMax(count);
+    bar_->SetMax(FileCount());
     if (errors_) errors_->Clear();
   } else {
-    bar_->SetMax(bar_->Max() + count);
+    bar_->SetMax(bar_->Max() + FileCount());
   }
 }
 
+// The question needs the GUI; the file's image work does not, so only the question and
+// its answer cross over.
+void TProcessorThread::AskOnGuiThread() {
+  auto ask = std::move(processor_->OverwriteQuestion.Ask);
+  if (!ask) ask = [this](const std::string& question) { return gui_.AskOverwrite(question); };
+  processor_->OverwriteQuestion.Ask = [this, ask = std::move(ask)](const std::string& question) {
+    TOverwriteAnswer answer = TOverwriteAnswer::No;
+    // A cancel that came while the question waited for the GUI thread answers it No.
+    gui_.RunAndWait([&] {
+      if (!cancelRequested_) answer = ask(question);
+    });
+    return answer;
+  };
+}
+
 void TProcessorThread::Execute() {
-  cancelled_ = false;
   for (const std::string& path : files_) {
     try {
-      if (bar_) gui_.RunAndWait([this] { StepProgress(); });
+      if (cancelRequested_) cancelled_ = true;
+      if (bar_ && !cancelled_) gui_.RunAndWait([this] { StepProgress(); });
       if (cancelled_) break;
-      ProcessOne(path);
+      // After No to All the remaining files still step the bar but are not processed.
+      if (!processor_->StopAll) processor_->ProcessFile(path);
     } catch (...) {
       // Nothing escapes a worker: a failure of one file never stops the batch.
     }
-    std::this_thread::yield();
   }
 }
 
 void TProcessorThread::StepProgress() {
   bar_->SetPosition(bar_->Position() + 1);
   cancelled_ = bar_->Tag() != 0;
-}
-
-// With the overwrite question on, the file is processed on the GUI thread so that the
-// question can be shown there.
-void TProcessorThread::ProcessOne(const std::string& path) {
-  if (processor_->StopAll) return;
-  if (processor_->AskOverwrite)
-    gui_.RunAndWait([&] { processor_->ProcessFile(path); });
-  else
-    processor_->ProcessFile(path);
 }
 
 void TProcessorThread::FinishBatch() {
@@ -96,7 +90,10 @@ void TProcessorThread::FinishBatch() {
     }
   }
   if (errors_) errors_->Append(processor_->Errors);
-  if (onFinished_) onFinished_();
+  // The callback may destroy this worker: it is moved out first and nothing after it
+  // touches a member.
+  TFinished finished = std::move(onFinished_);
+  if (finished) finished({FileCount(), processor_->Errors, cancelled_});
 }
 
 }  // namespace tw
