@@ -82,9 +82,10 @@ TfmMain::TfmMain(QWidget* parent)
   BuildTray();
   ConnectActions();
 
+  dispatch_ = std::make_unique<TBoxDispatch>(*this, *BoxQuickProcessor_);
   BoxQuickProcessor_->InitDropTarget(QString());
   BoxQuickProcessor_->OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
-    BoxQuickProcessorReceiveFiles(sender, files);
+    dispatch_->BoxQuickProcessorReceiveFiles(sender, files);
   };
   BoxQuickProcessor_->OnBoxMoved = [this](TPicBoxWindow*) { RestackBoxes(); };
 
@@ -212,9 +213,6 @@ QWidget* TfmMain::BuildBoxColumn() {
   BoxDock->setObjectName("BoxDock");
   BoxDock->setGeometry(0, 0, BoxDockWidth, 0);
   BoxQuickProcessor_ = new TQuickBox(BoxDock);
-  for (int i = 0; i < QuickTargetCount; ++i)
-    if (TProgressBar* bar = BoxQuickProcessor_->ProgressBar(static_cast<TQuickTarget>(i)))
-      connect(bar, &TProgressBar::Clicked, this, &TfmMain::ProgRotateLeftClick);
   pgScroller->setWidget(pnlBoxes);
   return pgScroller;
 }
@@ -297,6 +295,7 @@ void TfmMain::FormShow() {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
+  if (!dispatch_->FinishAll()) return event->ignore();
   TSettings& settings = Settings();
   settings.SetLeft(LeftToStore(autoHide_.HomeLeft(), width(), WorkArea(), autoHide_.AutoHide()));
   settings.SetTop(y());
@@ -376,17 +375,6 @@ void TfmMain::OpenWebSite() {
 void TfmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
     actions_->actShow->trigger();
-}
-
-void TfmMain::BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files) {
-  ForceForeground(*this);
-  if (const std::optional<TQuickTarget> target =
-          BoxQuickProcessor_->TargetAt(sender->LastDropPos()))
-    emit QuickTargetDropped(*target, files);
-}
-
-void TfmMain::ProgRotateLeftClick(TProgressBar* bar) {
-  bar->Tag = 1;
 }
 
 int TfmMain::ShowModalDialog(QDialog& dialog) {

@@ -14,8 +14,10 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
 #include "panel/AutoHide.h"
+#include "panel/BoxDispatch.h"
 #include "panel/HintSwitch.h"
 #include "panel/MainActions.h"
 #include "panel/PanelWindowHost.h"
@@ -57,14 +59,12 @@ class TfmMain : public QWidget {
 
   TMainActions& Actions() const { return *actions_; }
   TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
+  TBoxDispatch& Dispatch() const { return *dispatch_; }
   const TAutoHide& AutoHideState() const { return autoHide_; }
   QString CurrentThemeName() const { return currentTheme_; }
   bool HintsEnabled() const { return hints_->Enabled(); }
 
  signals:
-  // Files dropped on a quick-box target, in the order the drop delivered them; the batch
-  // work for the target connects here.
-  void QuickTargetDropped(tw::TQuickTarget target, const QStringList& files);
   // The panel was closed; the program ends.
   void PanelClosed();
 
@@ -96,8 +96,6 @@ class TfmMain : public QWidget {
   void OpenWebSite();
   void RunOnStartupClick(bool checked);
   void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
-  void BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files);
-  void ProgRotateLeftClick(TProgressBar* bar);
 
   void TimerTick();
   void UpdateHoverImages(const QPoint& cursor);
@@ -133,6 +131,9 @@ class TfmMain : public QWidget {
   QLabel* Label1 = nullptr;
   QSystemTrayIcon* trayIcon = nullptr;
   QMenu* mnuTray = nullptr;
+
+  // Destroyed before the child widgets: it finishes the batches that use their bars.
+  std::unique_ptr<TBoxDispatch> dispatch_;
 
   QTimer tmrTimer;
   QTimer tmrResize;

@@ -14,6 +14,10 @@ TPicBoxWindow::TPicBoxWindow(QWidget* parent) : QFrame(parent) {
   setFixedWidth(OuterWidth);
 }
 
+TPicBoxWindow::~TPicBoxWindow() {
+  if (OnDestroying) OnDestroying(this);
+}
+
 void TPicBoxWindow::SetClientHeight(int height) {
   setFixedHeight(height + 2 * FrameSize);
 }
@@ -36,11 +40,23 @@ void TPicBoxWindow::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TPicBoxWindow::dragMoveEvent(QDragMoveEvent* event) {
-  // Keeps accepting over child targets, which do not take drops themselves.
-  event->acceptProposedAction();
+  // Decided here for every point, also over child targets, which take no drops themselves.
+  const QPoint clientPos = event->position().toPoint() - ClientOrigin();
+  const bool accepted = AcceptsDropAt(clientPos);
+  ShowDropSpot(accepted ? std::optional(clientPos) : std::nullopt);
+  if (accepted)
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TPicBoxWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+  ShowDropSpot(std::nullopt);
+  QFrame::dragLeaveEvent(event);
 }
 
 void TPicBoxWindow::dropEvent(QDropEvent* event) {
+  ShowDropSpot(std::nullopt);
   const QStringList names = DroppedFileNames(*event->mimeData());
   lastDropPos_ = event->position().toPoint() - ClientOrigin();
   event->acceptProposedAction();

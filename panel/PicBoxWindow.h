@@ -9,10 +9,13 @@
 // - A window without a handler accepts the drop and discards it.
 // - A left-button drag on the window's own surface moves it up or down inside its
 //   column; the release raises OnBoxMoved so the column can be stacked again.
+// - While files are dragged over it, a box may refuse some places (the "no drop" cursor)
+//   and point out the spot that would take them (the quick box's targets).
 #include <QFrame>
 #include <QPoint>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QMimeData;
 
@@ -32,11 +35,15 @@ class TPicBoxWindow : public QFrame {
   static constexpr int OuterWidth = ClientWidth + 2 * FrameSize;
 
   explicit TPicBoxWindow(QWidget* parent = nullptr);
+  ~TPicBoxWindow() override;
 
   // Full path of the box's processor preset; empty for the quick box.
   QString SettingFile;
   TReceiveFilesEvent OnReceiveFiles;
   std::function<void(TPicBoxWindow* sender)> OnBoxMoved;
+  // Runs first thing in the destructor, while every child is whole: the batches that use
+  // the box's bar and error list are finished here.
+  std::function<void(TPicBoxWindow* sender)> OnDestroying;
 
   void InitDropTarget(const QString& settingFile);
 
@@ -54,10 +61,16 @@ class TPicBoxWindow : public QFrame {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+
+  // Whether a drop at a point in client coordinates would be taken; every point by default.
+  virtual bool AcceptsDropAt(const QPoint&) const { return true; }
+  // Shows where a drag at clientPos would land; none when the drag left or ended.
+  virtual void ShowDropSpot(const std::optional<QPoint>&) {}
 
  private:
   QPoint lastDropPos_;

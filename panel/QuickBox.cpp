@@ -41,7 +41,7 @@ constexpr int BarGap = 1;  // the bar lies at y 25 under a row at y 0, at y 55 u
 
 }  // namespace
 
-TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent) {
+TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent), dropFrame_(new QFrame(this)) {
   setObjectName("BoxQuickProcessor");
   SetClientHeight(ClientHeight);
   for (std::size_t i = 0; i < TargetLayouts.size(); ++i) {
@@ -50,10 +50,11 @@ TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent) {
     auto* target = new QLabel(this);
     target->setObjectName(layout.Name);
     target->setGeometry(QRect(topLeft, QSize(layout.Width, TargetHeight)));
-    target->setPixmap(SvgPixmap(layout.Picture, target->size(), devicePixelRatioF()));
     target->setToolTip(QString::fromUtf8(layout.Hint));
     target->setFocusPolicy(Qt::NoFocus);
     targets_[i] = target;
+    available_[i] = true;
+    DrawTarget(static_cast<TQuickTarget>(i));
     if (!layout.BarName) continue;
     auto* bar = new TProgressBar(this);
     bar->setObjectName(layout.BarName);
@@ -62,6 +63,47 @@ TQuickBox::TQuickBox(QWidget* parent) : TPicBoxWindow(parent) {
     bar->hide();
     bars_[i] = bar;
   }
+  dropFrame_->setObjectName("DropSpot");
+  dropFrame_->setStyleSheet(
+      "QFrame#DropSpot { border: 1px solid #1f6fd1;"
+      " background: rgba(31, 111, 209, 50); }");
+  dropFrame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  dropFrame_->hide();
+}
+
+void TQuickBox::DrawTarget(TQuickTarget target) {
+  const int i = static_cast<int>(target);
+  QLabel& label = *targets_[i];
+  const QPixmap picture = SvgPixmap(TargetLayouts[i].Picture, label.size(), devicePixelRatioF());
+  label.setPixmap(available_[i] ? picture : QIcon(picture).pixmap(label.size(), QIcon::Disabled));
+}
+
+void TQuickBox::SetTargetAvailable(TQuickTarget target, bool available,
+                                   const QString& missingHint) {
+  const int i = static_cast<int>(target);
+  available_[i] = available;
+  const QString hint = QString::fromUtf8(TargetLayouts[i].Hint);
+  targets_[i]->setToolTip(available ? hint : hint + "\n" + missingHint);
+  DrawTarget(target);
+}
+
+bool TQuickBox::IsTargetAvailable(TQuickTarget target) const {
+  return available_[static_cast<int>(target)];
+}
+
+bool TQuickBox::AcceptsDropAt(const QPoint& clientPos) const {
+  const std::optional<TQuickTarget> target = TargetAt(clientPos);
+  return target && IsTargetAvailable(*target);
+}
+
+// The targets stand two pixels apart, so a frame one pixel outside a target touches no
+// other target.
+void TQuickBox::ShowDropSpot(const std::optional<QPoint>& clientPos) {
+  highlighted_ = clientPos ? TargetAt(*clientPos) : std::nullopt;
+  if (!highlighted_) return dropFrame_->hide();
+  dropFrame_->setGeometry(Target(*highlighted_).geometry().adjusted(-1, -1, 1, 1));
+  dropFrame_->show();
+  dropFrame_->raise();
 }
 
 QLabel& TQuickBox::Target(TQuickTarget target) const {

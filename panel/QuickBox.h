@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "panel/PicBoxWindow.h"
-#include "panel/ProgressBar.h"
+#include "widgets/ProgressBar.h"
 
 namespace tw {
 
@@ -40,9 +40,25 @@ class TQuickBox : public TPicBoxWindow {
   // edge lines inside; none between targets.
   std::optional<TQuickTarget> TargetAt(const QPoint& clientPos) const;
 
+  // A target whose window is not part of the program yet is drawn greyed, takes no drops
+  // and says so in its hint.
+  void SetTargetAvailable(TQuickTarget target, bool available, const QString& missingHint = {});
+  bool IsTargetAvailable(TQuickTarget target) const;
+  // The target a drag is over, marked by a frame; none while no drag is over a target.
+  std::optional<TQuickTarget> HighlightedTarget() const { return highlighted_; }
+
+ protected:
+  bool AcceptsDropAt(const QPoint& clientPos) const override;
+  void ShowDropSpot(const std::optional<QPoint>& clientPos) override;
+
  private:
+  void DrawTarget(TQuickTarget target);
+
   std::array<QLabel*, QuickTargetCount> targets_{};
   std::array<TProgressBar*, QuickTargetCount> bars_{};
+  std::array<bool, QuickTargetCount> available_{};
+  QFrame* dropFrame_;
+  std::optional<TQuickTarget> highlighted_;
 };
 
 }  // namespace tw

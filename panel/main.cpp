@@ -8,7 +8,6 @@
 #include "panel/InstanceChannel.h"
 #include "panel/MainForm.h"
 #include "panel/Settings.h"
-#include "panel/ShowErrorForm.h"
 #include "panel/Startup.h"
 #include "platform/Error.h"
 #include "platform/SingleInstance.h"
@@ -29,7 +28,6 @@ int RunPanel(int argc, char** argv, const QString& socketPath) {
   }
 
   tw::TfmMain panel;
-  tw::TfmShowError errorList;  // hidden, kept for the whole run
   QObject::connect(&panel, &tw::TfmMain::PanelClosed, &app, &QApplication::quit);
   tw::TInstanceServer server(socketPath);
   QObject::connect(&server, &tw::TInstanceServer::ShowRequested, panel.Actions().actShow,

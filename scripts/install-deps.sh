@@ -13,7 +13,7 @@ packages=(
   libopenjp2-7-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth openbox
+  xvfb xauth openbox xdotool
 )
 
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,11 +1,9 @@
 // The main panel: its menus and actions, skins, opacity, hints, where it stands when
-// shown, the box column's layout, quick-box drops and what closing stores. Runs with its
+// shown, the box column's layout and what closing stores. Runs with its
 // data folder in a temporary folder; each case writes the "Tarnwell.ini" it starts from.
-#include <QDropEvent>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -20,8 +18,6 @@
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "platform/IniFile.h"
-
-Q_DECLARE_METATYPE(tw::TQuickTarget)
 
 namespace tw {
 namespace {
@@ -425,43 +421,6 @@ class TMainPanelTest : public QObject {
     QVERIFY(panel.isHidden());
     panel.Actions().actShow->trigger();
     QVERIFY(panel.isVisible());
-  }
-
-  void quickBoxDrop_data() {
-    QTest::addColumn<QPoint>("at");  // client coordinates of the quick box
-    QTest::addColumn<bool>("delivered");
-    QTest::addColumn<TQuickTarget>("target");
-    QTest::newRow("rotate right") << QPoint(30, 10) << true << TQuickTarget::RotateRight;
-    QTest::newRow("custom") << QPoint(100, 40) << true << TQuickTarget::CustomBox;
-    QTest::newRow("between targets") << QPoint(25, 10) << false << TQuickTarget::RotateLeft;
-  }
-  void quickBoxDrop() {
-    QFETCH(QPoint, at);
-    QFETCH(bool, delivered);
-    QFETCH(TQuickTarget, target);
-    TfmMain& panel = StartPanel();
-    QSignalSpy drops(&panel, &TfmMain::QuickTargetDropped);
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/p/a.jpg"), QUrl::fromLocalFile("/p/b.jpg")});
-    TQuickBox& quick = panel.BoxQuickProcessor();
-    const QPoint inWindow = at + TPicBoxWindow::ClientOrigin();
-    QDragEnterEvent enter(inWindow, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&quick, &enter);
-    QDropEvent drop(inWindow, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&quick, &drop);
-    QCOMPARE(drops.count(), delivered ? 1 : 0);
-    if (!delivered) return;
-    QCOMPARE(drops.first().at(0).value<TQuickTarget>(), target);
-    QCOMPARE(drops.first().at(1).toStringList(), (QStringList{"/p/b.jpg", "/p/a.jpg"}));
-  }
-
-  void progressBarClickRequestsCancel() {
-    TfmMain& panel = StartPanel();
-    TProgressBar* bar = panel.BoxQuickProcessor().ProgressBar(TQuickTarget::AutoContrast);
-    bar->show();
-    QCOMPARE(bar->Tag, 0);
-    QTest::mouseClick(bar, Qt::LeftButton);
-    QCOMPARE(bar->Tag, 1);
   }
 
   void closeStoresPanelState() {

@@ -1,0 +1,351 @@
+// Drops on the quick box become batches: the target's confirmation and setter, the bar
+// shared by batches, cancel by click, failures shown through the notice and the error
+// list window, feedback while dragging, the windows a target opens, and closing the panel
+// while batches run. Synthetic drops; the real drag is tested under Xvfb elsewhere.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+#include "engine/Processor.h"
+#include "imageio/ImageLoader.h"
+#include "panel/MainForm.h"
+#include "panel/OverwriteQuestion.h"
+#include "panel/Settings.h"
+#include "platform/IniFile.h"
+#include "tests/support/TestSupport.h"
+
+Q_DECLARE_METATYPE(tw::TQuickTarget)
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs handle on the next modal message box, once it is open.
+void WhenBoxOpens(std::function<void(QMessageBox&)> handle) {
+  QTimer::singleShot(0, [handle] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box);
+    handle(*box);
+  });
+}
+
+void Answer(QMessageBox& box, const QString& text, bool dontAskAgain = false) {
+  if (dontAskAgain) box.checkBox()->setChecked(true);
+  for (QAbstractButton* button : box.buttons())
+    if (button->text() == text) return button->click();
+  QFAIL(qPrintable("no button " + text));
+}
+
+QPoint CentreOf(const TQuickBox& quick, TQuickTarget target) {
+  return quick.Target(target).geometry().center() - TPicBoxWindow::ClientOrigin();
+}
+
+// Sends a drag over clientPos and returns whether the box took it there.
+bool DragOver(TQuickBox& quick, QPoint clientPos, const QMimeData& mime) {
+  const QPoint at = clientPos + TPicBoxWindow::ClientOrigin();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&quick, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&quick, &move);
+  return move.isAccepted();
+}
+
+void Drop(TQuickBox& quick, QPoint clientPos, const QStringList& files) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
+  mime.setUrls(urls);
+  DragOver(quick, clientPos, mime);
+  QDropEvent drop(clientPos + TPicBoxWindow::ClientOrigin(), Qt::CopyAction, &mime, Qt::LeftButton,
+                  Qt::NoModifier);
+  QCoreApplication::sendEvent(&quick, &drop);
+}
+
+void DropOn(TQuickBox& quick, TQuickTarget target, const QStringList& files) {
+  Drop(quick, CentreOf(quick, target), files);
+}
+
+// Dropped files arrive in reverse; these lists are dropped as given, so order never matters.
+QStringList Photos(const test::TTempDir& dir, int count, const std::string& stem = "photo") {
+  QStringList files;
+  for (int i = 0; i < count; ++i) {
+    const fs::path path = dir / (stem + std::to_string(i) + ".png");
+    TIOParams io;
+    SaveImageFile(test::MakePattern(24, 16, TPixelLayout::Rgb24, 7 + i), path, io);
+    files.append(QString::fromStdString(path.string()));
+  }
+  return files;
+}
+
+std::string Bytes(const QString& file) {
+  return test::ReadFileBytes(file.toStdString());
+}
+
+// What the engine itself makes of file with setter, from a copy.
+std::string Expected(const QString& file, void (*setter)(TProcessor&)) {
+  const fs::path copy = fs::path(file.toStdString()).parent_path() / "expected" /
+                        fs::path(file.toStdString()).filename();
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(file.toStdString(), copy, fs::copy_options::overwrite_existing);
+  TProcessor processor;
+  setter(processor);
+  processor.ProcessFile(copy.string());
+  return test::ReadFileBytes(copy);
+}
+
+}  // namespace
+
+class TBoxDispatchTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir home_;
+  std::unique_ptr<TfmMain> panel_;
+  std::unique_ptr<test::TTempDir> dir_;
+
+  TfmMain& Panel() { return *panel_; }
+  TQuickBox& Quick() { return panel_->BoxQuickProcessor(); }
+  TProgressBar& Bar(TQuickTarget target) { return *Quick().ProgressBar(target); }
+  void WaitIdle() { QTRY_COMPARE_WITH_TIMEOUT(Panel().Dispatch().Bridge().Running(), 0, 20000); }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(home_.isValid());
+    qputenv("TARNWELL_HOME", home_.path().toUtf8());
+    TIniFile ini((home_.path() + "/Tarnwell.ini").toStdString());
+    ini.WriteBool("Window", "FirstTime", false);
+    ini.WriteBool("Window", "AutoHide", false);
+  }
+  void init() {
+    fs::remove(fs::path(home_.path().toStdString()) / "DontAskAgain.ini");
+    dir_ = std::make_unique<test::TTempDir>();
+    panel_ = std::make_unique<TfmMain>();
+    panel_->show();
+  }
+  void cleanup() {
+    panel_.reset();
+    dir_.reset();
+  }
+
+  void inPlaceTargetsConfirmThenReplaceTheFiles_data() {
+    QTest::addColumn<TQuickTarget>("target");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<void*>("setter");
+    using T = TQuickTarget;
+    const auto row = [](const char* name, T target, const char* caption,
+                        void (*setter)(TProcessor&)) {
+      QTest::newRow(name) << target << QString(caption) << reinterpret_cast<void*>(setter);
+    };
+    row("rotate left", T::RotateLeft, "Rotate Left", [](TProcessor& p) { p.SetRotate(270); });
+    row("rotate right", T::RotateRight, "Rotate Right", [](TProcessor& p) { p.SetRotate(90); });
+    row("rotate 180", T::Rotate180, "Rotate 180", [](TProcessor& p) { p.SetRotate(180); });
+    row("flip h", T::HFlip, "Flip Horizontal", [](TProcessor& p) { p.SetFlip(true, false); });
+    row("flip v", T::VFlip, "Flip Vertical", [](TProcessor& p) { p.SetFlip(false, true); });
+    row("auto level", T::AutoLevel, "Auto Level", [](TProcessor& p) { p.SetAutoLevel(); });
+    row("auto contrast", T::AutoContrast, "Auto Contrast",
+        [](TProcessor& p) { p.SetAutoContrast(); });
+  }
+  void inPlaceTargetsConfirmThenReplaceTheFiles() {
+    QFETCH(TQuickTarget, target);
+    QFETCH(QString, caption);
+    QFETCH(void*, setter);
+    const QStringList files = Photos(*dir_, 2);
+    const std::string expected0 =
+        Expected(files[0], reinterpret_cast<void (*)(TProcessor&)>(setter));
+    WhenBoxOpens([&](QMessageBox& box) {
+      QCOMPARE(box.windowTitle(), caption);
+      QCOMPARE(box.text(), QString("This process will overwrite the original files\r\n"
+                                   "Do you want to continue?"));
+      Answer(box, "&Yes");
+    });
+    DropOn(Quick(), target, files);
+    QVERIFY(Bar(target).isVisible());
+    QCOMPARE(Bar(target).Max(), 2);
+    WaitIdle();
+    QVERIFY(Bar(target).isHidden());
+    QCOMPARE(Bar(target).Position(), 0);
+    QCOMPARE(Bytes(files[0]), expected0);
+    QVERIFY(Panel().Dispatch().Notice().isHidden());
+  }
+
+  void declinedConfirmationLeavesEverything() {
+    const QStringList files = Photos(*dir_, 1);
+    const std::string before = Bytes(files[0]);
+    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No"); });
+    DropOn(Quick(), TQuickTarget::RotateRight, files);
+    QVERIFY(Bar(TQuickTarget::RotateRight).isHidden());
+    QCOMPARE(Panel().Dispatch().Bridge().Running(), 0);
+    QCOMPARE(Bytes(files[0]), before);
+  }
+
+  // One ticked "Do not ask me again" covers the five rotate and flip targets, whichever
+  // button was pressed; auto level still asks.
+  void rotateAndFlipShareOneConfirmation() {
+    const QStringList files = Photos(*dir_, 1);
+    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No", true); });
+    DropOn(Quick(), TQuickTarget::RotateLeft, files);
+    const std::string before = Bytes(files[0]);
+    DropOn(Quick(), TQuickTarget::VFlip, files);  // no box opens: a box would block here
+    WaitIdle();
+    QVERIFY(Bytes(files[0]) != before);
+    bool asked = false;
+    WhenBoxOpens([&](QMessageBox& box) {
+      asked = true;
+      Answer(box, "&No");
+    });
+    DropOn(Quick(), TQuickTarget::AutoLevel, files);
+    QVERIFY(asked);
+  }
+
+  // A click cancels before the next file; the next drop on the same target clears the
+  // request and runs all of its files.
+  void cancelThenDropAgain() {
+    const QStringList many(200, QString::fromStdString((*dir_ / "missing.png").string()));
+    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    DropOn(Quick(), TQuickTarget::Rotate180, many);
+    TProgressBar& bar = Bar(TQuickTarget::Rotate180);
+    QTest::mouseClick(&bar, Qt::LeftButton);  // before the first step reached the GUI
+    QCOMPARE(bar.Tag(), 1);
+    WaitIdle();
+    QVERIFY(bar.isHidden());
+    QVERIFY(Panel().Dispatch().Notice().isHidden());  // nothing was processed, nothing failed
+    const QStringList files = Photos(*dir_, 3);
+    const std::string expected = Expected(files[2], [](TProcessor& p) { p.SetRotate(180); });
+    DropOn(Quick(), TQuickTarget::Rotate180, files);
+    QCOMPARE(bar.Tag(), 0);
+    WaitIdle();
+    QCOMPARE(Bytes(files[2]), expected);
+  }
+
+  // Two drops on one target share its bar (5 + 3 = 8); their failures, a text file
+  // among them, reach the error list window through the notice.
+  void batchesShareTheBarAndFailuresAreShown() {
+    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    const QString text = QString::fromStdString((*dir_ / "notes.txt").string());
+    test::WriteFileBytes(text.toStdString(), "not a photo");
+    const QStringList five(5, text), three(3, text);
+    TProgressBar& bar = Bar(TQuickTarget::HFlip);
+    DropOn(Quick(), TQuickTarget::HFlip, five);
+    DropOn(Quick(), TQuickTarget::HFlip, three);  // before the first step: the bar is busy
+    QCOMPARE(bar.Max(), 8);
+    QCOMPARE(Panel().Dispatch().Bridge().Running(&Quick()), 2);
+    WaitIdle();
+    QVERIFY(bar.isHidden());
+    TFailureNotice& notice = Panel().Dispatch().Notice();
+    QTRY_VERIFY(notice.isVisible());
+    QCOMPARE(notice.text(), QString("8 of 8 files failed \u2014 click to see why"));
+    QTest::mouseClick(&notice, Qt::LeftButton);
+    QVERIFY(notice.isHidden());
+    TfmShowError& errors = Panel().Dispatch().ErrorWindow();
+    QVERIFY(errors.isVisible());
+    QCOMPARE(errors.lst->count(), 8);
+    QCOMPARE(errors.lst->item(0)->text(),
+             QString("Processing notes.txt: Unknown image format .txt"));
+    QCOMPARE(errors.lblTotalError->text(), QString("Total Error: 8"));
+    errors.hide();
+  }
+
+  void dragShowsTheTargetOrNoDrop() {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/p/a.jpg")});
+    TQuickBox& quick = Quick();
+    QVERIFY(DragOver(quick, {30, 10}, mime));
+    QCOMPARE(quick.HighlightedTarget(), std::optional(TQuickTarget::RotateRight));
+    QVERIFY(quick.findChild<QFrame*>("DropSpot")->isVisible());
+    QVERIFY(!DragOver(quick, {25, 10}, mime));  // between targets
+    QCOMPARE(quick.HighlightedTarget(), std::nullopt);
+    QVERIFY(quick.findChild<QFrame*>("DropSpot")->isHidden());
+  }
+
+  // Until their windows are set, the red-eye and custom targets refuse drags and say why;
+  // once set, a drop opens them with the files.
+  void windowTargetsWaitForTheirWindows() {
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/p/a.jpg")});
+    TQuickBox& quick = Quick();
+    for (TQuickTarget target : {TQuickTarget::RedEye, TQuickTarget::CustomBox}) {
+      QVERIFY(!quick.IsTargetAvailable(target));
+      QVERIFY(!DragOver(quick, CentreOf(quick, target), mime));
+      QVERIFY(quick.Target(target).toolTip().contains("not part of this build yet"));
+    }
+    QStringList opened;
+    Panel().Dispatch().SetRedEyeFixer([&](const QStringList& files) { opened = files; });
+    QVERIFY(DragOver(quick, CentreOf(quick, TQuickTarget::RedEye), mime));
+    QCOMPARE(quick.Target(TQuickTarget::RedEye).toolTip(),
+             QString("Drop image files here to Red Eye Removal"));
+    DropOn(quick, TQuickTarget::RedEye, {"/p/a.jpg", "/p/b.jpg"});
+    QCOMPARE(opened, (QStringList{"/p/b.jpg", "/p/a.jpg"}));
+
+    const QStringList files = Photos(*dir_, 2);
+    QStringList edited;
+    Panel().Dispatch().SetProcessorEditor([&](const QStringList& dropped) {
+      edited = dropped;
+      TBoxDispatch::TCustomRun run;
+      run.Processor = std::make_unique<TProcessor>();
+      run.Processor->SetBC(40, 0);
+      run.Processor->AskOverwrite = false;
+      return run;
+    });
+    const std::string before = Bytes(files[0]);
+    DropOn(quick, TQuickTarget::CustomBox, files);
+    QCOMPARE(edited.size(), 2);
+    QVERIFY(Bar(TQuickTarget::CustomBox).isVisible());
+    WaitIdle();
+    QVERIFY(Bytes(files[0]) != before);
+  }
+
+  // Closing the panel cancels the batches at their next file and waits: every photo is
+  // either untouched or fully written, and no temporary file stays behind.
+  void closingMidBatchLosesNothing() {
+    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    const QStringList files = Photos(*dir_, 40);
+    DropOn(Quick(), TQuickTarget::AutoContrast, files);
+    QTRY_VERIFY(Bar(TQuickTarget::AutoContrast).Position() >= 2);
+    Panel().close();
+    QCOMPARE(Panel().Dispatch().Bridge().Running(), 0);
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir_->Path())) {
+      ++entries;
+      TIOParams io;
+      QVERIFY(LoadImageFile(entry.path(), io).Width() == 24);
+    }
+    QCOMPARE(entries, 40);
+  }
+
+  void overwriteQuestionAnswers_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << int(TOverwriteAnswer::Yes);
+    QTest::newRow("no to all") << int(QMessageBox::NoToAll) << int(TOverwriteAnswer::NoToAll);
+    QTest::newRow("yes to all") << int(QMessageBox::YesToAll) << int(TOverwriteAnswer::YesToAll);
+    QTest::newRow("escape means no") << -1 << int(TOverwriteAnswer::No);
+  }
+  void overwriteQuestionAnswers() {
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    WhenBoxOpens([button](QMessageBox& box) {
+      QCOMPARE(box.windowTitle(), QString("Confirm"));
+      QCOMPARE(box.buttons().size(), 4);
+      if (button < 0)
+        QTest::keyClick(&box, Qt::Key_Escape);
+      else
+        box.button(QMessageBox::StandardButton(button))->click();
+    });
+    QCOMPARE(int(AskOverwriteQuestion("File /p/a.jpg already exists. Do you want to replace it?")),
+             answer);
+  }
+};
+
+}  // namespace tw
+
+QTEST_MAIN(tw::TBoxDispatchTest)
+#include "BoxDispatchTest.moc"

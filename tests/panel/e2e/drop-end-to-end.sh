@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End to end under a real X server: the real panel, a real XDND drag of a JPEG from a
+# separate program onto the quick box's Rotate Right target, the confirmation answered
+# with Return (Yes), and the photo turned losslessly in place: byte for byte what
+# tarnwell-cli makes of a copy. Skipped (exit 77) when Xvfb, xdotool or the photo is missing.
+# Usage: drop-end-to-end.sh TARNWELL TARNWELL_CLI DRAG_SOURCE PHOTO
+set -euo pipefail
+tarnwell=$1 cli=$2 drag_source=$3 photo=$4
+
+skip() { echo "SKIP: $*"; exit 77; }
+command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/install-deps.sh installs it)"
+command -v xdotool >/dev/null || skip "xdotool is not installed (scripts/install-deps.sh installs it)"
+[ -f "$photo" ] || skip "the test photo $photo is missing"
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server on the first free display it finds.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 display <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
+export DISPLAY=:$display QT_QPA_PLATFORM=xcb
+export TARNWELL_HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$TARNWELL_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf '[Window]\nFirstTime=0\nAutoHide=0\nLeft=600\nTop=100\nHeight=400\n' >"$TARNWELL_HOME/Tarnwell.ini"
+
+cp "$photo" "$work/photo.jpg"
+cp "$photo" "$work/expected.jpg"
+"$cli" rotate-right "$work/expected.jpg"
+before=$(sha256sum <"$work/photo.jpg")
+[ "$(sha256sum <"$work/expected.jpg")" != "$before" ] || { echo "FAIL: tarnwell-cli did not turn the copy"; exit 1; }
+
+"$tarnwell" >"$work/tarnwell.log" 2>&1 &
+pids+=($!)
+panel=$(xdotool search --sync --onlyvisible --name '^Edit pictures in one drag$' | head -1)
+"$drag_source" "$work/photo.jpg" >"$work/source.log" 2>&1 &
+pids+=($!)
+source=$(xdotool search --sync --onlyvisible --name '^Tarnwell drag source$' | head -1)
+sleep 0.5
+
+# Rotate Right's centre in the panel: side border 3 + box frame 2 + (26 + 12) across,
+# grip 2 + caption 25 + menu and toolbar 49 + box frame 2 + 12 down.
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+target_x=$((X + 43)) target_y=$((Y + 90))
+xdotool mousemove --window "$source" 50 50 mousedown 1
+for step in 10 20 30 40; do xdotool mousemove_relative -- "$step" 0; sleep 0.1; done
+for step in 1 2 3 4 5; do
+  xdotool mousemove $((target_x - 5 + step)) "$target_y"
+  sleep 0.15
+done
+xdotool mouseup 1
+
+question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Rotate Right$' | head -1) || {
+  cat "$work/tarnwell.log"
+  echo "FAIL: no confirmation appeared after the drop"
+  exit 1
+}
+xdotool windowfocus --sync "$question" key Return
+
+for _ in $(seq 1 200); do
+  [ "$(sha256sum <"$work/photo.jpg")" != "$before" ] && break
+  sleep 0.1
+done
+if ! cmp -s "$work/photo.jpg" "$work/expected.jpg"; then
+  cat "$work/tarnwell.log"
+  echo "FAIL: the dropped photo was not turned right losslessly"
+  exit 1
+fi
+leftovers=$(find "$work" -maxdepth 1 -name 'photo*' ! -name photo.jpg)
+[ -z "$leftovers" ] || { echo "FAIL: files left behind: $leftovers"; exit 1; }
+echo "PASS: the dragged photo was turned right in place"
