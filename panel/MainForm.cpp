@@ -82,7 +82,7 @@ TfmMain::TfmMain(QWidget* parent)
   BuildTray();
   ConnectActions();
 
-  dispatch_ = std::make_unique<TBoxDispatch>(*this, *BoxQuickProcessor_);
+  dispatch_ = std::make_unique<TBoxDispatch>(*this, *BoxQuickProcessor_, *trackbar_);
   BoxQuickProcessor_->InitDropTarget(QString());
   BoxQuickProcessor_->OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
     dispatch_->BoxQuickProcessorReceiveFiles(sender, files);
@@ -398,6 +398,7 @@ void TfmMain::TimerTick() {
   autoHide_.Tick({cursor.x(), cursor.y()});
   UpdateHoverImages(cursor);
   UpdateMenuStates();
+  dispatch_->UpdateErrorIcons(*BoxDock);
 }
 
 void TfmMain::UpdateHoverImages(const QPoint& cursor) {

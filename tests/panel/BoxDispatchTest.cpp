@@ -21,6 +21,7 @@
 #include "panel/OverwriteQuestion.h"
 #include "panel/Settings.h"
 #include "platform/IniFile.h"
+#include "tests/panel/DropTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 Q_DECLARE_METATYPE(tw::TQuickTarget)
@@ -29,15 +30,6 @@ namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs handle on the next modal message box, once it is open.
-void WhenBoxOpens(std::function<void(QMessageBox&)> handle) {
-  QTimer::singleShot(0, [handle] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    QVERIFY(box);
-    handle(*box);
-  });
-}
 
 void Answer(QMessageBox& box, const QString& text, bool dontAskAgain = false) {
   if (dontAskAgain) box.checkBox()->setChecked(true);
@@ -50,41 +42,12 @@ QPoint CentreOf(const TQuickBox& quick, TQuickTarget target) {
   return quick.Target(target).geometry().center() - TPicBoxWindow::ClientOrigin();
 }
 
-// Sends a drag over clientPos and returns whether the box took it there.
 bool DragOver(TQuickBox& quick, QPoint clientPos, const QMimeData& mime) {
-  const QPoint at = clientPos + TPicBoxWindow::ClientOrigin();
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&quick, &enter);
-  QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&quick, &move);
-  return move.isAccepted();
-}
-
-void Drop(TQuickBox& quick, QPoint clientPos, const QStringList& files) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
-  mime.setUrls(urls);
-  DragOver(quick, clientPos, mime);
-  QDropEvent drop(clientPos + TPicBoxWindow::ClientOrigin(), Qt::CopyAction, &mime, Qt::LeftButton,
-                  Qt::NoModifier);
-  QCoreApplication::sendEvent(&quick, &drop);
+  return test::DragOver(quick, clientPos + TPicBoxWindow::ClientOrigin(), mime);
 }
 
 void DropOn(TQuickBox& quick, TQuickTarget target, const QStringList& files) {
-  Drop(quick, CentreOf(quick, target), files);
-}
-
-// Dropped files arrive in reverse; these lists are dropped as given, so order never matters.
-QStringList Photos(const test::TTempDir& dir, int count, const std::string& stem = "photo") {
-  QStringList files;
-  for (int i = 0; i < count; ++i) {
-    const fs::path path = dir / (stem + std::to_string(i) + ".png");
-    TIOParams io;
-    SaveImageFile(test::MakePattern(24, 16, TPixelLayout::Rgb24, 7 + i), path, io);
-    files.append(QString::fromStdString(path.string()));
-  }
-  return files;
+  test::DropFiles(quick, CentreOf(quick, target) + TPicBoxWindow::ClientOrigin(), files);
 }
 
 std::string Bytes(const QString& file) {
@@ -108,33 +71,19 @@ std::string Expected(const QString& file, void (*setter)(TProcessor&)) {
 class TBoxDispatchTest : public QObject {
   Q_OBJECT
 
-  QTemporaryDir home_;
-  std::unique_ptr<TfmMain> panel_;
-  std::unique_ptr<test::TTempDir> dir_;
+  test::TPanelWithHome run_;
 
-  TfmMain& Panel() { return *panel_; }
-  TQuickBox& Quick() { return panel_->BoxQuickProcessor(); }
+  TfmMain& Panel() { return run_.Panel(); }
+  TQuickBox& Quick() { return Panel().BoxQuickProcessor(); }
   TProgressBar& Bar(TQuickTarget target) { return *Quick().ProgressBar(target); }
-  void WaitIdle() { QTRY_COMPARE_WITH_TIMEOUT(Panel().Dispatch().Bridge().Running(), 0, 20000); }
+  const test::TTempDir& Dir() { return run_.Photos(); }
+  QStringList Photos(int count) { return test::MakePhotos(Dir(), count); }
+  void WaitIdle() { run_.WaitIdle(); }
 
  private slots:
-  void initTestCase() {
-    QVERIFY(home_.isValid());
-    qputenv("TARNWELL_HOME", home_.path().toUtf8());
-    TIniFile ini((home_.path() + "/Tarnwell.ini").toStdString());
-    ini.WriteBool("Window", "FirstTime", false);
-    ini.WriteBool("Window", "AutoHide", false);
-  }
-  void init() {
-    fs::remove(fs::path(home_.path().toStdString()) / "DontAskAgain.ini");
-    dir_ = std::make_unique<test::TTempDir>();
-    panel_ = std::make_unique<TfmMain>();
-    panel_->show();
-  }
-  void cleanup() {
-    panel_.reset();
-    dir_.reset();
-  }
+  void initTestCase() { run_.StartHome(); }
+  void init() { run_.StartPanel(); }
+  void cleanup() { run_.StopPanel(); }
 
   void inPlaceTargetsConfirmThenReplaceTheFiles_data() {
     QTest::addColumn<TQuickTarget>("target");
@@ -158,10 +107,10 @@ class TBoxDispatchTest : public QObject {
     QFETCH(TQuickTarget, target);
     QFETCH(QString, caption);
     QFETCH(void*, setter);
-    const QStringList files = Photos(*dir_, 2);
+    const QStringList files = Photos(2);
     const std::string expected0 =
         Expected(files[0], reinterpret_cast<void (*)(TProcessor&)>(setter));
-    WhenBoxOpens([&](QMessageBox& box) {
+    test::WhenBoxOpens([&](QMessageBox& box) {
       QCOMPARE(box.windowTitle(), caption);
       QCOMPARE(box.text(), QString("This process will overwrite the original files\r\n"
                                    "Do you want to continue?"));
@@ -178,9 +127,9 @@ class TBoxDispatchTest : public QObject {
   }
 
   void declinedConfirmationLeavesEverything() {
-    const QStringList files = Photos(*dir_, 1);
+    const QStringList files = Photos(1);
     const std::string before = Bytes(files[0]);
-    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No"); });
+    test::WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No"); });
     DropOn(Quick(), TQuickTarget::RotateRight, files);
     QVERIFY(Bar(TQuickTarget::RotateRight).isHidden());
     QCOMPARE(Panel().Dispatch().Bridge().Running(), 0);
@@ -190,15 +139,15 @@ class TBoxDispatchTest : public QObject {
   // One ticked "Do not ask me again" covers the five rotate and flip targets, whichever
   // button was pressed; auto level still asks.
   void rotateAndFlipShareOneConfirmation() {
-    const QStringList files = Photos(*dir_, 1);
-    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No", true); });
+    const QStringList files = Photos(1);
+    test::WhenBoxOpens([](QMessageBox& box) { Answer(box, "&No", true); });
     DropOn(Quick(), TQuickTarget::RotateLeft, files);
     const std::string before = Bytes(files[0]);
     DropOn(Quick(), TQuickTarget::VFlip, files);  // no box opens: a box would block here
     WaitIdle();
     QVERIFY(Bytes(files[0]) != before);
     bool asked = false;
-    WhenBoxOpens([&](QMessageBox& box) {
+    test::WhenBoxOpens([&](QMessageBox& box) {
       asked = true;
       Answer(box, "&No");
     });
@@ -209,8 +158,8 @@ class TBoxDispatchTest : public QObject {
   // A click cancels before the next file; the next drop on the same target clears the
   // request and runs all of its files.
   void cancelThenDropAgain() {
-    const QStringList many(200, QString::fromStdString((*dir_ / "missing.png").string()));
-    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    const QStringList many(200, QString::fromStdString((Dir() / "missing.png").string()));
+    test::WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
     DropOn(Quick(), TQuickTarget::Rotate180, many);
     TProgressBar& bar = Bar(TQuickTarget::Rotate180);
     QTest::mouseClick(&bar, Qt::LeftButton);  // before the first step reached the GUI
@@ -218,7 +167,7 @@ class TBoxDispatchTest : public QObject {
     WaitIdle();
     QVERIFY(bar.isHidden());
     QVERIFY(Panel().Dispatch().Notice().isHidden());  // nothing was processed, nothing failed
-    const QStringList files = Photos(*dir_, 3);
+    const QStringList files = Photos(3);
     const std::string expected = Expected(files[2], [](TProcessor& p) { p.SetRotate(180); });
     DropOn(Quick(), TQuickTarget::Rotate180, files);
     QCOMPARE(bar.Tag(), 0);
@@ -229,8 +178,8 @@ class TBoxDispatchTest : public QObject {
   // Two drops on one target share its bar (5 + 3 = 8); their failures, a text file
   // among them, reach the error list window through the notice.
   void batchesShareTheBarAndFailuresAreShown() {
-    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
-    const QString text = QString::fromStdString((*dir_ / "notes.txt").string());
+    test::WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    const QString text = QString::fromStdString((Dir() / "notes.txt").string());
     test::WriteFileBytes(text.toStdString(), "not a photo");
     const QStringList five(5, text), three(3, text);
     TProgressBar& bar = Bar(TQuickTarget::HFlip);
@@ -255,8 +204,8 @@ class TBoxDispatchTest : public QObject {
   }
 
   void dragShowsTheTargetOrNoDrop() {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/p/a.jpg")});
+    const std::unique_ptr<QMimeData> drag = test::FileDrag({"/p/a.jpg"});
+    const QMimeData& mime = *drag;
     TQuickBox& quick = Quick();
     QVERIFY(DragOver(quick, {30, 10}, mime));
     QCOMPARE(quick.HighlightedTarget(), std::optional(TQuickTarget::RotateRight));
@@ -269,8 +218,8 @@ class TBoxDispatchTest : public QObject {
   // Until their windows are set, the red-eye and custom targets refuse drags and say why;
   // once set, a drop opens them with the files.
   void windowTargetsWaitForTheirWindows() {
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile("/p/a.jpg")});
+    const std::unique_ptr<QMimeData> drag = test::FileDrag({"/p/a.jpg"});
+    const QMimeData& mime = *drag;
     TQuickBox& quick = Quick();
     for (TQuickTarget target : {TQuickTarget::RedEye, TQuickTarget::CustomBox}) {
       QVERIFY(!quick.IsTargetAvailable(target));
@@ -285,7 +234,7 @@ class TBoxDispatchTest : public QObject {
     DropOn(quick, TQuickTarget::RedEye, {"/p/a.jpg", "/p/b.jpg"});
     QCOMPARE(opened, (QStringList{"/p/b.jpg", "/p/a.jpg"}));
 
-    const QStringList files = Photos(*dir_, 2);
+    const QStringList files = Photos(2);
     QStringList edited;
     Panel().Dispatch().SetProcessorEditor([&](const QStringList& dropped) {
       edited = dropped;
@@ -306,14 +255,14 @@ class TBoxDispatchTest : public QObject {
   // Closing the panel cancels the batches at their next file and waits: every photo is
   // either untouched or fully written, and no temporary file stays behind.
   void closingMidBatchLosesNothing() {
-    WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
-    const QStringList files = Photos(*dir_, 40);
+    test::WhenBoxOpens([](QMessageBox& box) { Answer(box, "&Yes", true); });
+    const QStringList files = Photos(40);
     DropOn(Quick(), TQuickTarget::AutoContrast, files);
     QTRY_VERIFY(Bar(TQuickTarget::AutoContrast).Position() >= 2);
     Panel().close();
     QCOMPARE(Panel().Dispatch().Bridge().Running(), 0);
     int entries = 0;
-    for (const auto& entry : fs::directory_iterator(dir_->Path())) {
+    for (const auto& entry : fs::directory_iterator(Dir().Path())) {
       ++entries;
       TIOParams io;
       QVERIFY(LoadImageFile(entry.path(), io).Width() == 24);
@@ -332,7 +281,7 @@ class TBoxDispatchTest : public QObject {
   void overwriteQuestionAnswers() {
     QFETCH(int, button);
     QFETCH(int, answer);
-    WhenBoxOpens([button](QMessageBox& box) {
+    test::WhenBoxOpens([button](QMessageBox& box) {
       QCOMPARE(box.windowTitle(), QString("Confirm"));
       QCOMPARE(box.buttons().size(), 4);
       if (button < 0)

@@ -1,0 +1,154 @@
+#include "panel/QuickValues.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QSpinBox>
+#include <array>
+#include <filesystem>
+
+#include "engine/Processor.h"
+#include "panel/AddedBox.h"
+
+namespace tw {
+namespace {
+
+// The three-value and two-value boxes: which label holds which key of which procedure.
+struct TLabelValues {
+  const char* Proc;
+  std::array<const char*, 3> Labels;  // nullptr after the last
+  std::array<const char*, 3> Keys;
+  void (*Set)(TProcessor& processor, const std::array<int, 3>& values);
+};
+
+const TLabelValues BCValues{
+    "BC",
+    {"lblBrightness", "lblContrast", nullptr},
+    {"Brightness", "Contrast", nullptr},
+    [](TProcessor& p, const std::array<int, 3>& v) { p.SetBC(v[0], v[1]); }};
+const TLabelValues HSLValues{
+    "Color",
+    {"lblHue", "lblSat", "lblLight"},
+    {"Hue", "Saturation", "Lightness"},
+    [](TProcessor& p, const std::array<int, 3>& v) { p.SetHSL(v[0], v[1], v[2]); }};
+const TLabelValues RGBValues{
+    "Color",
+    {"lblRed", "lblGreen", "lblBlue"},
+    {"Red", "Green", "Blue"},
+    [](TProcessor& p, const std::array<int, 3>& v) { p.SetRGB(v[0], v[1], v[2]); }};
+
+template <typename T>
+T& Child(const TPicBoxWindow& box, const char* prefix) {
+  auto* child = qobject_cast<T*>(FindChildByPrefix(box, prefix));
+  Q_ASSERT(child);
+  return *child;
+}
+
+std::filesystem::path SettingPath(const TPicBoxWindow& box) {
+  return box.SettingFile.toStdString();
+}
+
+TProcessor LoadBoxProcessor(const TPicBoxWindow& box) {
+  TProcessor processor;
+  processor.LoadPreset(SettingPath(box));  // a missing file leaves the defaults
+  return processor;
+}
+
+QString StoreWith(TPicBoxWindow& box, const std::function<void(TProcessor&)>& set) {
+  TProcessor processor = LoadBoxProcessor(box);
+  set(processor);
+  processor.SavePreset(SettingPath(box));
+  return box.SettingFile;
+}
+
+QString StoreLabels(TPicBoxWindow& box, const TLabelValues& values) {
+  std::array<int, 3> numbers{};
+  for (std::size_t i = 0; i < numbers.size() && values.Labels[i]; ++i)
+    numbers[i] = Child<QLabel>(box, values.Labels[i]).text().toInt();
+  return StoreWith(box, [&](TProcessor& p) { values.Set(p, numbers); });
+}
+
+void ShowLabels(TPicBoxWindow& box, const TLabelValues& values) {
+  const TProcessor processor = LoadBoxProcessor(box);
+  for (std::size_t i = 0; i < values.Labels.size() && values.Labels[i]; ++i)
+    Child<QLabel>(box, values.Labels[i])
+        .setText(QString::number(processor.Procs.GetParamInt(values.Proc, values.Keys[i], 0)));
+}
+
+}  // namespace
+
+QString StoreResizeValues(TPicBoxWindow& box) {
+  const int width = Child<QSpinBox>(box, "txtResizeWidth").value();
+  const int height = Child<QSpinBox>(box, "txtResizeHeight").value();
+  const bool keepRatio = Child<QAbstractButton>(box, "btnProportional").isChecked();
+  const bool autoCrop = Child<QAbstractButton>(box, "btnAutoCrop").isChecked();
+  return StoreWith(box, [&](TProcessor& p) { p.SetResize(width, height, keepRatio, autoCrop); });
+}
+
+QString StoreBCValues(TPicBoxWindow& box) {
+  return StoreLabels(box, BCValues);
+}
+QString StoreHSLValues(TPicBoxWindow& box) {
+  return StoreLabels(box, HSLValues);
+}
+QString StoreRGBValues(TPicBoxWindow& box) {
+  return StoreLabels(box, RGBValues);
+}
+
+void ShowResizeValues(TPicBoxWindow& box) {
+  const TProcessor processor = LoadBoxProcessor(box);
+  Child<QSpinBox>(box, "txtResizeWidth")
+      .setValue(processor.Procs.GetParamInt("Resize", "Width", 0));
+  Child<QSpinBox>(box, "txtResizeHeight")
+      .setValue(processor.Procs.GetParamInt("Resize", "Height", 0));
+  Child<QAbstractButton>(box, "btnProportional")
+      .setChecked(processor.Procs.GetParamBool("Resize", "KeepRatio", false));
+  Child<QAbstractButton>(box, "btnAutoCrop")
+      .setChecked(processor.Procs.GetParamBool("Resize", "AutoCrop", false));
+}
+
+void ShowBCValues(TPicBoxWindow& box) {
+  ShowLabels(box, BCValues);
+}
+void ShowHSLValues(TPicBoxWindow& box) {
+  ShowLabels(box, HSLValues);
+}
+void ShowRGBValues(TPicBoxWindow& box) {
+  ShowLabels(box, RGBValues);
+}
+
+void ShowCustomName(TPicBoxWindow& box) {
+  Child<QLabel>(box, "lblName").setText(QString::fromStdString(LoadBoxProcessor(box).Description));
+}
+
+QString StoreQuickValues(TAddedBox& box) {
+  switch (box.BoxType) {
+    case TBoxType::ResizeBox:
+      return StoreResizeValues(box);
+    case TBoxType::BrightnessContrastBox:
+      return StoreBCValues(box);
+    case TBoxType::HueSaturationBox:
+      return StoreHSLValues(box);
+    case TBoxType::ColorBalanceBox:
+      return StoreRGBValues(box);
+    case TBoxType::CustomBox:
+      break;
+  }
+  return box.SettingFile;
+}
+
+void ShowQuickValues(TAddedBox& box) {
+  switch (box.BoxType) {
+    case TBoxType::ResizeBox:
+      return ShowResizeValues(box);
+    case TBoxType::BrightnessContrastBox:
+      return ShowBCValues(box);
+    case TBoxType::HueSaturationBox:
+      return ShowHSLValues(box);
+    case TBoxType::ColorBalanceBox:
+      return ShowRGBValues(box);
+    case TBoxType::CustomBox:
+      return ShowCustomName(box);
+  }
+}
+
+}  // namespace tw
