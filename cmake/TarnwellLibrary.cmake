@@ -19,6 +19,6 @@ function(tw_gtest name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE tw_testsupport ${ARG_DEPS} GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "TW_SHARED_PHOTOS=${PROJECT_SOURCE_DIR}/../shared/photos")
 endfunction()

@@ -13,6 +13,7 @@ packages=(
   libopenjp2-7-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev python3
   xvfb xauth openbox xdotool
 )
 

@@ -320,7 +320,8 @@ TEST(RotateImage, GrayIsConvertedTo24Bit) {
 class Flips : public testing::TestWithParam<std::tuple<int, TPixelLayout>> {};
 
 TEST_P(Flips, MirrorExactlyAndIgnoreUnusedBits) {
-  auto [direction, layout] = GetParam();
+  const auto direction = std::get<0>(GetParam());  // named, not bound: lambdas capture it
+  const auto layout = std::get<1>(GetParam());
   TImageView view;
   const int w = 13, h = 5;
   view.Bitmap() = PatternWithAlpha(w, h, layout);
