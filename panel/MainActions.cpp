@@ -6,9 +6,9 @@
 #include <array>
 #include <tuple>
 
-#include "widgets/Pictures.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
+#include "widgets/Pictures.h"
 
 namespace tw {
 namespace {
