@@ -38,6 +38,9 @@ std::set<std::thread::id> ThreadsRunning() {
 }
 
 TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
+  // A sanitizer runtime starts a helper thread of its own with the first thread created:
+  // create one before counting.
+  std::thread([] {}).join();
   int before = ThreadsOfThisProcess();
   SetPoolThreadCount(1);
   EXPECT_EQ(ThreadsRunning().size(), 1u);
