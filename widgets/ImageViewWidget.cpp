@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,17 @@ void TImageViewWidget::PaintSelection(QPainter& painter) const {
 }
 
 void TImageViewWidget::resizeEvent(QResizeEvent* event) {
+  // The viewport's resize (scroll bars coming or going, the window resized): the point in
+  // its middle stays there.
   QAbstractScrollArea::resizeEvent(event);
+  const QSize grown = event->size() - event->oldSize();
+  const int x = horizontalScrollBar()->value() - grown.width() / 2;
+  const int y = verticalScrollBar()->value() - grown.height() / 2;
   UpdateScrollBars();
+  if (event->oldSize().isValid()) {
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+  }
   emit VisibleAreaChanged();
 }
 

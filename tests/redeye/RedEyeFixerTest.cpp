@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
@@ -190,6 +191,15 @@ class TRedEyeFixerTest : public QObject {
     QVERIFY(form->btnPrev->isEnabled());
     // The new photo starts without a selection.
     QVERIFY(!form->btnRemoveRedEye->isEnabled());
+  }
+
+  void photoOpensWithItsCentreInTheMiddle() {
+    SaveImageFile(test::MakeGradient(1500, 1100), Path("large.png"), TIOParams{});
+    TfmRedEyeFixer* form = Open({"large.png"});
+    QVERIFY(form);
+    const QSize port = form->imgView->viewport()->size();
+    QCOMPARE(form->imgView->horizontalScrollBar()->value(), (1500 - port.width()) / 2);
+    QCOMPARE(form->imgView->verticalScrollBar()->value(), (1100 - port.height()) / 2);
   }
 
   void fixTakesRedOutInsideTheSelectionOnly() {
