@@ -25,6 +25,7 @@
 #include "panel/Taskbar.h"
 #include "panel/TrackBarForm.h"
 #include "panel/WelcomeForm.h"
+#include "redeye/RedEyeFixerForm.h"
 #include "widgets/Help.h"
 #include "widgets/Pictures.h"
 #include "widgets/WindowPlacement.h"
@@ -88,6 +89,7 @@ TfmMain::TfmMain(QWidget* parent)
     dispatch_->BoxQuickProcessorReceiveFiles(sender, files);
   };
   BoxQuickProcessor_->OnBoxMoved = [this](TPicBoxWindow*) { RestackBoxes(); };
+  dispatch_->SetRedEyeFixer([this](const QStringList& files) { OpenRedEyeFixer(files); });
 
   tmrTimer.setInterval(TickMs);
   connect(&tmrTimer, &QTimer::timeout, this, &TfmMain::TimerTick);
@@ -102,7 +104,33 @@ TfmMain::TfmMain(QWidget* parent)
   KeepOutOfTaskbar(*this);
 }
 
-TfmMain::~TfmMain() = default;
+TfmMain::~TfmMain() {
+  for (const QPointer<TfmRedEyeFixer>& fixer : fixers_) delete fixer.data();
+}
+
+void TfmMain::OpenRedEyeFixer(const QStringList& files) {
+  // No parent window: the fixer is a window of its own (taskbar entry, stacking), not a
+  // dialog of the always-on-top panel.
+  auto* fixer = new TfmRedEyeFixer(DontAskAgain());
+  fixer->SetFiles(files);
+  fixers_.removeAll(nullptr);
+  fixers_.append(fixer);
+  fixer->show();
+  ForceForeground(*fixer);
+}
+
+QList<TfmRedEyeFixer*> TfmMain::RedEyeFixers() const {
+  QList<TfmRedEyeFixer*> open;
+  for (const QPointer<TfmRedEyeFixer>& fixer : fixers_)
+    if (fixer && fixer->isVisible()) open.append(fixer);  // a closed one goes at the next turn
+  return open;
+}
+
+bool TfmMain::CloseRedEyeFixers() {
+  for (TfmRedEyeFixer* fixer : RedEyeFixers())
+    if (!fixer->close()) return false;
+  return true;
+}
 
 void TfmMain::BuildChrome() {
   auto* layout = new QVBoxLayout(this);
@@ -295,7 +323,7 @@ void TfmMain::FormShow() {
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {
-  if (!dispatch_->FinishAll()) return event->ignore();
+  if (!CloseRedEyeFixers() || !dispatch_->FinishAll()) return event->ignore();
   TSettings& settings = Settings();
   settings.SetLeft(LeftToStore(autoHide_.HomeLeft(), width(), WorkArea(), autoHide_.AutoHide()));
   settings.SetTop(y());

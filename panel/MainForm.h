@@ -29,6 +29,7 @@ class QToolBar;
 
 namespace tw {
 
+class TfmRedEyeFixer;
 class Tfmtrackbar;
 
 class TfmMain : public QWidget {
@@ -60,6 +61,8 @@ class TfmMain : public QWidget {
   TMainActions& Actions() const { return *actions_; }
   TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
   TBoxDispatch& Dispatch() const { return *dispatch_; }
+  // The red-eye fixers open now, oldest first.
+  QList<TfmRedEyeFixer*> RedEyeFixers() const;
   const TAutoHide& AutoHideState() const { return autoHide_; }
   QString CurrentThemeName() const { return currentTheme_; }
   bool HintsEnabled() const { return hints_->Enabled(); }
@@ -131,6 +134,13 @@ class TfmMain : public QWidget {
   QLabel* Label1 = nullptr;
   QSystemTrayIcon* trayIcon = nullptr;
   QMenu* mnuTray = nullptr;
+
+  // Opens a red-eye fixer over the files, beside the fixers already open.
+  void OpenRedEyeFixer(const QStringList& files);
+  // Closes every fixer, each asking about its unsaved changes; false when one stays open.
+  bool CloseRedEyeFixers();
+  // Separate windows, owned by the panel: whatever is still open goes with it.
+  QList<QPointer<TfmRedEyeFixer>> fixers_;
 
   // Destroyed before the child widgets: it finishes the batches that use their bars.
   std::unique_ptr<TBoxDispatch> dispatch_;

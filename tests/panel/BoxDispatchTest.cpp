@@ -6,23 +6,29 @@
 #include <QCheckBox>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "imageops/PixelProcessor.h"
 #include "panel/MainForm.h"
 #include "panel/OverwriteQuestion.h"
 #include "panel/Settings.h"
 #include "platform/IniFile.h"
+#include "redeye/RedEyeFixerForm.h"
 #include "tests/panel/DropTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/ImageViewWidget.h"
 
 Q_DECLARE_METATYPE(tw::TQuickTarget)
 
@@ -215,24 +221,18 @@ class TBoxDispatchTest : public QObject {
     QVERIFY(quick.findChild<QFrame*>("DropSpot")->isHidden());
   }
 
-  // Until their windows are set, the red-eye and custom targets refuse drags and say why;
-  // once set, a drop opens them with the files.
+  // Until its window is set, the custom target refuses drags and says why; once set, a
+  // drop opens it with the files. The red-eye target has its window from the start.
   void windowTargetsWaitForTheirWindows() {
     const std::unique_ptr<QMimeData> drag = test::FileDrag({"/p/a.jpg"});
     const QMimeData& mime = *drag;
     TQuickBox& quick = Quick();
-    for (TQuickTarget target : {TQuickTarget::RedEye, TQuickTarget::CustomBox}) {
-      QVERIFY(!quick.IsTargetAvailable(target));
-      QVERIFY(!DragOver(quick, CentreOf(quick, target), mime));
-      QVERIFY(quick.Target(target).toolTip().contains("not part of this build yet"));
-    }
-    QStringList opened;
-    Panel().Dispatch().SetRedEyeFixer([&](const QStringList& files) { opened = files; });
+    QVERIFY(!quick.IsTargetAvailable(TQuickTarget::CustomBox));
+    QVERIFY(!DragOver(quick, CentreOf(quick, TQuickTarget::CustomBox), mime));
+    QVERIFY(quick.Target(TQuickTarget::CustomBox).toolTip().contains("not part of this build yet"));
     QVERIFY(DragOver(quick, CentreOf(quick, TQuickTarget::RedEye), mime));
     QCOMPARE(quick.Target(TQuickTarget::RedEye).toolTip(),
              QString("Drop image files here to Red Eye Removal"));
-    DropOn(quick, TQuickTarget::RedEye, {"/p/a.jpg", "/p/b.jpg"});
-    QCOMPARE(opened, (QStringList{"/p/b.jpg", "/p/a.jpg"}));
 
     const QStringList files = Photos(2);
     QStringList edited;
@@ -250,6 +250,35 @@ class TBoxDispatchTest : public QObject {
     QVERIFY(Bar(TQuickTarget::CustomBox).isVisible());
     WaitIdle();
     QVERIFY(Bytes(files[0]) != before);
+  }
+
+  // Every drop on the red-eye target opens a fixer of its own over the dropped photos, in
+  // the order the drop delivered them; closing the panel closes them, each asking about
+  // its unsaved changes, and a fixer kept open keeps the panel open.
+  void redEyeTargetOpensAFixerPerDrop() {
+    const QStringList files = Photos(3);
+    DropOn(Quick(), TQuickTarget::RedEye, {files[0], files[1]});
+    DropOn(Quick(), TQuickTarget::RedEye, {files[2]});
+    const QList<TfmRedEyeFixer*> fixers = Panel().RedEyeFixers();
+    QCOMPARE(fixers.size(), 2);
+    QVERIFY(fixers[0]->isVisible() && fixers[1]->isVisible());
+    QCOMPARE(fixers[0]->lblImageCount->text(), QString(" Image 1 of 2 "));
+    QCOMPARE(fixers[0]->txtImgFile->text(), files[1]);  // the drop delivers the last name first
+    QCOMPARE(fixers[1]->lblImageCount->text(), QString(" Image 1 of 1 "));
+    QCOMPARE(fixers[1]->txtImgFile->text(), files[2]);
+    QCOMPARE(fixers[1]->imgView->View().Bitmap().Width(), 24);
+
+    fixers[1]->imgView->View().Selection = TSelectionMask::Ellipse(0, 0, 23, 15);
+    QTRY_VERIFY(fixers[1]->btnRemoveRedEye->isEnabled());
+    fixers[1]->btnRemoveRedEye->click();
+    QCOMPARE(fixers[1]->imgView->View().Proc().UndoCount(), 1);
+    test::WhenBoxOpens([](QMessageBox& box) { box.button(QMessageBox::Cancel)->click(); });
+    QVERIFY(!Panel().close());
+    QVERIFY(Panel().isVisible());
+    QCOMPARE(Panel().RedEyeFixers().size(), 1);  // the unchanged one closed without a word
+    test::WhenBoxOpens([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    QVERIFY(Panel().close());
+    QTRY_VERIFY(Panel().RedEyeFixers().isEmpty());
   }
 
   // Closing the panel cancels the batches at their next file and waits: every photo is
