@@ -2,7 +2,8 @@
 # End to end under a real X server: the real panel, a real XDND drag of a JPEG from a
 # separate program onto the quick box's Rotate Right target, the confirmation answered
 # with Return (Yes), and the photo turned losslessly in place: byte for byte what
-# tarnwell-cli makes of a copy. Skipped (exit 77) when Xvfb, xdotool or the photo is missing.
+# tarnwell-cli makes of a copy; then the same photo dragged onto the red-eye target opens
+# the red-eye fixer. Skipped (exit 77) when Xvfb, xdotool or the photo is missing.
 # Usage: drop-end-to-end.sh TARNWELL TARNWELL_CLI DRAG_SOURCE PHOTO
 set -euo pipefail
 tarnwell=$1 cli=$2 drag_source=$3 photo=$4
@@ -46,17 +47,22 @@ pids+=($!)
 source=$(xdotool search --sync --onlyvisible --name '^Tarnwell drag source$' | head -1)
 sleep 0.5
 
+# Drags the photo from the source window to a point of the screen and drops it there.
+drag_to() {
+  xdotool mousemove --window "$source" 50 50 mousedown 1
+  for step in 10 20 30 40; do xdotool mousemove_relative -- "$step" 0; sleep 0.1; done
+  for step in 1 2 3 4 5; do
+    xdotool mousemove $(($1 - 5 + step)) "$2"
+    sleep 0.15
+  done
+  xdotool mouseup 1
+}
+
 # Rotate Right's centre in the panel: side border 3 + box frame 2 + (26 + 12) across,
 # grip 2 + caption 25 + menu and toolbar 49 + box frame 2 + 12 down.
 eval "$(xdotool getwindowgeometry --shell "$panel")"
 target_x=$((X + 43)) target_y=$((Y + 90))
-xdotool mousemove --window "$source" 50 50 mousedown 1
-for step in 10 20 30 40; do xdotool mousemove_relative -- "$step" 0; sleep 0.1; done
-for step in 1 2 3 4 5; do
-  xdotool mousemove $((target_x - 5 + step)) "$target_y"
-  sleep 0.15
-done
-xdotool mouseup 1
+drag_to "$target_x" "$target_y"
 
 question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Rotate Right$' | head -1) || {
   cat "$work/tarnwell.log"
@@ -76,4 +82,15 @@ if ! cmp -s "$work/photo.jpg" "$work/expected.jpg"; then
 fi
 leftovers=$(find "$work" -maxdepth 1 -name 'photo*' ! -name photo.jpg)
 [ -z "$leftovers" ] || { echo "FAIL: files left behind: $leftovers"; exit 1; }
-echo "PASS: the dragged photo was turned right in place"
+
+# The red-eye target, one row down and a target to the right: the photo opens in the
+# red-eye fixer, and nothing is written until the user saves.
+turned=$(sha256sum <"$work/photo.jpg")
+drag_to $((target_x + 26)) $((target_y + 30))
+timeout 20 xdotool search --sync --onlyvisible --name '^Red Eye Removal$' >/dev/null || {
+  cat "$work/tarnwell.log"
+  echo "FAIL: the red-eye fixer did not open after the drop"
+  exit 1
+}
+[ "$(sha256sum <"$work/photo.jpg")" = "$turned" ] || { echo "FAIL: opening the fixer changed the photo"; exit 1; }
+echo "PASS: the dragged photo was turned right in place and opened in the red-eye fixer"
