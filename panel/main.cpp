@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "panel/InstanceChannel.h"
@@ -36,9 +37,33 @@ int RunPanel(int argc, char** argv, const QString& socketPath) {
   return app.exec();
 }
 
+constexpr const char* kUsage =
+    "Usage: tarnwell [--help] [--version] [Qt options]\n"
+    "Starts the Tarnwell panel at the edge of the screen, or shows the one already running.\n"
+    "Drop photos on its boxes to process them; tarnwell-cli runs the same engine without a\n"
+    "display. Settings live in $TARNWELL_HOME, else ~/.config/tarnwell/.\n"
+    "See man tarnwell for more.\n";
+
+// --help and --version answer on standard output without starting the panel; false when
+// the program should go on.
+bool AnswerInfoOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("tarnwell %s\n", TW_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerInfoOption(argc, argv)) return 0;
   tw::PreferXWayland(argc, argv);
   try {
     const tw::TSingleInstance instance(std::filesystem::temp_directory_path());

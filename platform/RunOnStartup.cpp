@@ -52,6 +52,7 @@ std::string AutostartEntryText(const fs::path& program) {
          "Comment=Edit pictures in one drag\n"
          "Exec=" +
          EscapeExecValue(QuoteExecArgument(program.string())) + "\n" +
+         "Icon=tarnwell\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

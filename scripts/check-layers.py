@@ -21,7 +21,7 @@ LAYERS = {
     "panel": {"editor", "redeye", "widgets", "engine", "imageops", "imageio", "platform"},
 }
 # Tests, benchmarks and fuzzers may use every layer; the rest holds no C++ sources.
-UNCHECKED = {"tests", "bench", "fuzz", "docs", "scripts", "cmake", "build"}
+UNCHECKED = {"tests", "bench", "fuzz", "docs", "data", "scripts", "cmake", "build"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/', re.MULTILINE)
 

@@ -27,6 +27,7 @@ TEST_F(RunOnStartup, WritesAndRemovesTheAutostartEntry) {
   TIniFile entry(AutostartEntryPath());
   EXPECT_EQ(entry.ReadString("Desktop Entry", "Type", ""), "Application");
   EXPECT_EQ(entry.ReadString("Desktop Entry", "Exec", ""), "/opt/tarnwell/bin/tarnwell");
+  EXPECT_EQ(entry.ReadString("Desktop Entry", "Icon", ""), "tarnwell");  // the installed icon
   EXPECT_EQ(test::ReadFileBytes(AutostartEntryPath()).find('\r'), std::string::npos);
   SetRunOnStartup(false, "/opt/tarnwell/bin/tarnwell");
   EXPECT_FALSE(fs::exists(AutostartEntryPath()));

@@ -86,6 +86,7 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
 std::optional<fs::path> SharedPhotosFolder() {
   if (const char* env = std::getenv("TW_SHARED_PHOTOS"); env && fs::is_directory(env))
     return fs::path(env);
+  if (fs::is_directory(TW_DEFAULT_SHARED_PHOTOS)) return fs::path(TW_DEFAULT_SHARED_PHOTOS);
   return std::nullopt;
 }
 

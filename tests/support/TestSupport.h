@@ -38,7 +38,8 @@ struct TImageDifference {
 };
 TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b);
 
-// The folder of real photographs, when present (tests that need it skip otherwise).
+// The real photographs tests may use: $TW_SHARED_PHOTOS, else ../shared/photos beside the
+// repository; none when neither is a folder.
 std::optional<std::filesystem::path> SharedPhotosFolder();
 
 }  // namespace tw::test
