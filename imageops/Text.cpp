@@ -11,6 +11,7 @@
 #include "imageops/PixelProcessor.h"
 #include "imageops/TextFonts.h"
 #include "imageops/TextLayout.h"
+#include "platform/Error.h"
 
 namespace tw {
 
@@ -184,6 +185,15 @@ void DrawVectorObjects(TVectorView& view) {
     drawn = true;
   }
   if (drawn) view.Proc().Changed();
+}
+
+std::string FontFamilyUsed(const std::string& family) {
+  try {
+    const char* name = FaceForName(family).Face->family_name;
+    return name ? name : "";
+  } catch (const TError&) {
+    return "";
+  }
 }
 
 }  // namespace tw

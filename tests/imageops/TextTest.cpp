@@ -175,6 +175,13 @@ INSTANTIATE_TEST_SUITE_P(LeftRightCentre, TextAlignment,
                          testing::Values(TAlignmentCase{0, 15}, TAlignmentCase{1, 185},
                                          TAlignmentCase{2, 100}));
 
+TEST(Text, FontFamilyUsedNamesTheFaceDrawn) {
+  const std::string fallback = FontFamilyUsed("");
+  EXPECT_FALSE(fallback.empty());
+  EXPECT_EQ(FontFamilyUsed("No Such Family Anywhere"), fallback);
+  EXPECT_EQ(FontFamilyUsed(fallback), fallback);
+}
+
 TEST(Text, CharacterHeightSetsTheLetterSize) {
   // Capitals are about 0.73 em high in the default sans face.
   for (int em : {10, 20, 40, 80}) {

@@ -1,0 +1,345 @@
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "editor/PageControls.h"
+#include "editor/ParamPages.h"
+#include "engine/CommaText.h"
+#include "imageops/Text.h"
+#include "widgets/ColorSwatch.h"
+#include "widgets/SliderPair.h"
+
+namespace tw {
+
+namespace {
+
+QSpinBox* OffsetSpin(QWidget* parent, const char* name) {
+  return MakeSpin(parent, name, -2000, 2000);
+}
+
+QString QStr(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+// An opacity slider of 0 to 100 with a label showing its position.
+QSlider* AddOpacityRow(QGridLayout* grid, int row, const char* sliderName, const char* labelName) {
+  QWidget* parent = grid->parentWidget();
+  QSlider* slider = MakeSlider(parent, sliderName, 0, 100);
+  auto* value = new QLabel(parent);
+  value->setObjectName(QString::fromLatin1(labelName));
+  value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+  QObject::connect(slider, &QSlider::valueChanged, value,
+                   [value](int position) { value->setText(QStringLiteral("%1 %").arg(position)); });
+  value->setText(QStringLiteral("%1 %").arg(slider->value()));
+  AddRow(grid, row, QStringLiteral("O&pacity"), slider);
+  grid->addWidget(value, row, 2);
+  return slider;
+}
+
+// The Text procedure's font and the geometry of its sample text object: what the keys
+// Alignment, FontName, FontColor, FontSize, Top, Left, Width and Height hold.
+struct TTextFont {
+  std::string Name;
+  int Height = 0;  // Windows font height: negative character height, positive cell height
+  TColor Color = clBlack;
+  int Alignment = 0;  // 0 left, 1 right, 2 centre
+  int Top = 0, Left = 0, Width = 0, Height_ = 0;
+};
+
+QFont ToQFont(const TTextFont& font) {
+  QFont qfont(QStr(font.Name));
+  qfont.setPixelSize(std::max(1, std::abs(font.Height)));
+  return qfont;
+}
+
+// Character height in pixels of a font chosen in the dialog (points at 96 dpi).
+int WindowsFontHeight(const QFont& font) {
+  if (font.pixelSize() > 0) return -font.pixelSize();
+  return -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+}
+
+QString FontDescription(const TTextFont& font) {
+  const QString requested = QStr(font.Name);
+  const QString used = QStr(FontFamilyUsed(font.Name));
+  const QString size = font.Height < 0 ? QStringLiteral("%1 px").arg(-font.Height)
+                                       : QStringLiteral("%1 px line").arg(font.Height);
+  if (used.compare(requested, Qt::CaseInsensitive) == 0)
+    return requested + QStringLiteral(", ") + size;
+  return QStringLiteral("%1 (drawn with %2), %3").arg(requested, used, size);
+}
+
+Qt::Alignment MemoAlignment(int alignment) {
+  return alignment == 1 ? Qt::AlignRight : alignment == 2 ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
+void AlignMemo(QTextEdit* memo, int alignment) {
+  QTextOption option = memo->document()->defaultTextOption();
+  option.setAlignment(MemoAlignment(alignment));
+  memo->document()->setDefaultTextOption(option);
+}
+
+}  // namespace
+
+std::string LinesToCommaText(const QString& memoText) {
+  QStringList lines = memoText.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  std::vector<std::string> encoded;
+  for (QString line : lines) {
+    if (line.endsWith(u'\r')) line.chop(1);
+    encoded.push_back(line.toStdString());
+  }
+  return EncodeCommaText(encoded);
+}
+
+QString CommaTextToLines(const std::string& commaText) {
+  QStringList lines;
+  for (const std::string& line : DecodeCommaText(commaText)) lines << QStr(line);
+  return lines.join(u'\n');
+}
+
+TParamPage* BuildTextPage(QWidget* parent) {
+  auto* page = new TParamPage("Text", QStringLiteral("TabSheet7"), parent);
+  QWidget* c = page->Content();
+  auto font = std::make_shared<TTextFont>();
+
+  auto* txtText = new QTextEdit(c);
+  txtText->setObjectName(QStringLiteral("txtText"));
+  txtText->setAcceptRichText(false);
+  txtText->setTabChangesFocus(true);
+  txtText->setPlaceholderText(QStringLiteral("The caption drawn into every photo"));
+  auto* textLabel = new QLabel(QStringLiteral("Te&xt"), c);
+  textLabel->setBuddy(txtText);
+
+  // Alignment buttons, tagged left 0, right 1, centre 2.
+  auto* alignments = new QButtonGroup(c);
+  auto* alignRow = new QHBoxLayout;
+  const struct {
+    const char* Name;
+    QString Caption;
+    const char* Icon;
+    int Tag;
+  } alignButtons[] = {{"btnTextAlignLeft", QStringLiteral("Left"), "format-justify-left", 0},
+                      {"btnTextAlignCenter", QStringLiteral("Center"), "format-justify-center", 2},
+                      {"btnTextAlignRight", QStringLiteral("Right"), "format-justify-right", 1}};
+  for (const auto& spec : alignButtons) {
+    auto* button = new QToolButton(c);
+    button->setObjectName(QString::fromLatin1(spec.Name));
+    button->setText(spec.Caption);
+    button->setIcon(QIcon::fromTheme(QString::fromLatin1(spec.Icon)));
+    button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                       : Qt::ToolButtonIconOnly);
+    button->setToolTip(QStringLiteral("Align %1").arg(spec.Caption.toLower()));
+    button->setCheckable(true);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setProperty("Tag", spec.Tag);
+    alignments->addButton(button, spec.Tag);
+    alignRow->addWidget(button);
+  }
+  alignments->button(0)->setChecked(true);
+  alignRow->addStretch(1);
+  QObject::connect(alignments, &QButtonGroup::idClicked, page, [=](int tag) {
+    font->Alignment = tag;
+    AlignMemo(txtText, tag);
+  });
+
+  QGroupBox* look = MakeGroup(c, QStringLiteral("Font"));
+  auto* Button6 = new QPushButton(QStringLiteral("F&ont..."), look);
+  Button6->setObjectName(QStringLiteral("Button6"));
+  auto* lblFont = new QLabel(look);
+  lblFont->setObjectName(QStringLiteral("lblFont"));
+  lblFont->setWordWrap(true);
+  auto* shpTextColor = new TColorSwatch(QStringLiteral("Text Color"), look);
+  shpTextColor->setObjectName(QStringLiteral("shpTextColor"));
+  auto* cbTextShadow = MakeCheck(look, "cbTextShadow", QStringLiteral("Shado&w"));
+  auto* cbTextAntiAlias = MakeCheck(look, "cbTextAntiAlias", QStringLiteral("Anti A&lias"));
+  auto* lookGrid = new QGridLayout(look);
+  lookGrid->addWidget(Button6, 0, 0);
+  lookGrid->addWidget(lblFont, 0, 1, 1, 2);
+  AddRow(lookGrid, 1, QStringLiteral("Text &Color"), shpTextColor);
+  QSlider* tbTextOpacity = AddOpacityRow(lookGrid, 2, "tbTextOpacity", "lblTextOpacity");
+  lookGrid->addWidget(cbTextShadow, 3, 0);
+  lookGrid->addWidget(cbTextAntiAlias, 3, 1);
+  lookGrid->setColumnStretch(1, 1);
+
+  QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
+  auto* cbbTextPos = MakeList(place, "cbbTextPos", PositionNames());
+  QSpinBox* seTextXOff = OffsetSpin(place, "seTextXOff");
+  QSpinBox* seTextYOff = OffsetSpin(place, "seTextYOff");
+  auto* placeGrid = new QGridLayout(place);
+  AddRow(placeGrid, 0, QStringLiteral("Po&sition"), cbbTextPos, 2);
+  AddRow(placeGrid, 1, QStringLiteral("X-Y Offs&et"), seTextXOff);
+  placeGrid->addWidget(seTextYOff, 1, 2);
+
+  auto refreshFont = [=] {
+    lblFont->setText(FontDescription(*font));
+    shpTextColor->SetColor(font->Color);
+  };
+  QObject::connect(Button6, &QPushButton::clicked, page, [=] {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(*font), page, QStringLiteral("Font"));
+    if (!ok) return;
+    font->Name = chosen.family().toStdString();
+    font->Height = WindowsFontHeight(chosen);
+    refreshFont();
+  });
+  QObject::connect(shpTextColor, &TColorSwatch::ColorPicked, page, [=](TColor color) {
+    font->Color = color;
+    refreshFont();
+  });
+
+  auto* grid = new QGridLayout(c);
+  grid->addWidget(textLabel, 0, 0);
+  grid->addLayout(alignRow, 0, 1);
+  grid->addWidget(txtText, 1, 0, 1, 2);
+  grid->addWidget(look, 2, 0, 1, 2);
+  grid->addWidget(place, 3, 0, 1, 2);
+  grid->setRowStretch(1, 1);
+
+  page->BindNumber(keys::TextXOffset, seTextXOff);
+  page->BindNumber(keys::TextYOffset, seTextYOff);
+  page->BindCustom(
+      keys::TextText,
+      [=](const TImageProcs& procs) {
+        const TParamKey& key = keys::TextText;
+        txtText->setPlainText(CommaTextToLines(procs.GetParamStr(key.Proc, key.Key, key.Default)));
+      },
+      [=](TImageProcs& procs) {
+        procs.SetParamStr(keys::TextText.Proc, keys::TextText.Key,
+                          LinesToCommaText(txtText->toPlainText()));
+      });
+  // The numbers of the font and of the sample's text object.
+  const std::pair<TParamKey, int TTextFont::*> numbers[] = {
+      {keys::TextAlignment, &TTextFont::Alignment}, {keys::TextFontColor, &TTextFont::Color},
+      {keys::TextFontSize, &TTextFont::Height},     {keys::TextTop, &TTextFont::Top},
+      {keys::TextLeft, &TTextFont::Left},           {keys::TextWidth, &TTextFont::Width},
+      {keys::TextHeight, &TTextFont::Height_}};
+  auto bindFontNumber = [&](const TParamKey& key) {
+    for (const auto& [numberKey, member] : numbers)
+      if (numberKey.Key == key.Key) {
+        page->BindCustom(
+            key,
+            [=](const TImageProcs& procs) {
+              (*font).*member = procs.GetParamInt(key.Proc, key.Key, key.IntDefault());
+            },
+            [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, (*font).*member); });
+      }
+  };
+  bindFontNumber(keys::TextAlignment);
+  page->BindCustom(
+      keys::TextFontName,
+      [=](const TImageProcs& procs) {
+        const TParamKey& key = keys::TextFontName;
+        font->Name = procs.GetParamStr(key.Proc, key.Key, key.Default);
+      },
+      [=](TImageProcs& procs) {
+        procs.SetParamStr(keys::TextFontName.Proc, keys::TextFontName.Key, font->Name);
+      });
+  bindFontNumber(keys::TextFontColor);
+  bindFontNumber(keys::TextFontSize);
+  page->BindNumber(keys::TextOpacity, tbTextOpacity);
+  page->BindFlag(keys::TextShadow, cbTextShadow);
+  page->BindFlag(keys::TextAntiAlias, cbTextAntiAlias);
+  page->BindItemText(keys::TextPosition, cbbTextPos);
+  for (const TParamKey& key : {keys::TextTop, keys::TextLeft, keys::TextWidth, keys::TextHeight})
+    bindFontNumber(key);
+  // After loading: the pressed alignment button, the memo's alignment, the font shown.
+  page->OnLoaded([=] {
+    if (QAbstractButton* button = alignments->button(font->Alignment)) button->setChecked(true);
+    AlignMemo(txtText, font->Alignment);
+    refreshFont();
+  });
+  return page;
+}
+
+TParamPage* BuildWaterMarkPage(QWidget* parent) {
+  auto* page = new TParamPage("WaterMark", QStringLiteral("TabSheet8"), parent);
+  QWidget* c = page->Content();
+  QGroupBox* picture = MakeGroup(c, QStringLiteral("Watermark Picture"));
+  auto* txtImageFile = new QLineEdit(picture);
+  txtImageFile->setObjectName(QStringLiteral("txtImageFile"));
+  auto* btnImgOpenFile = new QPushButton(QStringLiteral("Br&owse..."), picture);
+  btnImgOpenFile->setObjectName(QStringLiteral("btnImgOpenFile"));
+  auto* cbImgShadow = MakeCheck(picture, "cbImgShadow", QStringLiteral("Shado&w"));
+  auto* pictureGrid = new QGridLayout(picture);
+  AddRow(pictureGrid, 0, QStringLiteral("&Image"), txtImageFile);
+  pictureGrid->addWidget(btnImgOpenFile, 0, 2);
+  QSlider* tbImgOpacity = AddOpacityRow(pictureGrid, 1, "tbImgOpacity", "lblOpacity");
+  pictureGrid->addWidget(cbImgShadow, 2, 0, 1, 2);
+  QObject::connect(btnImgOpenFile, &QPushButton::clicked, page, [=] {
+    const QString file = QFileDialog::getOpenFileName(
+        page, QStringLiteral("Watermark Picture"), txtImageFile->text(),
+        QStringLiteral("Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tif *.tiff *.pcx *.jp2);;"
+                       "All files (*)"));
+    if (!file.isEmpty()) txtImageFile->setText(file);
+  });
+
+  QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
+  auto* cbbImgPos = MakeList(place, "cbbImgPos", PositionNames());
+  QSpinBox* seImgXOff = OffsetSpin(place, "seImgXOff");
+  QSpinBox* seImgYOff = OffsetSpin(place, "seImgYOff");
+  auto* placeGrid = new QGridLayout(place);
+  AddRow(placeGrid, 0, QStringLiteral("Po&sition"), cbbImgPos, 2);
+  AddRow(placeGrid, 1, QStringLiteral("X-Y Offs&et"), seImgXOff);
+  placeGrid->addWidget(seImgYOff, 1, 2);
+
+  auto* column = new QVBoxLayout(c);
+  column->addWidget(picture);
+  column->addWidget(place);
+  column->addStretch(1);
+
+  page->BindText(keys::WaterMarkImageFile, txtImageFile);
+  page->BindFlag(keys::WaterMarkShadow, cbImgShadow);
+  page->BindNumber(keys::WaterMarkOpacity, tbImgOpacity);
+  page->BindNumber(keys::WaterMarkXOffset, seImgXOff);
+  page->BindNumber(keys::WaterMarkYOffset, seImgYOff);
+  page->BindItemText(keys::WaterMarkPosition, cbbImgPos);
+  return page;
+}
+
+TParamPage* BuildShadowPage(QWidget* parent) {
+  auto* page = new TParamPage("Shadow", QStringLiteral("tabShadow"), parent);
+  QWidget* c = page->Content();
+  QGroupBox* shadow = MakeGroup(c, QStringLiteral("Drop Shadow"));
+  QSpinBox* seShadowRadius = MakeSpin(shadow, "seShadowRadius", 0, 20);
+  QSpinBox* seShadowXOff = OffsetSpin(shadow, "seShadowXOff");
+  QSpinBox* seShadowYOff = OffsetSpin(shadow, "seShadowYOff");
+  auto* shpShadowBckCol = new TColorSwatch(QStringLiteral("Background Color"), shadow);
+  shpShadowBckCol->setObjectName(QStringLiteral("shpShadowBckCol"));
+  auto* shpShadowCol = new TColorSwatch(QStringLiteral("Shadow Color"), shadow);
+  shpShadowCol->setObjectName(QStringLiteral("shpShadowCol"));
+  auto* grid = new QGridLayout(shadow);
+  AddRow(grid, 0, QStringLiteral("&Radius"), seShadowRadius);
+  AddRow(grid, 1, QStringLiteral("&X Distance"), seShadowXOff);
+  AddRow(grid, 2, QStringLiteral("&Y Distance"), seShadowYOff);
+  AddRow(grid, 3, QStringLiteral("&Background Color"), shpShadowBckCol);
+  AddRow(grid, 4, QStringLiteral("Shadow &Color"), shpShadowCol);
+  grid->setColumnStretch(2, 1);
+
+  auto* column = new QVBoxLayout(c);
+  column->addWidget(shadow);
+  column->addStretch(1);
+
+  page->BindNumber(keys::ShadowRadius, seShadowRadius);
+  page->BindNumber(keys::ShadowXOffset, seShadowXOff);
+  page->BindNumber(keys::ShadowYOffset, seShadowYOff);
+  page->BindColor(keys::ShadowBckCol, shpShadowBckCol);
+  page->BindColor(keys::ShadowShadowCol, shpShadowCol);
+  return page;
+}
+
+}  // namespace tw

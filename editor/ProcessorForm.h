@@ -1,0 +1,159 @@
+#pragma once
+// The processor editor: the modal dialog in which a processor is composed. Page "General"
+// holds the description and the output settings, page "Image Processor" the procedure
+// list with one parameter page per procedure; the preview panel on the right edge opens
+// and closes with the preview button.
+//
+// The dialog edits its working processor (`Processor`) in place: LoadControls when shown
+// or after a preset is loaded, StoreControls on OK and on "Save as Preset". After Cancel
+// the opener must not use the processor. GUI thread only.
+#include <QDialog>
+#include <QStringList>
+#include <memory>
+
+#include "engine/Processor.h"
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace tw {
+
+class TProcessorPage;
+
+// The form's Tag: what the dialog is opened for.
+enum class TProcessorMode {
+  CustomBoxSettings = 0,  // a new custom box, or "Settings..." of one
+  ProcessFiles = 1,       // one-off processing of files dropped on the quick box
+  BoxTypeSettings = 2,    // "Settings..." of a built-in Resize, BC, HSL or RGB box
+};
+
+inline constexpr int HelpContextProcessor = 120;
+inline constexpr int HelpContextBoxType = 130;
+
+class TfmProcessor : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit TfmProcessor(QWidget* parent = nullptr);
+  ~TfmProcessor() override;
+
+  void SetMode(TProcessorMode mode);
+  TProcessorMode Mode() const { return mode_; }
+
+  // The working processor: the form's own, or the opener's while it is set. Passing
+  // nullptr gives the form its own processor back.
+  TProcessor* Processor() const { return processor_; }
+  void SetProcessor(TProcessor* processor);
+
+  // The files of the preview panel (in mode ProcessFiles: the files about to be processed).
+  void SetFiles(const QStringList& files);
+
+  // Whether mode ProcessFiles offers "Create a new Custom Vessa for this process"; off
+  // until the panel can add custom boxes.
+  void SetCreateBoxOffered(bool offered);
+  const QStringList& PreviewFiles() const { return FPreviewFiles; }
+
+  // Opens or closes the preview panel on the right edge.
+  void SetPreviewOpen(bool open);
+  bool IsPreviewOpen() const;
+
+  void LoadControls();
+  void StoreControls();
+
+  // True when pattern holds no "/" besides the nine identifiers; shows the error box
+  // otherwise.
+  bool ValidateRenamePattern(const QString& pattern);
+  // The same test without a message box.
+  static bool IsValidRenamePattern(const QString& pattern);
+
+  // The folder presets are loaded from and saved in: "presets" in the data folder.
+  static QString PresetFolder();
+  // Loads a preset file into the working processor and shows it; a file that cannot be
+  // read is reported in an error box and changes nothing. False on failure.
+  bool LoadPresetFile(const QString& path);
+  // Stores the controls and saves the working processor there; a failure is reported in
+  // an error box. False on failure.
+  bool SavePresetFile(const QString& path);
+
+  // Controls of page "General" and the dialog's buttons, by their control names.
+  QTabWidget* PageControl1;
+  QWidget* TabSheet1;
+  TProcessorPage* tabProcessor;
+  QCheckBox* cbCreateBox;
+  QLabel* lblDesc;
+  QLineEdit* txtDescription;
+  QGroupBox* grpOutput;
+  QRadioButton* rbFolderOrigin;
+  QLabel* lblSubFolder;
+  QLineEdit* txtOutSubFolder;
+  QRadioButton* rbFolderSpecific;
+  QLineEdit* txtOutputFolder;
+  QPushButton* btnBrowseFolder;
+  QComboBox* cbbOutFormat;
+  QPushButton* BitBtn2;  // "Configure"
+  QRadioButton* rboutcopy;
+  QRadioButton* rbOutRename;
+  QCheckBox* cbRename;
+  QLineEdit* txtRename;
+  QToolButton* SpeedButton1;  // "?"
+  QCheckBox* cbKeepDate;
+  QCheckBox* cbAskOverwrite;
+  QPushButton* BitBtn1;  // "Help"
+  QPushButton* btnLoadPreset;
+  QPushButton* btnSavePreset;
+  QPushButton* btnOK;
+  QPushButton* Button2;  // "Cancel"
+  QPushButton* btnPreview;
+  QFrame* TabControl1;  // the preview panel
+  QTimer* tmrControlStatus;
+
+  static const QString RenameHelpText;
+
+ public slots:
+  void btnOKClick();
+  void Button2Click();
+  void BitBtn1Click();
+  void btnConfigureClick();
+  void Button5Click();
+  void SpeedButton1Click();
+  void btnPreviewClick();
+  void btnLoadPresetClick();
+  void btnSavePresetClick();
+  void tmrControlStatusTimer();
+
+ signals:
+  // The Help button asks for a help page; the opener shows it.
+  void HelpRequested(int context);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* BuildGeneralPage();
+  QWidget* BuildButtonRow();
+  void FormShow();
+  bool ValidateControls();
+  void ShowPage(QWidget* page, QWidget* focus);
+
+  std::unique_ptr<TProcessor> ownProcessor_;
+  TProcessor* processor_;
+  TProcessorMode mode_ = TProcessorMode::CustomBoxSettings;
+  bool createBoxOffered_ = false;
+  QStringList FPreviewFiles;
+  int FPreviewIndex = 0;
+};
+
+}  // namespace tw

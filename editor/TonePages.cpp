@@ -1,0 +1,171 @@
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "editor/PageControls.h"
+#include "editor/ParamPages.h"
+#include "widgets/ColorSwatch.h"
+#include "widgets/SliderPair.h"
+
+namespace tw {
+
+namespace {
+
+// A slider of -100 to 100 with its spin edit on one grid row, bound to key.
+QSlider* AddLevelRow(TParamPage* page, QGridLayout* grid, int row, const QString& caption,
+                     const char* sliderName, const char* spinName, int tag, const TParamKey& key) {
+  QWidget* parent = grid->parentWidget();
+  QSlider* slider = MakeSlider(parent, sliderName, -100, 100);
+  QSpinBox* spin = MakeSpin(parent, spinName);
+  PairSliderSpin(slider, spin);
+  AddSliderRow(grid, row, caption, slider, spin, tag);
+  page->BindNumber(key, slider);
+  return slider;
+}
+
+// Reset: every slider of the page to 0, then gamma to 10; the spin edits follow.
+QPushButton* MakeResetButton(TParamPage* page, const char* name) {
+  auto* button = new QPushButton(QStringLiteral("Rese&t"), page->Content());
+  button->setObjectName(QString::fromLatin1(name));
+  QObject::connect(button, &QPushButton::clicked, page, [page] {
+    for (QSlider* slider : page->findChildren<QSlider*>()) slider->setValue(0);
+    if (auto* gamma = page->findChild<QSlider*>(QStringLiteral("tbGamma"))) gamma->setValue(10);
+  });
+  return button;
+}
+
+QHBoxLayout* RightAligned(QWidget* widget) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(widget);
+  return row;
+}
+
+}  // namespace
+
+TParamPage* BuildBCPage(QWidget* parent) {
+  auto* page = new TParamPage("BC", QStringLiteral("tabAdjust"), parent);
+  QWidget* c = page->Content();
+  QGroupBox* levels = MakeGroup(c, QStringLiteral("Brightness and Contrast"));
+  auto* grid = new QGridLayout(levels);
+  AddLevelRow(page, grid, 0, QStringLiteral("&Brightness"), "tbBrightness", "JvSpinEdit1", 1,
+              keys::BCBrightness);
+  AddLevelRow(page, grid, 1, QStringLiteral("C&ontrast"), "tbContrast", "JvSpinEdit2", 2,
+              keys::BCContrast);
+  QGroupBox* automatic = MakeGroup(c, QStringLiteral("Auto Adjust"));
+  auto* cbAutoContrast = MakeCheck(automatic, "cbAutoContrast", QStringLiteral("Auto Co&ntrast"));
+  auto* cbAutoLevel = MakeCheck(automatic, "cbAutoLevel", QStringLiteral("Auto Le&vel"));
+  auto* autoColumn = new QVBoxLayout(automatic);
+  autoColumn->addWidget(cbAutoContrast);
+  autoColumn->addWidget(cbAutoLevel);
+
+  auto* column = new QVBoxLayout(c);
+  column->addWidget(levels);
+  column->addLayout(RightAligned(MakeResetButton(page, "Button9")));
+  column->addWidget(automatic);
+  column->addStretch(1);
+
+  page->BindFlag(keys::BCAutoContrast, cbAutoContrast);
+  page->BindFlag(keys::BCAutoLevel, cbAutoLevel);
+  return page;
+}
+
+TParamPage* BuildColorPage(QWidget* parent) {
+  auto* page = new TParamPage("Color", QStringLiteral("TabSheet5"), parent);
+  QWidget* c = page->Content();
+  QGroupBox* balance = MakeGroup(c, QStringLiteral("Color Balance"));
+  auto* balanceGrid = new QGridLayout(balance);
+  AddLevelRow(page, balanceGrid, 0, QStringLiteral("&Red"), "tbRed", "JvSpinEdit4", 7,
+              keys::ColorRed);
+  AddLevelRow(page, balanceGrid, 1, QStringLiteral("Gr&een"), "tbGreen", "JvSpinEdit11", 8,
+              keys::ColorGreen);
+  AddLevelRow(page, balanceGrid, 2, QStringLiteral("Bl&ue"), "tbBlue", "JvSpinEdit8", 9,
+              keys::ColorBlue);
+
+  QGroupBox* hsl = MakeGroup(c, QStringLiteral("Hue, Saturation, Lightness, Gamma"));
+  auto* hslGrid = new QGridLayout(hsl);
+  QSlider* tbGamma = MakeSlider(hsl, "tbGamma", 1, 100);
+  tbGamma->setValue(10);
+  QDoubleSpinBox* seGamma = MakeTenthsSpin(hsl, "seGamma");
+  PairSliderTenths(tbGamma, seGamma);
+  // Gamma is stored after the colour balance, before hue; it is shown last.
+  page->BindNumber(keys::ColorGamma, tbGamma);
+  AddLevelRow(page, hslGrid, 0, QStringLiteral("&Hue"), "tbHue", "JvSpinEdit3", 3, keys::ColorHue);
+  AddLevelRow(page, hslGrid, 1, QStringLiteral("Satu&ration"), "tbSaturation", "JvSpinEdit5", 4,
+              keys::ColorSaturation);
+  AddLevelRow(page, hslGrid, 2, QStringLiteral("Li&ghtness"), "tbLightness", "JvSpinEdit6", 5,
+              keys::ColorLightness);
+  AddSliderRow(hslGrid, 3, QStringLiteral("G&amma"), tbGamma, seGamma, 6);
+
+  auto* column = new QVBoxLayout(c);
+  column->addWidget(balance);
+  column->addWidget(hsl);
+  column->addLayout(RightAligned(MakeResetButton(page, "Button3")));
+  column->addStretch(1);
+  return page;
+}
+
+TParamPage* BuildFilterPage(QWidget* parent) {
+  auto* page = new TParamPage("Filter", QStringLiteral("TabSheet9"), parent);
+  QWidget* c = page->Content();
+  QGroupBox* detail = MakeGroup(c, QStringLiteral("Blur and Sharpen"));
+  auto* grid = new QGridLayout(detail);
+  QSlider* tbBlur = MakeSlider(detail, "tbBlur", 0, 100);
+  QDoubleSpinBox* seBlur = MakeTenthsSpin(detail, "seBlur");
+  PairSliderTenths(tbBlur, seBlur);
+  AddSliderRow(grid, 0, QStringLiteral("&Blur"), tbBlur, seBlur, 11);
+  QSlider* tbSharpen = MakeSlider(detail, "tbSharpen", 0, 100);
+  QSpinBox* sharpenSpin = MakeSpin(detail, "JvSpinEdit9");
+  PairSliderSpin(tbSharpen, sharpenSpin);
+  AddSliderRow(grid, 1, QStringLiteral("S&harpen"), tbSharpen, sharpenSpin, 10);
+
+  QGroupBox* effects = MakeGroup(c, QStringLiteral("Effects"));
+  auto* cbGrayscale = MakeCheck(effects, "cbGrayscale", QStringLiteral("G&rayscale"));
+  auto* cbNegative = MakeCheck(effects, "cbNegative", QStringLiteral("&Negative"));
+  auto* cbBumpMap = MakeCheck(effects, "cbBumpMap", QStringLiteral("Bump &Mapping"));
+  auto* shpBumpCol = new TColorSwatch(QStringLiteral("Bump Mapping Color"), effects);
+  shpBumpCol->setObjectName(QStringLiteral("shpBumpCol"));
+  auto* cbEmboss = MakeCheck(effects, "cbEmboss", QStringLiteral("&Emboss"));
+  auto* cbMosaic = MakeCheck(effects, "cbMosaic", QStringLiteral("Mosai&c"));
+  QSpinBox* seMosaicSize = MakeSpin(effects, "seMosaicSize", 0, 50);
+  auto* effectGrid = new QGridLayout(effects);
+  effectGrid->addWidget(cbGrayscale, 0, 0);
+  effectGrid->addWidget(cbNegative, 1, 0);
+  effectGrid->addWidget(cbBumpMap, 2, 0);
+  auto* bumpColor = new QLabel(QStringLiteral("C&olor"), effects);
+  bumpColor->setBuddy(shpBumpCol);
+  effectGrid->addWidget(bumpColor, 2, 1, Qt::AlignRight);
+  effectGrid->addWidget(shpBumpCol, 2, 2, Qt::AlignLeft);
+  effectGrid->addWidget(cbEmboss, 3, 0);
+  effectGrid->addWidget(cbMosaic, 4, 0);
+  auto* mosaicSize = new QLabel(QStringLiteral("Si&ze"), effects);
+  mosaicSize->setBuddy(seMosaicSize);
+  effectGrid->addWidget(mosaicSize, 4, 1, Qt::AlignRight);
+  effectGrid->addWidget(seMosaicSize, 4, 2, Qt::AlignLeft);
+  effectGrid->setColumnStretch(3, 1);
+
+  auto* column = new QVBoxLayout(c);
+  column->addWidget(detail);
+  column->addWidget(effects);
+  column->addStretch(1);
+
+  page->BindNumber(keys::FilterBlur, tbBlur);
+  page->BindNumber(keys::FilterSharpen, tbSharpen);
+  page->BindFlag(keys::FilterGrayscale, cbGrayscale);
+  page->BindFlag(keys::FilterNegative, cbNegative);
+  page->BindFlag(keys::FilterBumpMap, cbBumpMap);
+  page->BindColor(keys::FilterBumpCol, shpBumpCol);
+  page->BindFlag(keys::FilterEmboss, cbEmboss);
+  page->BindFlag(keys::FilterMosaic, cbMosaic);
+  page->BindNumber(keys::FilterMosaicSize, seMosaicSize);
+  return page;
+}
+
+}  // namespace tw

@@ -1,0 +1,467 @@
+// The processor editor's General page, modes, validation, key filters and presets.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "editor/ProcessorForm.h"
+#include "editor/ProcessorPage.h"
+#include "tests/editor/MessageBoxCatcher.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/TestSupport.h"
+
+using namespace tw;
+
+namespace {
+
+QString Plain(QString caption) {
+  return caption.remove(u'&');
+}
+
+}  // namespace
+
+class ProcessorFormTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void generalControlsStartWithTheirDefaults();
+  void validationRefusesMistakesWithItsMessage_data();
+  void validationRefusesMistakesWithItsMessage();
+  void keyFiltersRefuseCharactersAtTheKey_data();
+  void keyFiltersRefuseCharactersAtTheKey();
+  void renamePatternKnowsItsIdentifiers_data();
+  void renamePatternKnowsItsIdentifiers();
+  void outputSettingsRoundTrip_data();
+  void outputSettingsRoundTrip();
+  void modesShowTheirControls_data();
+  void modesShowTheirControls();
+  void helpAsksForTheContextOfTheMode();
+  void previewButtonTogglesThePanelWidth();
+  void presetsSaveAndLoadEverySetting();
+  void loadedPresetReplacesTheRunningOrder();
+  void unreadablePresetIsAnErrorAndChangesNothing();
+};
+
+void ProcessorFormTest::generalControlsStartWithTheirDefaults() {
+  TfmProcessor form;
+  QCOMPARE(form.windowTitle(), QString("Custom Vessa Settings"));
+  QStringList formats;
+  for (int i = 0; i < form.cbbOutFormat->count(); ++i) formats << form.cbbOutFormat->itemText(i);
+  QCOMPARE(formats, (QStringList{"Use Original Format", "JPEG (*.jpg)", "GIF (*.gif)",
+                                 "BMP (*.bmp)", "TIFF (*.tif)", "PNG (*.png)", "PCX (*.pcx)"}));
+  QCOMPARE(form.cbbOutFormat->currentIndex(), 0);
+  QVERIFY(form.rbFolderOrigin->isChecked());
+  QVERIFY(form.rboutcopy->isChecked());
+  QVERIFY(form.cbAskOverwrite->isChecked());
+  QVERIFY(!form.cbCreateBox->isChecked());
+  QCOMPARE(Plain(form.cbCreateBox->text()), QString("Create a new Custom Vessa for this process"));
+  QCOMPARE(Plain(form.cbKeepDate->text()), QString("Keep original created date and time"));
+  QCOMPARE(Plain(form.cbAskOverwrite->text()), QString("Ask Before Overwrite"));
+  QCOMPARE(Plain(form.cbRename->text()), QString("New Filename"));
+  QCOMPARE(form.grpOutput->title(), QString(" Output "));
+  QCOMPARE(Plain(form.PageControl1->tabText(0)), QString("General"));
+  QCOMPARE(Plain(form.PageControl1->tabText(1)), QString("Image Processor"));
+}
+
+void ProcessorFormTest::validationRefusesMistakesWithItsMessage_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("createBox");
+  QTest::addColumn<QString>("description");
+  QTest::addColumn<QString>("subFolder");  // "-" selects "Specific Folder" instead
+  QTest::addColumn<QString>("specificFolder");
+  QTest::addColumn<QString>("pattern");  // "-" leaves "New Filename" unticked
+  QTest::addColumn<QString>("message");  // empty: accepted
+
+  const QString noDescription = "Description should not be empty\nPlease specify a description";
+  const QString badFolder = "Folder name is not valid!";
+  const QString badPattern =
+      "Unrecognized identifier found.\nAllowed identifiers are /F /W /H /d /m /y /h /n /s";
+  QTest::newRow("custom box without description") << 0 << false << ""
+                                                  << ""
+                                                  << ""
+                                                  << "-" << noDescription;
+  QTest::newRow("box type without description") << 2 << false << ""
+                                                << ""
+                                                << ""
+                                                << "-"
+                                                << "";
+  QTest::newRow("one-off run without description") << 1 << false << ""
+                                                   << ""
+                                                   << ""
+                                                   << "-"
+                                                   << "";
+  QTest::newRow("one-off run making a box") << 1 << true << ""
+                                            << ""
+                                            << ""
+                                            << "-" << noDescription;
+  QTest::newRow("sub-folders") << 0 << false << "d"
+                               << "2006\\small"
+                               << ""
+                               << "-"
+                               << "";
+  QTest::newRow("trailing backslash") << 0 << false << "d"
+                                      << "2006\\"
+                                      << ""
+                                      << "-"
+                                      << "";
+  QTest::newRow("empty component") << 0 << false << "d"
+                                   << "2006\\\\small"
+                                   << ""
+                                   << "-" << badFolder;
+  QTest::newRow("leading backslash") << 0 << false << "d"
+                                     << "\\small"
+                                     << ""
+                                     << "-" << badFolder;
+  QTest::newRow("pasted colon") << 0 << false << "d"
+                                << "a:b"
+                                << ""
+                                << "-" << badFolder;
+  QTest::newRow("empty specific folder")
+      << 0 << false << "d"
+      << "-"
+      << ""
+      << "-"
+      << "Folder '' that you specify in Specific Folder doesn't exist";
+  QTest::newRow("missing specific folder")
+      << 0 << false << "d"
+      << "-"
+      << "/no/such/folder"
+      << "-"
+      << "Folder '/no/such/folder' that you specify in Specific Folder doesn't exist";
+  QTest::newRow("existing specific folder") << 0 << false << "d"
+                                            << "-"
+                                            << "TEMP"
+                                            << "-"
+                                            << "";
+  QTest::newRow("date pattern") << 0 << false << "d"
+                                << ""
+                                << ""
+                                << "/F_/y/m/d"
+                                << "";
+  QTest::newRow("size pattern") << 0 << false << "d"
+                                << ""
+                                << ""
+                                << "/F(/Wx/H)"
+                                << "";
+  QTest::newRow("empty pattern") << 0 << false << "d"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+  QTest::newRow("unknown identifier") << 0 << false << "d"
+                                      << ""
+                                      << ""
+                                      << "/F/x" << badPattern;
+  QTest::newRow("lower-case f") << 0 << false << "d"
+                                << ""
+                                << ""
+                                << "/f" << badPattern;
+  QTest::newRow("unticked pattern is not checked") << 0 << false << "d"
+                                                   << ""
+                                                   << ""
+                                                   << "-"
+                                                   << "";
+}
+
+void ProcessorFormTest::validationRefusesMistakesWithItsMessage() {
+  QFETCH(int, mode);
+  QFETCH(bool, createBox);
+  QFETCH(QString, description);
+  QFETCH(QString, subFolder);
+  QFETCH(QString, specificFolder);
+  QFETCH(QString, pattern);
+  QFETCH(QString, message);
+  test::TTempDir temp;
+  if (specificFolder == "TEMP") specificFolder = QString::fromStdString(temp.Path().string());
+
+  TfmProcessor form;
+  form.SetMode(TProcessorMode(mode));
+  form.SetCreateBoxOffered(true);
+  form.cbCreateBox->setChecked(createBox);
+  form.txtDescription->setText(description);
+  if (subFolder == "-") {
+    form.rbFolderSpecific->setChecked(true);
+    form.txtOutputFolder->setText(specificFolder);
+  } else {
+    form.txtOutSubFolder->setText(subFolder);
+  }
+  form.cbRename->setChecked(pattern != "-");
+  if (pattern != "-") form.txtRename->setText(pattern);
+  form.PageControl1->setCurrentIndex(1);
+
+  test::TMessageBoxCatcher boxes;
+  form.btnOKClick();
+  if (message.isEmpty()) {
+    QVERIFY2(boxes.Texts.isEmpty(), qPrintable(boxes.Texts.join('|')));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+  } else {
+    QCOMPARE(boxes.Texts, QStringList{message});
+    QCOMPARE(form.result(), 0);
+    if (message != "Folder name is not valid!" && !message.startsWith("Folder '"))
+      QCOMPARE(form.PageControl1->currentWidget(), form.TabSheet1);
+  }
+}
+
+void ProcessorFormTest::keyFiltersRefuseCharactersAtTheKey_data() {
+  QTest::addColumn<QString>("edit");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("kept");
+  QTest::addColumn<QString>("message");
+
+  const QString sub = "A folder name can not contain following characters : / \" * ? : < > |";
+  const QString specific = "A folder name can not contain following characters : / \" * ? < > |";
+  const QString file = "A file name can not contain following characters: \" * ? : < > |";
+  for (const char* c : {"\"", "*", "/", ":", "<", ">", "?", "|"})
+    QTest::addRow("sub folder %s", c) << "txtOutSubFolder" << QString("a%1b").arg(c) << "ab" << sub;
+  QTest::newRow("sub folder backslash") << "txtOutSubFolder"
+                                        << "a\\b"
+                                        << "a\\b"
+                                        << "";
+  for (const char* c : {"\"", "*", "/", "<", ">", "?", "|"})
+    QTest::addRow("specific folder %s", c)
+        << "txtOutputFolder" << QString("a%1b").arg(c) << "ab" << specific;
+  QTest::newRow("specific folder colon") << "txtOutputFolder"
+                                         << "c:d"
+                                         << "c:d"
+                                         << "";
+  for (const char* c : {"\"", "*", ":", "<", ">", "?", "|"})
+    QTest::addRow("file name %s", c) << "txtRename" << QString("a%1b").arg(c) << "ab" << file;
+  QTest::newRow("file name slash") << "txtRename"
+                                   << "/F_x"
+                                   << "/F_x"
+                                   << "";
+}
+
+void ProcessorFormTest::keyFiltersRefuseCharactersAtTheKey() {
+  QFETCH(QString, edit);
+  QFETCH(QString, typed);
+  QFETCH(QString, kept);
+  QFETCH(QString, message);
+  TfmProcessor form;
+  form.rbFolderSpecific->setChecked(edit == "txtOutputFolder");
+  form.cbRename->setChecked(true);
+  form.tmrControlStatusTimer();
+  auto* field = form.findChild<QLineEdit*>(edit);
+  QVERIFY(field);
+  test::TMessageBoxCatcher boxes;
+  QTest::keyClicks(field, typed);
+  QCOMPARE(field->text(), kept);
+  QCOMPARE(boxes.Texts, message.isEmpty() ? QStringList{} : QStringList{message});
+  if (!message.isEmpty()) QCOMPARE(boxes.Icons.value(0), QMessageBox::NoIcon);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QCOMPARE(field->text(), kept.chopped(1));
+}
+
+void ProcessorFormTest::renamePatternKnowsItsIdentifiers_data() {
+  QTest::addColumn<QString>("pattern");
+  QTest::addColumn<bool>("valid");
+  QTest::newRow("all identifiers") << "/F/W/H/d/m/y/h/n/s" << true;
+  QTest::newRow("text around") << "pic_/F-/y" << true;
+  QTest::newRow("lone slash") << "/F/" << false;
+  QTest::newRow("capital D") << "/D" << false;
+  // One pass per identifier: removing "/F" from "//FF" leaves "/F" behind.
+  QTest::newRow("nested") << "//FF" << false;
+}
+
+void ProcessorFormTest::renamePatternKnowsItsIdentifiers() {
+  QFETCH(QString, pattern);
+  QFETCH(bool, valid);
+  QCOMPARE(TfmProcessor::IsValidRenamePattern(pattern), valid);
+}
+
+void ProcessorFormTest::outputSettingsRoundTrip_data() {
+  QTest::addColumn<QString>("outFolder");
+  QTest::addColumn<bool>("origin");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("sub-folder") << "<SrcFolder>thumbs" << true << "thumbs";
+  QTest::newRow("source folder") << "<SrcFolder>" << true << "";
+  QTest::newRow("specific") << "/tmp" << false << "/tmp";
+}
+
+void ProcessorFormTest::outputSettingsRoundTrip() {
+  QFETCH(QString, outFolder);
+  QFETCH(bool, origin);
+  QFETCH(QString, shown);
+  TProcessor processor;
+  processor.Description = "Web \"small\"";
+  processor.SaveFormat = 5;
+  processor.OutFolder = outFolder.toStdString();
+  processor.RenFilename = "/F_small";
+  processor.Rename = true;
+  processor.AskOverwrite = false;
+  processor.KeepDateTime = false;
+  processor.OutputAction = OutputRename;
+
+  TfmProcessor form;
+  form.SetProcessor(&processor);
+  form.show();
+  QCOMPARE(form.rbFolderOrigin->isChecked(), origin);
+  QCOMPARE((origin ? form.txtOutSubFolder : form.txtOutputFolder)->text(), shown);
+  QVERIFY(form.rbOutRename->isChecked());
+  QCOMPARE(form.cbbOutFormat->currentText(), QString("PNG (*.png)"));
+  const TProcessor before = processor;
+  processor = TProcessor();
+  form.StoreControls();
+  QCOMPARE(processor.OutFolder, before.OutFolder);
+  QCOMPARE(processor.Description, before.Description);
+  QCOMPARE(processor.SaveFormat, 5);
+  QCOMPARE(processor.RenFilename, before.RenFilename);
+  QVERIFY(processor.Rename);
+  QVERIFY(!processor.AskOverwrite);
+  QVERIFY(!processor.KeepDateTime);
+  QCOMPARE(processor.OutputAction, OutputRename);
+  form.SetProcessor(nullptr);
+}
+
+void ProcessorFormTest::modesShowTheirControls_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("offered");
+  QTest::addColumn<bool>("createBox");
+  QTest::addColumn<bool>("createBoxShown");
+  QTest::addColumn<bool>("descriptionShown");
+  QTest::addColumn<bool>("processorShown");
+  QTest::addColumn<QString>("okCaption");
+  QTest::newRow("custom box") << 0 << true << false << false << true << true << "OK";
+  QTest::newRow("one-off run") << 1 << true << false << true << false << true << "Process";
+  QTest::newRow("one-off run making a box")
+      << 1 << true << true << true << true << true << "Process";
+  QTest::newRow("one-off run, no boxes yet")
+      << 1 << false << false << false << false << true << "Process";
+  QTest::newRow("box type") << 2 << true << false << false << false << false << "OK";
+}
+
+void ProcessorFormTest::modesShowTheirControls() {
+  QFETCH(int, mode);
+  QFETCH(bool, offered);
+  QFETCH(bool, createBox);
+  QFETCH(bool, createBoxShown);
+  QFETCH(bool, descriptionShown);
+  QFETCH(bool, processorShown);
+  QFETCH(QString, okCaption);
+  TfmProcessor form;
+  form.SetMode(TProcessorMode(mode));
+  form.SetCreateBoxOffered(offered);
+  form.show();
+  form.cbCreateBox->setChecked(createBox);
+  form.tmrControlStatusTimer();
+  QCOMPARE(form.cbCreateBox->isVisible(), createBoxShown);
+  QCOMPARE(form.txtDescription->isVisible(), descriptionShown);
+  QCOMPARE(form.lblDesc->isVisible(), descriptionShown);
+  QCOMPARE(form.btnLoadPreset->isVisible(), processorShown);
+  QCOMPARE(form.btnSavePreset->isVisible(), processorShown);
+  QCOMPARE(form.btnPreview->isVisible(), processorShown);
+  QCOMPARE(form.PageControl1->isTabVisible(1), processorShown);
+  QCOMPARE(form.btnOK->text(), okCaption);
+  QCOMPARE(form.PageControl1->currentIndex(), 0);
+
+  // The enabled states follow the choices within 100 ms.
+  form.rbFolderSpecific->setChecked(true);
+  form.cbRename->setChecked(true);
+  QTRY_VERIFY(form.txtOutputFolder->isEnabled());
+  QVERIFY(form.btnBrowseFolder->isEnabled());
+  QVERIFY(!form.txtOutSubFolder->isEnabled());
+  QVERIFY(form.txtRename->isEnabled());
+}
+
+void ProcessorFormTest::helpAsksForTheContextOfTheMode() {
+  TfmProcessor form;
+  QSignalSpy help(&form, &TfmProcessor::HelpRequested);
+  form.BitBtn1->click();
+  form.SetMode(TProcessorMode::ProcessFiles);
+  form.BitBtn1->click();
+  form.SetMode(TProcessorMode::BoxTypeSettings);
+  form.BitBtn1->click();
+  QCOMPARE(help.count(), 3);
+  QCOMPARE(help.at(0).at(0).toInt(), 120);
+  QCOMPARE(help.at(1).at(0).toInt(), 120);
+  QCOMPARE(help.at(2).at(0).toInt(), 130);
+}
+
+void ProcessorFormTest::previewButtonTogglesThePanelWidth() {
+  TfmProcessor form;
+  form.show();
+  const int closed = form.width();
+  QVERIFY(closed >= 580);
+  QVERIFY(!form.TabControl1->isVisible());
+  form.btnPreview->click();
+  QVERIFY(form.TabControl1->isVisible());
+  QCOMPARE(form.width(), closed + 173);
+  form.btnPreview->click();
+  QVERIFY(!form.TabControl1->isVisible());
+  QCOMPARE(form.width(), closed);
+}
+
+void ProcessorFormTest::presetsSaveAndLoadEverySetting() {
+  test::TTempDir temp;
+  test::TScopedEnv home("TARNWELL_HOME", temp.Path().string());
+  QCOMPARE(TfmProcessor::PresetFolder(),
+           QString::fromStdString((temp.Path() / "presets").string()));
+
+  TfmProcessor form;
+  form.show();
+  form.txtDescription->setText("Holiday, \"web\" size");
+  form.cbbOutFormat->setCurrentIndex(1);
+  form.txtOutSubFolder->setText("web\\small");
+  form.cbKeepDate->setChecked(false);
+  form.tabProcessor->lstProcs->item(5)->setCheckState(Qt::Checked);
+  const QString path = QString::fromStdString((temp.Path() / "web.bps").string());
+  QVERIFY(form.SavePresetFile(path));
+
+  TfmProcessor other;
+  other.show();
+  QVERIFY(other.LoadPresetFile(path));
+  QCOMPARE(*other.Processor(), *form.Processor());
+  QCOMPARE(other.txtDescription->text(), QString("Holiday, \"web\" size"));
+  QCOMPARE(other.txtOutSubFolder->text(), QString("web\\small"));
+  QCOMPARE(other.tabProcessor->lstProcs->item(5)->checkState(), Qt::Checked);
+
+  // A folder that cannot be written is reported and the dialog goes on.
+  test::TMessageBoxCatcher boxes;
+  QVERIFY(!form.SavePresetFile(QString::fromStdString((temp.Path() / "no" / "x.bps").string())));
+  QCOMPARE(boxes.Texts.size(), 1);
+}
+
+void ProcessorFormTest::loadedPresetReplacesTheRunningOrder() {
+  test::TTempDir temp;
+  TProcessor saved;
+  for (TImageProc& proc : saved.Procs.Items) proc.Priority = 9 - proc.Priority;
+  saved.Procs.FindByName("Crop")->Enabled = true;
+  saved.SavePreset(temp / "reversed.bps");
+
+  TfmProcessor form;
+  form.show();
+  QVERIFY(form.LoadPresetFile(QString::fromStdString((temp / "reversed.bps").string())));
+  QCOMPARE(form.tabProcessor->lstProcs->item(0)->text(), QString("Filter&Effects"));
+  QCOMPARE(form.tabProcessor->lstProcs->item(9)->text(), QString("Rotate&Flip"));
+  form.txtDescription->setText("reversed");
+  form.btnOKClick();
+  QCOMPARE(form.result(), int(QDialog::Accepted));
+  for (const TImageProc& proc : form.Processor()->Procs.Items)
+    QCOMPARE(proc.Priority, saved.Procs.FindByName(proc.Name)->Priority);
+  QVERIFY(form.Processor()->Procs.FindByName("Crop")->Enabled);
+}
+
+void ProcessorFormTest::unreadablePresetIsAnErrorAndChangesNothing() {
+  test::TTempDir temp;
+  std::filesystem::create_directory(temp / "folder.bps");
+  TfmProcessor form;
+  form.show();
+  form.Processor()->Description = "kept";
+  test::TMessageBoxCatcher boxes;
+  QVERIFY(!form.LoadPresetFile(QString::fromStdString((temp / "folder.bps").string())));
+  QCOMPARE(boxes.Texts.size(), 1);
+  QVERIFY2(boxes.Texts[0].contains("folder.bps"), qPrintable(boxes.Texts[0]));
+  QCOMPARE(boxes.Icons[0], QMessageBox::Critical);
+  QCOMPARE(form.Processor()->Description, std::string("kept"));
+}
+
+QTEST_MAIN(ProcessorFormTest)
+#include "ProcessorFormTest.moc"
