@@ -171,18 +171,25 @@ TParamPage* BuildCropPage(QWidget* parent) {
   rbCropFixed->setChecked(true);
 
   QGroupBox* margins = MakeGroup(c, QStringLiteral("Margins from the edges"));
-  auto* marginGrid = new QGridLayout(margins);
-  AddRow(marginGrid, 0, QStringLiteral("X&1 (left)"), MakeSpin(margins, "seCropX1"));
-  AddRow(marginGrid, 1, QStringLiteral("Y1 (&top)"), MakeSpin(margins, "seCropY1"));
-  AddRow(marginGrid, 2, QStringLiteral("X&2 (right)"), MakeSpin(margins, "seCropX2"));
-  AddRow(marginGrid, 3, QStringLiteral("Y2 (&bottom)"), MakeSpin(margins, "seCropY2"));
-
   QGroupBox* box = MakeGroup(c, QStringLiteral("Centred rectangle"));
+  auto* marginGrid = new QGridLayout(margins);
   auto* boxGrid = new QGridLayout(box);
-  AddRow(boxGrid, 0, QStringLiteral("&Width"), MakeSpin(box, "seCropWidth"));
-  AddRow(boxGrid, 1, QStringLiteral("H&eight"), MakeSpin(box, "seCropHeight"));
-  AddRow(boxGrid, 2, QStringLiteral("X-&Offset"), MakeSpin(box, "seCropXOffset"));
-  AddRow(boxGrid, 3, QStringLiteral("Y-O&ffset"), MakeSpin(box, "seCropYOffset"));
+  const struct {
+    QGroupBox* Group;
+    QGridLayout* Grid;
+    const char* Name;
+    QString Caption;
+  } fields[] = {{margins, marginGrid, "seCropX1", QStringLiteral("X&1 (left)")},
+                {margins, marginGrid, "seCropY1", QStringLiteral("Y1 (&top)")},
+                {margins, marginGrid, "seCropX2", QStringLiteral("X&2 (right)")},
+                {margins, marginGrid, "seCropY2", QStringLiteral("Y2 (&bottom)")},
+                {box, boxGrid, "seCropWidth", QStringLiteral("&Width")},
+                {box, boxGrid, "seCropHeight", QStringLiteral("H&eight")},
+                {box, boxGrid, "seCropXOffset", QStringLiteral("X-&Offset")},
+                {box, boxGrid, "seCropYOffset", QStringLiteral("Y-O&ffset")}};
+  for (std::size_t i = 0; i < std::size(fields); ++i)
+    AddRow(fields[i].Grid, int(i % 4), fields[i].Caption,
+           MakeSpin(fields[i].Group, fields[i].Name));
 
   auto* explanation = new QLabel(
       QStringLiteral(

@@ -74,22 +74,24 @@ void TParamPage::BindCustom(const TParamKey& key, std::function<void(const TImag
   bindings_.push_back({std::string(key.Key), std::move(load), std::move(store)});
 }
 
-void TParamPage::BindNumber(const TParamKey& key, QSpinBox* spin) {
+void TParamPage::BindNumber(const TParamKey& key, std::function<int()> get,
+                            std::function<void(int)> set) {
   BindCustom(
       key,
       [=](const TImageProcs& procs) {
-        spin->setValue(procs.GetParamInt(key.Proc, key.Key, key.IntDefault()));
+        set(procs.GetParamInt(key.Proc, key.Key, key.IntDefault()));
       },
-      [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, spin->value()); });
+      [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, get()); });
+}
+
+void TParamPage::BindNumber(const TParamKey& key, QSpinBox* spin) {
+  BindNumber(
+      key, [spin] { return spin->value(); }, [spin](int value) { spin->setValue(value); });
 }
 
 void TParamPage::BindNumber(const TParamKey& key, QSlider* slider) {
-  BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        slider->setValue(procs.GetParamInt(key.Proc, key.Key, key.IntDefault()));
-      },
-      [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, slider->value()); });
+  BindNumber(
+      key, [slider] { return slider->value(); }, [slider](int value) { slider->setValue(value); });
 }
 
 void TParamPage::BindFlag(const TParamKey& key, QAbstractButton* button) {
@@ -111,12 +113,8 @@ void TParamPage::BindText(const TParamKey& key, QLineEdit* edit) {
 }
 
 void TParamPage::BindColor(const TParamKey& key, TColorSwatch* swatch) {
-  BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        swatch->SetColor(procs.GetParamInt(key.Proc, key.Key, key.IntDefault()));
-      },
-      [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, swatch->Color()); });
+  BindNumber(
+      key, [swatch] { return swatch->Color(); }, [swatch](int value) { swatch->SetColor(value); });
 }
 
 void TParamPage::BindIndexText(const TParamKey& key, QComboBox* list) {

@@ -49,6 +49,7 @@ class TParamPage : public QWidget {
   std::vector<std::string> BoundKeys() const;
 
   // Binders: number (SetParamFloat / GetParamInt), flag, text, colour.
+  void BindNumber(const TParamKey& key, std::function<int()> get, std::function<void(int)> set);
   void BindNumber(const TParamKey& key, QSpinBox* spin);
   void BindNumber(const TParamKey& key, QSlider* slider);
   void BindFlag(const TParamKey& key, QAbstractButton* button);
