@@ -27,6 +27,7 @@
 #include "engine/FileNames.h"
 #include "platform/AppFolders.h"
 #include "platform/Error.h"
+#include "widgets/Help.h"
 
 namespace tw {
 
@@ -449,8 +450,10 @@ void TfmProcessor::Button2Click() {
 }
 
 void TfmProcessor::BitBtn1Click() {
-  emit HelpRequested(mode_ == TProcessorMode::BoxTypeSettings ? HelpContextBoxType
-                                                              : HelpContextProcessor);
+  const int context =
+      mode_ == TProcessorMode::BoxTypeSettings ? HelpContextBoxType : HelpContextProcessor;
+  if (!ShowHelp(context))
+    ShowBox(this, QMessageBox::Warning, QStringLiteral("The help page could not be opened."));
 }
 
 void TfmProcessor::btnConfigureClick() {

@@ -37,9 +37,6 @@ enum class TProcessorMode {
   BoxTypeSettings = 2,    // "Settings..." of a built-in Resize, BC, HSL or RGB box
 };
 
-inline constexpr int HelpContextProcessor = 120;
-inline constexpr int HelpContextBoxType = 130;
-
 class TfmProcessor : public QDialog {
   Q_OBJECT
 
@@ -130,10 +127,6 @@ class TfmProcessor : public QDialog {
   void btnLoadPresetClick();
   void btnSavePresetClick();
   void tmrControlStatusTimer();
-
- signals:
-  // The Help button asks for a help page; the opener shows it.
-  void HelpRequested(int context);
 
  protected:
   void showEvent(QShowEvent* event) override;

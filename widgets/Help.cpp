@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+
 namespace tw {
 namespace {
 
@@ -17,6 +18,10 @@ QString PageName(int context) {
       return "getting-started.html";
     case HelpContextRedEyeFixer:
       return "red-eye.html";
+    case HelpContextProcessor:
+      return "processor.html";
+    case HelpContextBoxType:
+      return "box-settings.html";
     default:
       return "index.html";
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The help pages: one HTML page per help context under docs/help/, opened in the default
-// browser. Contexts: 10 the panel, 20 getting started, 110 the red-eye fixer; others open
-// the contents page.
+// browser. Contexts: 10 the panel, 20 getting started, 110 the red-eye fixer, 120 the
+// processor editor, 130 the settings of a built-in box; others open the contents page.
 #include <QString>
 
 namespace tw {
@@ -9,6 +9,8 @@ namespace tw {
 inline constexpr int HelpContextPanel = 10;
 inline constexpr int HelpContextGettingStarted = 20;
 inline constexpr int HelpContextRedEyeFixer = 110;
+inline constexpr int HelpContextProcessor = 120;
+inline constexpr int HelpContextBoxType = 130;
 
 // The page of a context, searched beside the program (help/), in the installed data
 // folder (../share/tarnwell/help/) and in the source tree; empty when none is found.

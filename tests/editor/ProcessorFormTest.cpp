@@ -1,13 +1,14 @@
 // The processor editor's General page, modes, validation, key filters and presets.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <filesystem>
@@ -21,6 +22,17 @@
 using namespace tw;
 
 namespace {
+
+// Records the addresses the program asks the desktop to open.
+class TUrlCatcher : public QObject {
+  Q_OBJECT
+
+ public:
+  QList<QUrl> Opened;
+
+ public slots:
+  void Open(const QUrl& url) { Opened << url; }
+};
 
 QString Plain(QString caption) {
   return caption.remove(u'&');
@@ -43,7 +55,7 @@ class ProcessorFormTest : public QObject {
   void outputSettingsRoundTrip();
   void modesShowTheirControls_data();
   void modesShowTheirControls();
-  void helpAsksForTheContextOfTheMode();
+  void helpOpensThePageOfTheMode();
   void previewButtonTogglesThePanelWidth();
   void presetsSaveAndLoadEverySetting();
   void loadedPresetReplacesTheRunningOrder();
@@ -371,18 +383,20 @@ void ProcessorFormTest::modesShowTheirControls() {
   QVERIFY(form.txtRename->isEnabled());
 }
 
-void ProcessorFormTest::helpAsksForTheContextOfTheMode() {
+void ProcessorFormTest::helpOpensThePageOfTheMode() {
+  TUrlCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
   TfmProcessor form;
-  QSignalSpy help(&form, &TfmProcessor::HelpRequested);
   form.BitBtn1->click();
   form.SetMode(TProcessorMode::ProcessFiles);
   form.BitBtn1->click();
   form.SetMode(TProcessorMode::BoxTypeSettings);
   form.BitBtn1->click();
-  QCOMPARE(help.count(), 3);
-  QCOMPARE(help.at(0).at(0).toInt(), 120);
-  QCOMPARE(help.at(1).at(0).toInt(), 120);
-  QCOMPARE(help.at(2).at(0).toInt(), 130);
+  QDesktopServices::unsetUrlHandler("file");
+  QCOMPARE(catcher.Opened.size(), 3);
+  QCOMPARE(QFileInfo(catcher.Opened[0].toLocalFile()).fileName(), QString("processor.html"));
+  QCOMPARE(QFileInfo(catcher.Opened[1].toLocalFile()).fileName(), QString("processor.html"));
+  QCOMPARE(QFileInfo(catcher.Opened[2].toLocalFile()).fileName(), QString("box-settings.html"));
 }
 
 void ProcessorFormTest::previewButtonTogglesThePanelWidth() {

@@ -18,7 +18,9 @@ class THelpTest : public QObject {
     QTest::newRow("the panel") << HelpContextPanel << "panel.html";
     QTest::newRow("getting started") << HelpContextGettingStarted << "getting-started.html";
     QTest::newRow("the red-eye fixer") << HelpContextRedEyeFixer << "red-eye.html";
-    QTest::newRow("other contexts open the contents") << 130 << "index.html";
+    QTest::newRow("the processor editor") << HelpContextProcessor << "processor.html";
+    QTest::newRow("settings of a built-in box") << HelpContextBoxType << "box-settings.html";
+    QTest::newRow("other contexts open the contents") << 999 << "index.html";
   }
   void contextPages() {
     QFETCH(int, context);
