@@ -70,15 +70,15 @@ TParamPage* BuildResizePage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* size = MakeGroup(c, QStringLiteral("New Size"));
   auto* seResizeW = MakeSpin(size, "seResizeW", 0, 10000);
-  auto* seResizeH = MakeSpin(size, "seResizeH", 0, 10000);
-  seResizeW->setSuffix(QStringLiteral(" px"));
-  seResizeH->setSuffix(QStringLiteral(" px"));
   auto* cbbResizeResPreset = MakeList(
       size, "cbbResizeResPreset",
       {QStringLiteral("<Preset Size>"), QStringLiteral("100x75"), QStringLiteral("120x100"),
        QStringLiteral("160x120"), QStringLiteral("320x240"), QStringLiteral("400x300"),
        QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768"),
        QStringLiteral("1280x1024"), QStringLiteral("1600x1200")});
+  auto* seResizeH = MakeSpin(size, "seResizeH", 0, 10000);
+  seResizeW->setSuffix(QStringLiteral(" px"));
+  seResizeH->setSuffix(QStringLiteral(" px"));
   auto* txtResizeFilter = MakeList(
       size, "txtResizeFilter",
       {QStringLiteral("None"), QStringLiteral("Triangle"), QStringLiteral("Hermite"),

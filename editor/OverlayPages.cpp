@@ -152,6 +152,7 @@ TParamPage* BuildTextPage(QWidget* parent) {
   }
   alignments->button(0)->setChecked(true);
   alignRow->addStretch(1);
+  QWidget::setTabOrder(alignments->button(1), txtText);  // the memo stands below the buttons
   QObject::connect(alignments, &QButtonGroup::idClicked, page, [=](int tag) {
     font->Alignment = tag;
     AlignMemo(txtText, tag);
@@ -165,13 +166,13 @@ TParamPage* BuildTextPage(QWidget* parent) {
   lblFont->setWordWrap(true);
   auto* shpTextColor = new TColorSwatch(QStringLiteral("Text Color"), look);
   shpTextColor->setObjectName(QStringLiteral("shpTextColor"));
-  auto* cbTextShadow = MakeCheck(look, "cbTextShadow", QStringLiteral("Shado&w"));
-  auto* cbTextAntiAlias = MakeCheck(look, "cbTextAntiAlias", QStringLiteral("Anti A&lias"));
   auto* lookGrid = new QGridLayout(look);
   lookGrid->addWidget(Button6, 0, 0);
   lookGrid->addWidget(lblFont, 0, 1, 1, 2);
   AddRow(lookGrid, 1, QStringLiteral("Text &Color"), shpTextColor);
   QSlider* tbTextOpacity = AddOpacityRow(lookGrid, 2, "tbTextOpacity", "lblTextOpacity");
+  auto* cbTextShadow = MakeCheck(look, "cbTextShadow", QStringLiteral("Shado&w"));
+  auto* cbTextAntiAlias = MakeCheck(look, "cbTextAntiAlias", QStringLiteral("Anti A&lias"));
   lookGrid->addWidget(cbTextShadow, 3, 0);
   lookGrid->addWidget(cbTextAntiAlias, 3, 1);
   lookGrid->setColumnStretch(1, 1);
@@ -274,11 +275,11 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
   txtImageFile->setObjectName(QStringLiteral("txtImageFile"));
   auto* btnImgOpenFile = new QPushButton(QStringLiteral("Br&owse..."), picture);
   btnImgOpenFile->setObjectName(QStringLiteral("btnImgOpenFile"));
-  auto* cbImgShadow = MakeCheck(picture, "cbImgShadow", QStringLiteral("Shado&w"));
   auto* pictureGrid = new QGridLayout(picture);
   AddRow(pictureGrid, 0, QStringLiteral("&Image"), txtImageFile);
   pictureGrid->addWidget(btnImgOpenFile, 0, 2);
   QSlider* tbImgOpacity = AddOpacityRow(pictureGrid, 1, "tbImgOpacity", "lblOpacity");
+  auto* cbImgShadow = MakeCheck(picture, "cbImgShadow", QStringLiteral("Shado&w"));
   pictureGrid->addWidget(cbImgShadow, 2, 0, 1, 2);
   QObject::connect(btnImgOpenFile, &QPushButton::clicked, page, [=] {
     const QString file = QFileDialog::getOpenFileName(

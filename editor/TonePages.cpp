@@ -18,15 +18,14 @@ namespace tw {
 
 namespace {
 
-// A slider of -100 to 100 with its spin edit on one grid row, bound to key.
-QSlider* AddLevelRow(TParamPage* page, QGridLayout* grid, int row, const QString& caption,
-                     const char* sliderName, const char* spinName, int tag, const TParamKey& key) {
+// A slider of -100 to 100 with its spin edit on one grid row.
+QSlider* AddLevelRow(QGridLayout* grid, int row, const QString& caption, const char* sliderName,
+                     const char* spinName, int tag) {
   QWidget* parent = grid->parentWidget();
   QSlider* slider = MakeSlider(parent, sliderName, -100, 100);
   QSpinBox* spin = MakeSpin(parent, spinName);
   PairSliderSpin(slider, spin);
   AddSliderRow(grid, row, caption, slider, spin, tag);
-  page->BindNumber(key, slider);
   return slider;
 }
 
@@ -55,10 +54,11 @@ TParamPage* BuildBCPage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* levels = MakeGroup(c, QStringLiteral("Brightness and Contrast"));
   auto* grid = new QGridLayout(levels);
-  AddLevelRow(page, grid, 0, QStringLiteral("&Brightness"), "tbBrightness", "JvSpinEdit1", 1,
-              keys::BCBrightness);
-  AddLevelRow(page, grid, 1, QStringLiteral("C&ontrast"), "tbContrast", "JvSpinEdit2", 2,
-              keys::BCContrast);
+  QSlider* tbBrightness =
+      AddLevelRow(grid, 0, QStringLiteral("&Brightness"), "tbBrightness", "JvSpinEdit1", 1);
+  QSlider* tbContrast =
+      AddLevelRow(grid, 1, QStringLiteral("C&ontrast"), "tbContrast", "JvSpinEdit2", 2);
+  QPushButton* reset = MakeResetButton(page, "Button9");
   QGroupBox* automatic = MakeGroup(c, QStringLiteral("Auto Adjust"));
   auto* cbAutoContrast = MakeCheck(automatic, "cbAutoContrast", QStringLiteral("Auto Co&ntrast"));
   auto* cbAutoLevel = MakeCheck(automatic, "cbAutoLevel", QStringLiteral("Auto Le&vel"));
@@ -68,10 +68,12 @@ TParamPage* BuildBCPage(QWidget* parent) {
 
   auto* column = new QVBoxLayout(c);
   column->addWidget(levels);
-  column->addLayout(RightAligned(MakeResetButton(page, "Button9")));
+  column->addLayout(RightAligned(reset));
   column->addWidget(automatic);
   column->addStretch(1);
 
+  page->BindNumber(keys::BCBrightness, tbBrightness);
+  page->BindNumber(keys::BCContrast, tbContrast);
   page->BindFlag(keys::BCAutoContrast, cbAutoContrast);
   page->BindFlag(keys::BCAutoLevel, cbAutoLevel);
   return page;
@@ -82,27 +84,32 @@ TParamPage* BuildColorPage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* balance = MakeGroup(c, QStringLiteral("Color Balance"));
   auto* balanceGrid = new QGridLayout(balance);
-  AddLevelRow(page, balanceGrid, 0, QStringLiteral("&Red"), "tbRed", "JvSpinEdit4", 7,
-              keys::ColorRed);
-  AddLevelRow(page, balanceGrid, 1, QStringLiteral("Gr&een"), "tbGreen", "JvSpinEdit11", 8,
-              keys::ColorGreen);
-  AddLevelRow(page, balanceGrid, 2, QStringLiteral("Bl&ue"), "tbBlue", "JvSpinEdit8", 9,
-              keys::ColorBlue);
+  QSlider* tbRed = AddLevelRow(balanceGrid, 0, QStringLiteral("&Red"), "tbRed", "JvSpinEdit4", 7);
+  QSlider* tbGreen =
+      AddLevelRow(balanceGrid, 1, QStringLiteral("Gr&een"), "tbGreen", "JvSpinEdit11", 8);
+  QSlider* tbBlue =
+      AddLevelRow(balanceGrid, 2, QStringLiteral("Bl&ue"), "tbBlue", "JvSpinEdit8", 9);
 
   QGroupBox* hsl = MakeGroup(c, QStringLiteral("Hue, Saturation, Lightness, Gamma"));
   auto* hslGrid = new QGridLayout(hsl);
+  QSlider* tbHue = AddLevelRow(hslGrid, 0, QStringLiteral("&Hue"), "tbHue", "JvSpinEdit3", 3);
+  QSlider* tbSaturation =
+      AddLevelRow(hslGrid, 1, QStringLiteral("Satu&ration"), "tbSaturation", "JvSpinEdit5", 4);
+  QSlider* tbLightness =
+      AddLevelRow(hslGrid, 2, QStringLiteral("Li&ghtness"), "tbLightness", "JvSpinEdit6", 5);
   QSlider* tbGamma = MakeSlider(hsl, "tbGamma", 1, 100);
   tbGamma->setValue(10);
   QDoubleSpinBox* seGamma = MakeTenthsSpin(hsl, "seGamma");
   PairSliderTenths(tbGamma, seGamma);
-  // Gamma is stored after the colour balance, before hue; it is shown last.
-  page->BindNumber(keys::ColorGamma, tbGamma);
-  AddLevelRow(page, hslGrid, 0, QStringLiteral("&Hue"), "tbHue", "JvSpinEdit3", 3, keys::ColorHue);
-  AddLevelRow(page, hslGrid, 1, QStringLiteral("Satu&ration"), "tbSaturation", "JvSpinEdit5", 4,
-              keys::ColorSaturation);
-  AddLevelRow(page, hslGrid, 2, QStringLiteral("Li&ghtness"), "tbLightness", "JvSpinEdit6", 5,
-              keys::ColorLightness);
   AddSliderRow(hslGrid, 3, QStringLiteral("G&amma"), tbGamma, seGamma, 6);
+
+  page->BindNumber(keys::ColorRed, tbRed);
+  page->BindNumber(keys::ColorGreen, tbGreen);
+  page->BindNumber(keys::ColorBlue, tbBlue);
+  page->BindNumber(keys::ColorGamma, tbGamma);
+  page->BindNumber(keys::ColorHue, tbHue);
+  page->BindNumber(keys::ColorSaturation, tbSaturation);
+  page->BindNumber(keys::ColorLightness, tbLightness);
 
   auto* column = new QVBoxLayout(c);
   column->addWidget(balance);

@@ -11,8 +11,10 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
+#include "editor/ConfigFormatForm.h"
 #include "editor/ProcessorForm.h"
 #include "editor/ProcessorPage.h"
 #include "tests/editor/MessageBoxCatcher.h"
@@ -56,6 +58,8 @@ class ProcessorFormTest : public QObject {
   void modesShowTheirControls_data();
   void modesShowTheirControls();
   void helpOpensThePageOfTheMode();
+  void configureOpensThePageOfTheOutputFormat_data();
+  void configureOpensThePageOfTheOutputFormat();
   void previewButtonTogglesThePanelWidth();
   void presetsSaveAndLoadEverySetting();
   void loadedPresetReplacesTheRunningOrder();
@@ -397,6 +401,35 @@ void ProcessorFormTest::helpOpensThePageOfTheMode() {
   QCOMPARE(QFileInfo(catcher.Opened[0].toLocalFile()).fileName(), QString("processor.html"));
   QCOMPARE(QFileInfo(catcher.Opened[1].toLocalFile()).fileName(), QString("processor.html"));
   QCOMPARE(QFileInfo(catcher.Opened[2].toLocalFile()).fileName(), QString("box-settings.html"));
+}
+
+void ProcessorFormTest::configureOpensThePageOfTheOutputFormat_data() {
+  QTest::addColumn<int>("format");
+  QTest::addColumn<int>("page");
+  QTest::newRow("original format") << 0 << 0;
+  QTest::newRow("JPEG") << 1 << 0;
+  QTest::newRow("TIFF") << 4 << 3;
+  QTest::newRow("PCX") << 6 << 5;
+}
+
+void ProcessorFormTest::configureOpensThePageOfTheOutputFormat() {
+  QFETCH(int, format);
+  QFETCH(int, page);
+  TfmProcessor form;
+  form.show();
+  form.cbbOutFormat->setCurrentIndex(format);
+  int shownPage = -1;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TfmConfigFormat*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    shownPage = dialog->PageFormat->currentIndex();
+    dialog->cbGIFInterlaced->setChecked(true);
+    dialog->Button1->click();
+  });
+  form.BitBtn2->click();
+  QCOMPARE(shownPage, page);
+  // The dialog wrote into the editor's processor.
+  QVERIFY(form.Processor()->GIFSettings.GetBool("Interlaced", false));
 }
 
 void ProcessorFormTest::previewButtonTogglesThePanelWidth() {
