@@ -5,9 +5,9 @@
 // the editor pages reach keys only through these declarations (ParamKey.h says what a
 // declaration holds).
 //
-// Procedure keys are listed in the order the editor page writes them; ranges are what
-// the editor and the boxes offer unless the effect gives more values a meaning (a resize
-// side of -1, any rotation angle). Ranges bound what the command line accepts; the
+// Procedure keys are listed in the order the editor page writes them (but for Resize,
+// whose page writes Filter after Height); ranges are what the editor and the boxes offer
+// unless the effect gives more values a meaning (a resize side of -1, any rotation angle). Ranges bound what the command line accepts; the
 // effects themselves test no ranges.
 #include <array>
 #include <span>
