@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 
 #include "editor/PageControls.h"
-#include "editor/ParamKeys.h"
+#include "editor/ParamPage.h"
+#include "engine/ParamTable.h"
 #include "widgets/ColorSwatch.h"
 #include "widgets/SliderPair.h"
 
@@ -69,12 +70,14 @@ TfmConfigFormat::TfmConfigFormat(QWidget* parent) : QDialog(parent) {
 }
 
 QWidget* TfmConfigFormat::BuildJpegPage() {
+  using namespace JpegOptionKeys;
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
-  tbJPEGQuality = MakeSlider(page, "tbJPEGQuality", 1, 100);
+  tbJPEGQuality =
+      MakeSlider(page, "tbJPEGQuality", Quality.EditorRange.Min, Quality.EditorRange.Max);
   tbJPEGQuality->setTickPosition(QSlider::TicksBelow);
   tbJPEGQuality->setTickInterval(10);
-  seJpegQuality = MakeSpin(page, "seJpegQuality", 1, 100);
+  seJpegQuality = MakeSpin(page, "seJpegQuality");
   PairSliderSpin(tbJPEGQuality, seJpegQuality);
   AddSliderRow(grid, 0, QStringLiteral("&Quality"), tbJPEGQuality, seJpegQuality, 0);
   cbJPEGProgressive = MakeCheck(page, "cbJPEGProgressive", QStringLiteral("&Progressive"));
@@ -82,22 +85,18 @@ QWidget* TfmConfigFormat::BuildJpegPage() {
   cbJPEGKeepEXIF = MakeCheck(page, "cbJPEGKeepEXIF", QStringLiteral("&Keep EXIF Information"));
   cbJPEGKeepEXIF->setToolTip(
       QStringLiteral("Keep the photo's EXIF, XMP and IPTC data, in every output format"));
-  seJPEGSmooth = MakeSpin(page, "seJPEGSmooth", 0, 100);
+  seJPEGSmooth = MakeSpin(page, "seJPEGSmooth", Smooth.EditorRange.Min, Smooth.EditorRange.Max);
   grid->addWidget(cbJPEGProgressive, 1, 0, 1, 3);
   grid->addWidget(cbJPEGHuffman, 2, 0, 1, 3);
   grid->addWidget(cbJPEGKeepEXIF, 3, 0, 1, 3);
   AddRow(grid, 4, QStringLiteral("S&moothness"), seJPEGSmooth);
-
   return page;
 }
 
 QWidget* TfmConfigFormat::BuildGifPage() {
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
-  cbbGIFColors = MakeList(
-      page, "cbbGIFColors",
-      {QStringLiteral("B/W"), QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("16  "),
-       QStringLiteral("32"), QStringLiteral("64"), QStringLiteral("128"), QStringLiteral("256")});
+  cbbGIFColors = MakeList(page, "cbbGIFColors", {});
   cbGIFInterlaced = MakeCheck(page, "cbGIFInterlaced", QStringLiteral("&Interlaced"));
   AddRow(grid, 0, QStringLiteral("C&olors"), cbbGIFColors);
   grid->addWidget(cbGIFInterlaced, 1, 0, 1, 3);
@@ -108,33 +107,34 @@ QWidget* TfmConfigFormat::BuildBmpPage(QComboBox*& colors, QComboBox*& compressi
                                        const char* prefix) {
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
-  colors = MakeList(page, (std::string("cbb") + prefix + "Colors").c_str(),
-                    {QStringLiteral("B/W "), QStringLiteral("16       "), QStringLiteral("256  "),
-                     QStringLiteral("16M")});
-  compression = MakeList(page, (std::string("cbb") + prefix + "Compression").c_str(),
-                         {QStringLiteral("None"), QStringLiteral("RLE")});
+  colors = MakeList(page, (std::string("cbb") + prefix + "Colors").c_str(), {});
+  compression = MakeList(page, (std::string("cbb") + prefix + "Compression").c_str(), {});
   AddRow(grid, 0, QStringLiteral("C&olors"), colors);
   AddRow(grid, 1, QStringLiteral("Co&mpression"), compression);
   return page;
 }
 
 QWidget* TfmConfigFormat::BuildTifPage() {
+  using namespace TiffOptionKeys;
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
   QGroupBox* group = MakeGroup(page, QStringLiteral("Compression"));
-  cbTIFUncompressed = MakeRadio(group, "cbTIFUncompressed", QStringLiteral("&Uncompressed"));
-  cbTIFJPEG = MakeRadio(group, "cbTIFJPEG", QStringLiteral("&JPEG"));
-  cbTIFLZW = MakeRadio(group, "cbTIFLZW", QStringLiteral("&LZW"));
-  cbTIFHuffman = MakeRadio(group, "cbTIFHuffman", QStringLiteral("&Huffman"));
-  cbTIFRLE = MakeRadio(group, "cbTIFRLE", QStringLiteral("&Packbits / RLE"));
-  cbTIFUncompressed->setChecked(true);
+  // One button per compression of the table, in its order.
+  QRadioButton** buttons[] = {&cbTIFUncompressed, &cbTIFJPEG, &cbTIFLZW, &cbTIFHuffman, &cbTIFRLE};
+  const char* names[] = {"cbTIFUncompressed", "cbTIFJPEG", "cbTIFLZW", "cbTIFHuffman", "cbTIFRLE"};
+  const QChar mnemonics[] = {u'U', u'J', u'L', u'H', u'P'};
   tifButtons_ = new QButtonGroup(group);
   auto* column = new QVBoxLayout(group);
-  for (QRadioButton* button : {cbTIFUncompressed, cbTIFJPEG, cbTIFLZW, cbTIFHuffman, cbTIFRLE}) {
-    tifButtons_->addButton(button);
-    column->addWidget(button);
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    *buttons[i] =
+        MakeRadio(group, names[i], WithMnemonic(ChoiceCaption(Compression, i), mnemonics[i]));
+    tifButtons_->addButton(*buttons[i]);
+    column->addWidget(*buttons[i]);
   }
-  tbTIFJPQuality = MakeSlider(page, "tbTIFJPQuality", 1, 10);
+  cbTIFUncompressed->setChecked(true);
+  // The slider moves in tens of the quality.
+  tbTIFJPQuality = MakeSlider(page, "tbTIFJPQuality", JPEGQuality.EditorRange.Min / 10,
+                              JPEGQuality.EditorRange.Max / 10);
   tbTIFJPQuality->setPageStep(1);
   tbTIFJPQuality->setTickPosition(QSlider::TicksBelow);
   tbTIFJPQuality->setTickInterval(1);
@@ -145,27 +145,26 @@ QWidget* TfmConfigFormat::BuildTifPage() {
   grid->addWidget(group, 0, 0, 1, 3);
   AddRow(grid, 1, QStringLiteral("JPEG &Quality"), tbTIFJPQuality);
   grid->addWidget(quality, 1, 2);
-
   return page;
 }
 
 QWidget* TfmConfigFormat::BuildPngPage() {
+  using namespace PngOptionKeys;
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
-  cbbPNGColors = MakeList(page, "cbbPNGColors",
-                          {QStringLiteral("B/W"), QStringLiteral("256 "), QStringLiteral("16M")});
-  cbbPNGColors->setCurrentIndex(-1);
-  tbPNGCompression = MakeSlider(page, "tbPNGCompression", 0, 9);
+  cbbPNGColors = MakeList(page, "cbbPNGColors", {});
+  tbPNGCompression =
+      MakeSlider(page, "tbPNGCompression", Compression.Range.Min, Compression.Range.Max);
   tbPNGCompression->setPageStep(1);
   tbPNGCompression->setTickPosition(QSlider::TicksBelow);
   tbPNGCompression->setTickInterval(1);
   auto* scale = new QHBoxLayout;
-  for (int level = 0; level <= 9; ++level) {
-    if (level > 0) scale->addStretch(1);
-    scale->addWidget(new QLabel(level == 9 ? QStringLiteral("Max") : QString::number(level), page));
+  for (int level = Compression.Range.Min; level <= Compression.Range.Max; ++level) {
+    if (level > Compression.Range.Min) scale->addStretch(1);
+    const bool last = level == Compression.Range.Max;
+    scale->addWidget(new QLabel(last ? QStringLiteral("Max") : QString::number(level), page));
   }
-  cbbPNGFilter = MakeList(page, "cbbPNGFilter",
-                          {QStringLiteral("None"), QStringLiteral("Sub"), QStringLiteral("Paeth")});
+  cbbPNGFilter = MakeList(page, "cbbPNGFilter", {});
   cbPNGInterlaced = MakeCheck(page, "cbPNGInterlaced", QStringLiteral("&Interlaced"));
   shpPNGBckCol = new TColorSwatch(QStringLiteral("Background Color"), page);
   shpPNGBckCol->setObjectName(QStringLiteral("shpPNGBckCol"));
@@ -178,93 +177,93 @@ QWidget* TfmConfigFormat::BuildPngPage() {
   return page;
 }
 
-void TfmConfigFormat::BindNumber(const TOptionKey& key, std::function<int()> get,
-                                 std::function<void(int)> set) {
+void TfmConfigFormat::BindNumber(TOptionSet set, const TParamKey& key, std::function<int()> get,
+                                 std::function<void(int)> set_) {
   bindings_.push_back(
-      {[=](const TProcessor& p) { set((p.*key.Set).GetInt(key.Key, key.IntDefault())); },
-       [=](TProcessor& p) { (p.*key.Set).SetInt(key.Key, get()); }});
+      {[=, &key](const TProcessor& p) { set_(key.ReadInt(p.*set, TReader::Editor)); },
+       [=, &key](TProcessor& p) { key.WriteInt(p.*set, get()); }});
 }
 
-void TfmConfigFormat::BindFlag(const TOptionKey& key, QCheckBox* check) {
-  bindings_.push_back({[=](const TProcessor& p) {
-                         check->setChecked((p.*key.Set).GetBool(key.Key, key.BoolDefault()));
-                       },
-                       [=](TProcessor& p) { (p.*key.Set).SetBool(key.Key, check->isChecked()); }});
+void TfmConfigFormat::BindFlag(TOptionSet set, const TParamKey& key, QCheckBox* check) {
+  bindings_.push_back(
+      {[=, &key](const TProcessor& p) { check->setChecked(key.ReadBool(p.*set, TReader::Editor)); },
+       [=, &key](TProcessor& p) { key.WriteBool(p.*set, check->isChecked()); }});
 }
 
-void TfmConfigFormat::BindValueList(const TOptionKey& key, QComboBox* list, std::vector<int> values,
-                                    int missingIndex) {
-  bindings_.push_back({[=](const TProcessor& p) {
-                         const int value = (p.*key.Set).GetInt(key.Key, key.IntDefault());
-                         const auto found = std::find(values.begin(), values.end(), value);
-                         if (found != values.end())
-                           list->setCurrentIndex(int(found - values.begin()));
+void TfmConfigFormat::BindChoiceList(TOptionSet set, const TParamKey& key, QComboBox* list,
+                                     int missingIndex) {
+  for (std::size_t i = 0; i < key.Choices.size(); ++i) list->addItem(ChoiceCaption(key, i));
+  list->setCurrentIndex(-1);
+  bindings_.push_back({[=, &key](const TProcessor& p) {
+                         const int index = ChoiceIndexOf(key, p.*set);
+                         if (index >= 0)
+                           list->setCurrentIndex(index);
                          else if (missingIndex != KeepSelection)
                            list->setCurrentIndex(missingIndex);
                        },
-                       [=](TProcessor& p) {
+                       [=, &key](TProcessor& p) {
                          const int index = list->currentIndex();
-                         if (index >= 0 && index < int(values.size()))
-                           (p.*key.Set).SetInt(key.Key, values[std::size_t(index)]);
+                         if (index >= 0)
+                           key.WriteText(p.*set, key.Choices[std::size_t(index)].Value);
                        }});
 }
 
 void TfmConfigFormat::BindControls() {
-  using namespace options;
+  constexpr TOptionSet jpeg = &TProcessor::JPEGSettings, gif = &TProcessor::GIFSettings,
+                       png = &TProcessor::PNGSettings, tif = &TProcessor::TIFSettings,
+                       bmp = &TProcessor::BMPSettings, pcx = &TProcessor::PCXSettings;
   BindNumber(
-      JPEGQuality, [this] { return tbJPEGQuality->value(); },
+      jpeg, JpegOptionKeys::Quality, [this] { return tbJPEGQuality->value(); },
       [this](int value) {
         tbJPEGQuality->setValue(value);
         seJpegQuality->setValue(tbJPEGQuality->value());
       });
-  BindFlag(JPEGProgressive, cbJPEGProgressive);
-  BindFlag(JPEGHuffman, cbJPEGHuffman);
-  BindFlag(JPEGKeepEXIF, cbJPEGKeepEXIF);
+  BindFlag(jpeg, JpegOptionKeys::Progressive, cbJPEGProgressive);
+  BindFlag(jpeg, JpegOptionKeys::Huffman, cbJPEGHuffman);
+  BindFlag(jpeg, JpegOptionKeys::KeepEXIF, cbJPEGKeepEXIF);
   BindNumber(
-      JPEGSmooth, [this] { return seJPEGSmooth->value(); },
+      jpeg, JpegOptionKeys::Smooth, [this] { return seJPEGSmooth->value(); },
       [this](int value) { seJPEGSmooth->setValue(value); });
 
-  BindValueList(GIFColorBit, cbbGIFColors, {1, 2, 3, 4, 5, 6, 7, 8}, -1);
-  BindFlag(GIFInterlaced, cbGIFInterlaced);
+  BindChoiceList(gif, GifOptionKeys::ColorBit, cbbGIFColors, -1);
+  BindFlag(gif, GifOptionKeys::Interlaced, cbGIFInterlaced);
 
-  BindValueList(PNGColorBit, cbbPNGColors, {1, 8, 24}, KeepSelection);
+  BindChoiceList(png, PngOptionKeys::ColorBit, cbbPNGColors, KeepSelection);
   BindNumber(
-      PNGCompression, [this] { return tbPNGCompression->value(); },
+      png, PngOptionKeys::Compression, [this] { return tbPNGCompression->value(); },
       [this](int value) { tbPNGCompression->setValue(value); });
-  BindValueList(PNGFilter, cbbPNGFilter, {0, 1, 2}, -1);
-  BindFlag(PNGInterlaced, cbPNGInterlaced);
+  BindChoiceList(png, PngOptionKeys::Filter, cbbPNGFilter, -1);
+  BindFlag(png, PngOptionKeys::Interlaced, cbPNGInterlaced);
   BindNumber(
-      PNGBckCol, [this] { return shpPNGBckCol->Color(); },
+      png, PngOptionKeys::BckCol, [this] { return shpPNGBckCol->Color(); },
       [this](int value) { shpPNGBckCol->SetColor(value); });
 
-  const std::vector<std::pair<QRadioButton*, std::string>> compressions = {
-      {cbTIFUncompressed, "Uncompressed"},
-      {cbTIFJPEG, "JPEG"},
-      {cbTIFLZW, "LZW"},
-      {cbTIFHuffman, "Huffman"},
-      {cbTIFRLE, "RLE"}};
-  bindings_.push_back({[this, compressions](const TProcessor& p) {
-                         const TOptionKey& key = TIFCompression;
-                         const std::string value = (p.*key.Set).GetStr(key.Key, key.Default);
-                         // No button is selected for a value of none of them.
+  // The compression button whose value equals the text exactly; none for any other text.
+  const TParamKey& compression = TiffOptionKeys::Compression;
+  const std::vector<QRadioButton*> compressions = {cbTIFUncompressed, cbTIFJPEG, cbTIFLZW,
+                                                   cbTIFHuffman, cbTIFRLE};
+  bindings_.push_back({[this, &compression, compressions, tif](const TProcessor& p) {
+                         const int index = ChoiceIndexOf(compression, p.*tif);
                          tifButtons_->setExclusive(false);
-                         for (const auto& [button, text] : compressions)
-                           button->setChecked(text == value);
+                         for (std::size_t i = 0; i < compressions.size(); ++i)
+                           compressions[i]->setChecked(int(i) == index);
                          tifButtons_->setExclusive(true);
                        },
-                       [compressions](TProcessor& p) {
-                         for (const auto& [button, text] : compressions)
-                           if (button->isChecked())
-                             (p.*TIFCompression.Set).SetStr(TIFCompression.Key, text);
+                       [&compression, compressions, tif](TProcessor& p) {
+                         for (std::size_t i = 0; i < compressions.size(); ++i)
+                           if (compressions[i]->isChecked())
+                             compression.WriteText(p.*tif, compression.Choices[i].Value);
                        }});
   BindNumber(
-      TIFJPEGQuality, [this] { return tbTIFJPQuality->value() * 10; },
+      tif, TiffOptionKeys::JPEGQuality, [this] { return tbTIFJPQuality->value() * 10; },
       [this](int value) { tbTIFJPQuality->setValue(value / 10); });
 
-  BindValueList(BMPColorBit, cbbBMPColors, {1, 4, 8, 24}, 3);
-  BindValueList(BMPCompression, cbbBMPCompression, {0, 1}, -1);
-  BindValueList(PCXColorBit, cbbPCXColors, {1, 4, 8, 24}, 3);
-  BindValueList(PCXCompression, cbbPCXCompression, {0, 1}, -1);
+  // A colour depth of none of the items shows "16M".
+  const int trueColor = PaletteOptionKeys::ColorBit.ChoiceIndex("24");
+  BindChoiceList(bmp, PaletteOptionKeys::ColorBit, cbbBMPColors, trueColor);
+  BindChoiceList(bmp, PaletteOptionKeys::Compression, cbbBMPCompression, -1);
+  BindChoiceList(pcx, PaletteOptionKeys::ColorBit, cbbPCXColors, trueColor);
+  BindChoiceList(pcx, PaletteOptionKeys::Compression, cbbPCXCompression, -1);
 }
 
 void TfmConfigFormat::SetPageIndex(int index) {

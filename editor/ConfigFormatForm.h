@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "editor/ParamKeys.h"
+#include "engine/ParamKey.h"
 #include "engine/Processor.h"
 
 class QButtonGroup;
@@ -76,14 +76,16 @@ class TfmConfigFormat : public QDialog {
   QWidget* BuildTifPage();
   QWidget* BuildPngPage();
   void BindControls();
-  void BindNumber(const TOptionKey& key, std::function<int()> get, std::function<void(int)> set);
-  void BindFlag(const TOptionKey& key, QCheckBox* check);
-  // A list whose items stand for values; a value of no item selects missingIndex (-1
-  // selects nothing, KeepSelection leaves the list as it was); no selection writes
+  // Binders of one key of an option set: numbers, flags, and lists filled with the
+  // captions of the key's choices. A value of none of the choices selects missingIndex
+  // (-1 selects nothing, KeepSelection leaves the list as it was); no selection writes
   // nothing, so a value the list cannot show survives.
+  using TOptionSet = TEffParams TProcessor::*;
   static constexpr int KeepSelection = -2;
-  void BindValueList(const TOptionKey& key, QComboBox* list, std::vector<int> values,
-                     int missingIndex);
+  void BindNumber(TOptionSet set, const TParamKey& key, std::function<int()> get,
+                  std::function<void(int)> set_);
+  void BindFlag(TOptionSet set, const TParamKey& key, QCheckBox* check);
+  void BindChoiceList(TOptionSet set, const TParamKey& key, QComboBox* list, int missingIndex);
 
   struct TBinding {
     std::function<void(const TProcessor&)> Load;

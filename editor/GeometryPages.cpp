@@ -25,6 +25,7 @@ QButtonGroup* Exclusive(QWidget* parent, std::initializer_list<QRadioButton*> bu
 }  // namespace
 
 TParamPage* BuildRotatePage(QWidget* parent) {
+  using namespace RotateKeys;
   auto* page = new TParamPage("Rotate", QStringLiteral("TabSheet3"), parent);
   QWidget* c = page->Content();
   QGroupBox* flip = MakeGroup(c, QStringLiteral("Flip"));
@@ -34,62 +35,62 @@ TParamPage* BuildRotatePage(QWidget* parent) {
   flipColumn->addWidget(cbHFlip);
   flipColumn->addWidget(cbVFlip);
 
+  // One button per angle of the table: 0, 90, 270, 180.
   QGroupBox* rotate = MakeGroup(c, QStringLiteral("Rotate"));
-  auto* rb0 = MakeRadio(rotate, "rbRotate0", QStringLiteral("&No Rotate"));
-  auto* rb90 = MakeRadio(rotate, "rbRotate90", QStringLiteral("Rotate &Right (90°)"));
-  auto* rb270 = MakeRadio(rotate, "rbRotate270", QStringLiteral("Rotate Le&ft (-90°)"));
-  auto* rb180 = MakeRadio(rotate, "rbRotate180", QStringLiteral("Rotate &180°"));
-  Exclusive(rotate, {rb0, rb90, rb270, rb180});
-  rb0->setChecked(true);
+  const struct {
+    const char* Name;
+    QChar Mnemonic;
+  } buttons[] = {
+      {"rbRotate0", u'N'}, {"rbRotate90", u'9'}, {"rbRotate270", u'L'}, {"rbRotate180", u'1'}};
+  std::vector<QRadioButton*> angles;
   auto* rotateColumn = new QVBoxLayout(rotate);
-  for (QRadioButton* button : {rb0, rb90, rb270, rb180}) rotateColumn->addWidget(button);
+  auto* group = new QButtonGroup(rotate);
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    const QString caption = WithMnemonic(ChoiceCaption(Angle, i), buttons[i].Mnemonic);
+    angles.push_back(MakeRadio(rotate, buttons[i].Name, caption));
+    group->addButton(angles.back());
+    rotateColumn->addWidget(angles.back());
+  }
+  angles.front()->setChecked(true);
 
   auto* column = new QVBoxLayout(c);
   column->addWidget(flip);
   column->addWidget(rotate);
   column->addStretch(1);
 
-  page->BindFlag(keys::RotateHFlip, cbHFlip);
-  page->BindFlag(keys::RotateVFlip, cbVFlip);
-  // Derived from the angle; the lossless JPEG road reads it.
+  page->BindFlag(HFlip, cbHFlip);
+  page->BindFlag(VFlip, cbVFlip);
+  // Derived from the angle, true for any turn; the lossless JPEG road reads it.
+  QRadioButton* noTurn = angles.front();
   page->BindCustom(
-      keys::RotateRotate, [](const TImageProcs&) {},
-      [=](TImageProcs& procs) {
-        procs.SetParamBool(keys::RotateRotate.Proc, keys::RotateRotate.Key,
-                           rb90->isChecked() || rb270->isChecked() || rb180->isChecked());
+      RotateKeys::Rotate, [](const TEffParams&) {},
+      [noTurn, group](TEffParams& params) {
+        RotateKeys::Rotate.WriteBool(params, group->checkedButton() && !noTurn->isChecked());
       });
-  page->BindChoice(keys::RotateAngle, {{rb0, QStringLiteral("0")},
-                                       {rb90, QStringLiteral("90")},
-                                       {rb270, QStringLiteral("270")},
-                                       {rb180, QStringLiteral("180")}});
+  page->BindChoiceButtons(Angle, angles);
   return page;
 }
 
 TParamPage* BuildResizePage(QWidget* parent) {
+  using namespace ResizeKeys;
   auto* page = new TParamPage("Resize", QStringLiteral("TabSheet4"), parent);
   QWidget* c = page->Content();
   QGroupBox* size = MakeGroup(c, QStringLiteral("New Size"));
-  auto* seResizeW = MakeSpin(size, "seResizeW", 0, 10000);
+  auto* seResizeW = MakeSpin(size, "seResizeW");
   auto* cbbResizeResPreset = MakeList(
       size, "cbbResizeResPreset",
       {QStringLiteral("<Preset Size>"), QStringLiteral("100x75"), QStringLiteral("120x100"),
        QStringLiteral("160x120"), QStringLiteral("320x240"), QStringLiteral("400x300"),
        QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768"),
        QStringLiteral("1280x1024"), QStringLiteral("1600x1200")});
-  auto* seResizeH = MakeSpin(size, "seResizeH", 0, 10000);
+  auto* seResizeH = MakeSpin(size, "seResizeH");
   seResizeW->setSuffix(QStringLiteral(" px"));
   seResizeH->setSuffix(QStringLiteral(" px"));
-  auto* txtResizeFilter = MakeList(
-      size, "txtResizeFilter",
-      {QStringLiteral("None"), QStringLiteral("Triangle"), QStringLiteral("Hermite"),
-       QStringLiteral("Bell"), QStringLiteral("BSpline"), QStringLiteral("Lanczos3"),
-       QStringLiteral("Mitchell"), QStringLiteral("Nearest"), QStringLiteral("Linear"),
-       QStringLiteral("FastLinear"), QStringLiteral("Bilinear"), QStringLiteral("Bicubic")});
+  auto* txtResizeFilter = MakeList(size, "txtResizeFilter", {});
   auto* cbPreserveRatio = MakeCheck(size, "cbPreserveRatio", QStringLiteral("&Keep Aspect Ratio"));
   auto* cbAutoCrop = MakeCheck(size, "cbAutoCrop", QStringLiteral("Auto &Crop"));
   cbAutoCrop->setToolTip(
-      QStringLiteral("With Keep Aspect Ratio: fill the whole size and cut off "
-                     "what reaches over"));
+      QStringLiteral("With Keep Aspect Ratio: fill the whole size and cut off what reaches over"));
   auto* grid = new QGridLayout(size);
   AddRow(grid, 0, QStringLiteral("&Width"), seResizeW);
   grid->addWidget(cbbResizeResPreset, 0, 2);
@@ -111,25 +112,28 @@ TParamPage* BuildResizePage(QWidget* parent) {
   column->addWidget(size);
   column->addStretch(1);
 
-  page->BindNumber(keys::ResizeWidth, seResizeW);
-  page->BindNumber(keys::ResizeHeight, seResizeH);
-  page->BindIndexText(keys::ResizeFilter, txtResizeFilter);
-  page->BindFlag(keys::ResizeKeepRatio, cbPreserveRatio);
-  page->BindFlag(keys::ResizeAutoCrop, cbAutoCrop);
+  page->BindNumber(Width, seResizeW);
+  page->BindNumber(Height, seResizeH);
+  page->BindChoiceList(Filter, txtResizeFilter);
+  page->BindFlag(KeepRatio, cbPreserveRatio);
+  page->BindFlag(AutoCrop, cbAutoCrop);
   return page;
 }
 
 TParamPage* BuildCanvasPage(QWidget* parent) {
+  using namespace CanvasKeys;
   auto* page = new TParamPage("Canvas", QStringLiteral("tabCanvas"), parent);
   QWidget* c = page->Content();
   QGroupBox* size = MakeGroup(c, QStringLiteral("Canvas Size"));
   auto* cbCanvasRelative =
       MakeCheck(size, "cbCanvasRelative", QStringLiteral("&Relative to Image Size"));
   cbCanvasRelative->setToolTip(QStringLiteral("Add the width and height to the photo's size"));
-  auto* seCanvasWidth = MakeSpin(size, "seCanvasWidth", -100000, 100000);
-  auto* seCanvasHeight = MakeSpin(size, "seCanvasHeight", -100000, 100000);
-  auto* rbCanvasPixel = MakeRadio(size, "rbCanvasPixel", QStringLiteral("Pi&xel"));
-  auto* rbCanvasPercent = MakeRadio(size, "rbCanvasPercent", QStringLiteral("Perce&nt"));
+  auto* seCanvasWidth = MakeSpin(size, "seCanvasWidth");
+  auto* seCanvasHeight = MakeSpin(size, "seCanvasHeight");
+  auto* rbCanvasPixel =
+      MakeRadio(size, "rbCanvasPixel", WithMnemonic(ChoiceCaption(Unit, 0), u'x'));
+  auto* rbCanvasPercent =
+      MakeRadio(size, "rbCanvasPercent", WithMnemonic(ChoiceCaption(Unit, 1), u'n'));
   Exclusive(size, {rbCanvasPixel, rbCanvasPercent});
   rbCanvasPixel->setChecked(true);
   auto* shpCanvasCol = new TColorSwatch(QStringLiteral("Canvas Color"), size);
@@ -151,18 +155,17 @@ TParamPage* BuildCanvasPage(QWidget* parent) {
   column->addWidget(size);
   column->addStretch(1);
 
-  page->BindFlag(keys::CanvasRelative, cbCanvasRelative);
-  page->BindNumber(keys::CanvasWidth, seCanvasWidth);
-  page->BindNumber(keys::CanvasHeight, seCanvasHeight);
-  page->BindChoice(
-      keys::CanvasUnit,
-      {{rbCanvasPixel, QStringLiteral("Pixel")}, {rbCanvasPercent, QStringLiteral("Percent")}},
-      rbCanvasPercent);
-  page->BindColor(keys::CanvasColor, shpCanvasCol);
+  page->BindFlag(Relative, cbCanvasRelative);
+  page->BindNumber(Width, seCanvasWidth);
+  page->BindNumber(Height, seCanvasHeight);
+  // Any text other than "Pixel" counts as percent.
+  page->BindChoiceButtons(Unit, {rbCanvasPixel, rbCanvasPercent}, rbCanvasPercent);
+  page->BindColor(CanvasKeys::Color, shpCanvasCol);
   return page;
 }
 
 TParamPage* BuildCropPage(QWidget* parent) {
+  using namespace CropKeys;
   auto* page = new TParamPage("Crop", QStringLiteral("tabCrop"), parent);
   QWidget* c = page->Content();
   auto* rbCropRelative = MakeRadio(c, "rbCropRelative", QStringLiteral("&Relative"));
@@ -179,17 +182,20 @@ TParamPage* BuildCropPage(QWidget* parent) {
     QGridLayout* Grid;
     const char* Name;
     QString Caption;
-  } fields[] = {{margins, marginGrid, "seCropX1", QStringLiteral("X&1 (left)")},
-                {margins, marginGrid, "seCropY1", QStringLiteral("Y1 (&top)")},
-                {margins, marginGrid, "seCropX2", QStringLiteral("X&2 (right)")},
-                {margins, marginGrid, "seCropY2", QStringLiteral("Y2 (&bottom)")},
-                {box, boxGrid, "seCropWidth", QStringLiteral("&Width")},
-                {box, boxGrid, "seCropHeight", QStringLiteral("H&eight")},
-                {box, boxGrid, "seCropXOffset", QStringLiteral("X-&Offset")},
-                {box, boxGrid, "seCropYOffset", QStringLiteral("Y-O&ffset")}};
-  for (std::size_t i = 0; i < std::size(fields); ++i)
-    AddRow(fields[i].Grid, int(i % 4), fields[i].Caption,
-           MakeSpin(fields[i].Group, fields[i].Name));
+    const TParamKey& Key;
+  } fields[] = {{margins, marginGrid, "seCropX1", QStringLiteral("X&1 (left)"), X1},
+                {margins, marginGrid, "seCropY1", QStringLiteral("Y1 (&top)"), Y1},
+                {margins, marginGrid, "seCropX2", QStringLiteral("X&2 (right)"), X2},
+                {margins, marginGrid, "seCropY2", QStringLiteral("Y2 (&bottom)"), Y2},
+                {box, boxGrid, "seCropWidth", QStringLiteral("&Width"), Width},
+                {box, boxGrid, "seCropHeight", QStringLiteral("H&eight"), Height},
+                {box, boxGrid, "seCropXOffset", QStringLiteral("X-&Offset"), XOffset},
+                {box, boxGrid, "seCropYOffset", QStringLiteral("Y-O&ffset"), YOffset}};
+  std::vector<QSpinBox*> spins;
+  for (std::size_t i = 0; i < std::size(fields); ++i) {
+    spins.push_back(MakeSpin(fields[i].Group, fields[i].Name));
+    AddRow(fields[i].Grid, int(i % 4), fields[i].Caption, spins.back());
+  }
 
   auto* explanation = new QLabel(
       QStringLiteral(
@@ -206,28 +212,15 @@ TParamPage* BuildCropPage(QWidget* parent) {
   grid->addWidget(box, 1, 1);
   grid->addWidget(explanation, 2, 0, 1, 2);
   grid->setRowStretch(3, 1);
-  c->setTabOrder(rbCropRelative, rbCropFixed);
 
   page->BindCustom(
-      keys::CropRelative,
-      [=](const TImageProcs& procs) {
-        const TParamKey& key = keys::CropRelative;
-        (procs.GetParamBool(key.Proc, key.Key, key.BoolDefault()) ? rbCropRelative : rbCropFixed)
+      Relative,
+      [=](const TEffParams& params) {
+        (Relative.ReadBool(params, TReader::Editor) ? rbCropRelative : rbCropFixed)
             ->setChecked(true);
       },
-      [=](TImageProcs& procs) {
-        procs.SetParamBool(keys::CropRelative.Proc, keys::CropRelative.Key,
-                           rbCropRelative->isChecked());
-      });
-  for (const auto& [key, name] : {std::pair{keys::CropX1, "seCropX1"},
-                                  {keys::CropY1, "seCropY1"},
-                                  {keys::CropX2, "seCropX2"},
-                                  {keys::CropY2, "seCropY2"},
-                                  {keys::CropWidth, "seCropWidth"},
-                                  {keys::CropHeight, "seCropHeight"},
-                                  {keys::CropXOffset, "seCropXOffset"},
-                                  {keys::CropYOffset, "seCropYOffset"}})
-    page->BindNumber(key, c->findChild<QSpinBox*>(QString::fromLatin1(name)));
+      [=](TEffParams& params) { Relative.WriteBool(params, rbCropRelative->isChecked()); });
+  for (std::size_t i = 0; i < std::size(fields); ++i) page->BindNumber(fields[i].Key, spins[i]);
   return page;
 }
 

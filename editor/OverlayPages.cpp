@@ -29,17 +29,18 @@ namespace tw {
 namespace {
 
 QSpinBox* OffsetSpin(QWidget* parent, const char* name) {
-  return MakeSpin(parent, name, -2000, 2000);
+  return MakeSpin(parent, name);  // the range comes with the key
 }
 
 QString QStr(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// An opacity slider of 0 to 100 with a label showing its position.
-QSlider* AddOpacityRow(QGridLayout* grid, int row, const char* sliderName, const char* labelName) {
+// An opacity slider over the key's range with a label showing its position.
+QSlider* AddOpacityRow(QGridLayout* grid, int row, const char* sliderName, const char* labelName,
+                       const TParamKey& key) {
   QWidget* parent = grid->parentWidget();
-  QSlider* slider = MakeSlider(parent, sliderName, 0, 100);
+  QSlider* slider = MakeSlider(parent, sliderName, key.EditorRange.Min, key.EditorRange.Max);
   auto* value = new QLabel(parent);
   value->setObjectName(QString::fromLatin1(labelName));
   value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
@@ -125,25 +126,28 @@ TParamPage* BuildTextPage(QWidget* parent) {
   auto* textLabel = new QLabel(QStringLiteral("Te&xt"), c);
   textLabel->setBuddy(txtText);
 
-  // Alignment buttons, tagged left 0, right 1, centre 2.
+  // Alignment buttons, tagged with the Alignment values (left 0, right 1, centre 2) and
+  // captioned from them.
   auto* alignments = new QButtonGroup(c);
   auto* alignRow = new QHBoxLayout;
   const struct {
     const char* Name;
-    QString Caption;
     const char* Icon;
     int Tag;
-  } alignButtons[] = {{"btnTextAlignLeft", QStringLiteral("Left"), "format-justify-left", 0},
-                      {"btnTextAlignCenter", QStringLiteral("Center"), "format-justify-center", 2},
-                      {"btnTextAlignRight", QStringLiteral("Right"), "format-justify-right", 1}};
+  } alignButtons[] = {{"btnTextAlignLeft", "format-justify-left", 0},
+                      {"btnTextAlignCenter", "format-justify-center", 2},
+                      {"btnTextAlignRight", "format-justify-right", 1}};
   for (const auto& spec : alignButtons) {
+    const TParamKey& alignment = TextKeys::Alignment;
+    const QString caption =
+        ChoiceCaption(alignment, std::size_t(alignment.ChoiceIndex(std::to_string(spec.Tag))));
     auto* button = new QToolButton(c);
     button->setObjectName(QString::fromLatin1(spec.Name));
-    button->setText(spec.Caption);
+    button->setText(caption);
     button->setIcon(QIcon::fromTheme(QString::fromLatin1(spec.Icon)));
     button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly
                                                        : Qt::ToolButtonIconOnly);
-    button->setToolTip(QStringLiteral("Align %1").arg(spec.Caption.toLower()));
+    button->setToolTip(QStringLiteral("Align %1").arg(caption.toLower()));
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setProperty("Tag", spec.Tag);
@@ -170,7 +174,8 @@ TParamPage* BuildTextPage(QWidget* parent) {
   lookGrid->addWidget(Button6, 0, 0);
   lookGrid->addWidget(lblFont, 0, 1, 1, 2);
   AddRow(lookGrid, 1, QStringLiteral("Text &Color"), shpTextColor);
-  QSlider* tbTextOpacity = AddOpacityRow(lookGrid, 2, "tbTextOpacity", "lblTextOpacity");
+  QSlider* tbTextOpacity =
+      AddOpacityRow(lookGrid, 2, "tbTextOpacity", "lblTextOpacity", TextKeys::Opacity);
   auto* cbTextShadow = MakeCheck(look, "cbTextShadow", QStringLiteral("Shado&w"));
   auto* cbTextAntiAlias = MakeCheck(look, "cbTextAntiAlias", QStringLiteral("Anti A&lias"));
   lookGrid->addWidget(cbTextShadow, 3, 0);
@@ -178,7 +183,7 @@ TParamPage* BuildTextPage(QWidget* parent) {
   lookGrid->setColumnStretch(1, 1);
 
   QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
-  auto* cbbTextPos = MakeList(place, "cbbTextPos", PositionNames());
+  auto* cbbTextPos = MakeList(place, "cbbTextPos", {});
   QSpinBox* seTextXOff = OffsetSpin(place, "seTextXOff");
   QSpinBox* seTextYOff = OffsetSpin(place, "seTextYOff");
   auto* placeGrid = new QGridLayout(place);
@@ -211,53 +216,37 @@ TParamPage* BuildTextPage(QWidget* parent) {
   grid->addWidget(place, 3, 0, 1, 2);
   grid->setRowStretch(1, 1);
 
-  page->BindNumber(keys::TextXOffset, seTextXOff);
-  page->BindNumber(keys::TextYOffset, seTextYOff);
+  using namespace TextKeys;
+  page->BindNumber(XOffset, seTextXOff);
+  page->BindNumber(YOffset, seTextYOff);
   page->BindCustom(
-      keys::TextText,
-      [=](const TImageProcs& procs) {
-        const TParamKey& key = keys::TextText;
-        txtText->setPlainText(CommaTextToLines(procs.GetParamStr(key.Proc, key.Key, key.Default)));
+      TextKeys::Text,
+      [=](const TEffParams& params) {
+        txtText->setPlainText(CommaTextToLines(TextKeys::Text.ReadText(params, TReader::Editor)));
       },
-      [=](TImageProcs& procs) {
-        procs.SetParamStr(keys::TextText.Proc, keys::TextText.Key,
-                          LinesToCommaText(txtText->toPlainText()));
+      [=](TEffParams& params) {
+        TextKeys::Text.WriteText(params, LinesToCommaText(txtText->toPlainText()));
       });
   // The numbers of the font and of the sample's text object.
-  const std::pair<TParamKey, int TTextFont::*> numbers[] = {
-      {keys::TextAlignment, &TTextFont::Alignment}, {keys::TextFontColor, &TTextFont::Color},
-      {keys::TextFontSize, &TTextFont::Height},     {keys::TextTop, &TTextFont::Top},
-      {keys::TextLeft, &TTextFont::Left},           {keys::TextWidth, &TTextFont::Width},
-      {keys::TextHeight, &TTextFont::Height_}};
-  auto bindFontNumber = [&](const TParamKey& key) {
-    for (const auto& [numberKey, member] : numbers)
-      if (numberKey.Key == key.Key) {
-        page->BindCustom(
-            key,
-            [=](const TImageProcs& procs) {
-              (*font).*member = procs.GetParamInt(key.Proc, key.Key, key.IntDefault());
-            },
-            [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, (*font).*member); });
-      }
+  auto bindFontNumber = [&](const TParamKey& key, int TTextFont::*member) {
+    page->BindNumber(
+        key, [=] { return (*font).*member; }, [=](int value) { (*font).*member = value; });
   };
-  bindFontNumber(keys::TextAlignment);
+  bindFontNumber(Alignment, &TTextFont::Alignment);
   page->BindCustom(
-      keys::TextFontName,
-      [=](const TImageProcs& procs) {
-        const TParamKey& key = keys::TextFontName;
-        font->Name = procs.GetParamStr(key.Proc, key.Key, key.Default);
-      },
-      [=](TImageProcs& procs) {
-        procs.SetParamStr(keys::TextFontName.Proc, keys::TextFontName.Key, font->Name);
-      });
-  bindFontNumber(keys::TextFontColor);
-  bindFontNumber(keys::TextFontSize);
-  page->BindNumber(keys::TextOpacity, tbTextOpacity);
-  page->BindFlag(keys::TextShadow, cbTextShadow);
-  page->BindFlag(keys::TextAntiAlias, cbTextAntiAlias);
-  page->BindItemText(keys::TextPosition, cbbTextPos);
-  for (const TParamKey& key : {keys::TextTop, keys::TextLeft, keys::TextWidth, keys::TextHeight})
-    bindFontNumber(key);
+      FontName,
+      [=](const TEffParams& params) { font->Name = FontName.ReadText(params, TReader::Editor); },
+      [=](TEffParams& params) { FontName.WriteText(params, font->Name); });
+  bindFontNumber(FontColor, &TTextFont::Color);
+  bindFontNumber(FontSize, &TTextFont::Height);
+  page->BindNumber(TextKeys::Opacity, tbTextOpacity);
+  page->BindFlag(TextKeys::Shadow, cbTextShadow);
+  page->BindFlag(AntiAlias, cbTextAntiAlias);
+  page->BindChoiceList(Position, cbbTextPos);
+  bindFontNumber(Top, &TTextFont::Top);
+  bindFontNumber(Left, &TTextFont::Left);
+  bindFontNumber(Width, &TTextFont::Width);
+  bindFontNumber(Height, &TTextFont::Height_);
   // After loading: the pressed alignment button, the memo's alignment, the font shown.
   page->OnLoaded([=] {
     if (QAbstractButton* button = alignments->button(font->Alignment)) button->setChecked(true);
@@ -278,7 +267,8 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
   auto* pictureGrid = new QGridLayout(picture);
   AddRow(pictureGrid, 0, QStringLiteral("&Image"), txtImageFile);
   pictureGrid->addWidget(btnImgOpenFile, 0, 2);
-  QSlider* tbImgOpacity = AddOpacityRow(pictureGrid, 1, "tbImgOpacity", "lblOpacity");
+  QSlider* tbImgOpacity =
+      AddOpacityRow(pictureGrid, 1, "tbImgOpacity", "lblOpacity", WaterMarkKeys::Opacity);
   auto* cbImgShadow = MakeCheck(picture, "cbImgShadow", QStringLiteral("Shado&w"));
   pictureGrid->addWidget(cbImgShadow, 2, 0, 1, 2);
   QObject::connect(btnImgOpenFile, &QPushButton::clicked, page, [=] {
@@ -290,7 +280,7 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
   });
 
   QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
-  auto* cbbImgPos = MakeList(place, "cbbImgPos", PositionNames());
+  auto* cbbImgPos = MakeList(place, "cbbImgPos", {});
   QSpinBox* seImgXOff = OffsetSpin(place, "seImgXOff");
   QSpinBox* seImgYOff = OffsetSpin(place, "seImgYOff");
   auto* placeGrid = new QGridLayout(place);
@@ -303,12 +293,12 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
   column->addWidget(place);
   column->addStretch(1);
 
-  page->BindText(keys::WaterMarkImageFile, txtImageFile);
-  page->BindFlag(keys::WaterMarkShadow, cbImgShadow);
-  page->BindNumber(keys::WaterMarkOpacity, tbImgOpacity);
-  page->BindNumber(keys::WaterMarkXOffset, seImgXOff);
-  page->BindNumber(keys::WaterMarkYOffset, seImgYOff);
-  page->BindItemText(keys::WaterMarkPosition, cbbImgPos);
+  page->BindText(WaterMarkKeys::ImageFile, txtImageFile);
+  page->BindFlag(WaterMarkKeys::Shadow, cbImgShadow);
+  page->BindNumber(WaterMarkKeys::Opacity, tbImgOpacity);
+  page->BindNumber(WaterMarkKeys::XOffset, seImgXOff);
+  page->BindNumber(WaterMarkKeys::YOffset, seImgYOff);
+  page->BindChoiceList(WaterMarkKeys::Position, cbbImgPos);
   return page;
 }
 
@@ -316,7 +306,7 @@ TParamPage* BuildShadowPage(QWidget* parent) {
   auto* page = new TParamPage("Shadow", QStringLiteral("tabShadow"), parent);
   QWidget* c = page->Content();
   QGroupBox* shadow = MakeGroup(c, QStringLiteral("Drop Shadow"));
-  QSpinBox* seShadowRadius = MakeSpin(shadow, "seShadowRadius", 0, 20);
+  QSpinBox* seShadowRadius = MakeSpin(shadow, "seShadowRadius");
   QSpinBox* seShadowXOff = OffsetSpin(shadow, "seShadowXOff");
   QSpinBox* seShadowYOff = OffsetSpin(shadow, "seShadowYOff");
   auto* shpShadowBckCol = new TColorSwatch(QStringLiteral("Background Color"), shadow);
@@ -335,11 +325,11 @@ TParamPage* BuildShadowPage(QWidget* parent) {
   column->addWidget(shadow);
   column->addStretch(1);
 
-  page->BindNumber(keys::ShadowRadius, seShadowRadius);
-  page->BindNumber(keys::ShadowXOffset, seShadowXOff);
-  page->BindNumber(keys::ShadowYOffset, seShadowYOff);
-  page->BindColor(keys::ShadowBckCol, shpShadowBckCol);
-  page->BindColor(keys::ShadowShadowCol, shpShadowCol);
+  page->BindNumber(ShadowKeys::Radius, seShadowRadius);
+  page->BindNumber(ShadowKeys::XOffset, seShadowXOff);
+  page->BindNumber(ShadowKeys::YOffset, seShadowYOff);
+  page->BindColor(ShadowKeys::BckCol, shpShadowBckCol);
+  page->BindColor(ShadowKeys::ShadowCol, shpShadowCol);
   return page;
 }
 

@@ -79,12 +79,4 @@ void AddSliderRow(QGridLayout* grid, int row, const QString& caption, QSlider* s
   grid->setColumnStretch(1, 1);
 }
 
-QStringList PositionNames() {
-  return {QStringLiteral("Center"),      QStringLiteral("Top Left"),
-          QStringLiteral("Top Center"),  QStringLiteral("Top Right"),
-          QStringLiteral("Left"),        QStringLiteral("Right"),
-          QStringLiteral("Bottom Left"), QStringLiteral("Bottom Center"),
-          QStringLiteral("Bottom Right")};
-}
-
 }  // namespace tw

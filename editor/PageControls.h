@@ -33,7 +33,4 @@ QLabel* AddRow(QGridLayout* grid, int row, const QString& caption, QWidget* fiel
 void AddSliderRow(QGridLayout* grid, int row, const QString& caption, QSlider* slider,
                   QWidget* spin, int tag);
 
-// The nine placement names of the Text and Watermark pages.
-QStringList PositionNames();
-
 }  // namespace tw

@@ -16,11 +16,8 @@ namespace tw {
 
 namespace {
 
-std::string Str(const QString& text) {
-  return text.toStdString();
-}
-QString QStr(const std::string& text) {
-  return QString::fromStdString(text);
+QString QStr(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 int EffectIndex(std::string_view procName) {
@@ -31,12 +28,26 @@ int EffectIndex(std::string_view procName) {
 
 }  // namespace
 
+int ChoiceIndexOf(const TParamKey& key, const TEffParams& params) {
+  return key.ChoiceIndex(key.Type == TParamType::Int
+                             ? std::to_string(key.ReadInt(params, TReader::Editor))
+                             : key.ReadText(params, TReader::Editor));
+}
+
+QString WithMnemonic(QString caption, QChar letter) {
+  const qsizetype at = caption.indexOf(letter);
+  if (at >= 0) caption.insert(at, u'&');
+  return caption;
+}
+
+QString ChoiceCaption(const TParamKey& key, std::size_t index) {
+  return QStr(key.Choices[index].Caption);
+}
+
 TParamPage::TParamPage(std::string_view procName, const QString& objectName, QWidget* parent)
     : QWidget(parent),
       procIndex_(EffectIndex(procName)),
-      caption_(QString::fromUtf8(
-          Effects[static_cast<std::size_t>(procIndex_)].Caption.data(),
-          qsizetype(Effects[static_cast<std::size_t>(procIndex_)].Caption.size()))),
+      caption_(QStr(Effects[static_cast<std::size_t>(procIndex_)].Caption)),
       content_(new QWidget(this)),
       useBox_(new QCheckBox(this)) {
   setObjectName(objectName);
@@ -55,12 +66,14 @@ void TParamPage::SetProcEnabled(bool enabled) {
 }
 
 void TParamPage::LoadParams(const TImageProcs& procs) {
-  for (const TBinding& binding : bindings_) binding.Load(procs);
+  const TEffParams& params = procs.FindByName(ProcName())->Params;
+  for (const TBinding& binding : bindings_) binding.Load(params);
   if (loaded_) loaded_();
 }
 
 void TParamPage::StoreParams(TImageProcs& procs) const {
-  for (const TBinding& binding : bindings_) binding.Store(procs);
+  TEffParams& params = procs.FindByName(ProcName())->Params;
+  for (const TBinding& binding : bindings_) binding.Store(params);
 }
 
 std::vector<std::string> TParamPage::BoundKeys() const {
@@ -69,22 +82,20 @@ std::vector<std::string> TParamPage::BoundKeys() const {
   return keys;
 }
 
-void TParamPage::BindCustom(const TParamKey& key, std::function<void(const TImageProcs&)> load,
-                            std::function<void(TImageProcs&)> store) {
-  bindings_.push_back({std::string(key.Key), std::move(load), std::move(store)});
+void TParamPage::BindCustom(const TParamKey& key, std::function<void(const TEffParams&)> load,
+                            std::function<void(TEffParams&)> store) {
+  bindings_.push_back({std::string(key.Name), std::move(load), std::move(store)});
 }
 
 void TParamPage::BindNumber(const TParamKey& key, std::function<int()> get,
                             std::function<void(int)> set) {
   BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        set(procs.GetParamInt(key.Proc, key.Key, key.IntDefault()));
-      },
-      [=](TImageProcs& procs) { procs.SetParamFloat(key.Proc, key.Key, get()); });
+      key, [&key, set](const TEffParams& params) { set(key.ReadInt(params, TReader::Editor)); },
+      [&key, get](TEffParams& params) { key.WriteInt(params, get()); });
 }
 
 void TParamPage::BindNumber(const TParamKey& key, QSpinBox* spin) {
+  spin->setRange(key.EditorRange.Min, key.EditorRange.Max);
   BindNumber(
       key, [spin] { return spin->value(); }, [spin](int value) { spin->setValue(value); });
 }
@@ -94,74 +105,56 @@ void TParamPage::BindNumber(const TParamKey& key, QSlider* slider) {
       key, [slider] { return slider->value(); }, [slider](int value) { slider->setValue(value); });
 }
 
-void TParamPage::BindFlag(const TParamKey& key, QAbstractButton* button) {
-  BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        button->setChecked(procs.GetParamBool(key.Proc, key.Key, key.BoolDefault()));
-      },
-      [=](TImageProcs& procs) { procs.SetParamBool(key.Proc, key.Key, button->isChecked()); });
-}
-
-void TParamPage::BindText(const TParamKey& key, QLineEdit* edit) {
-  BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        edit->setText(QStr(procs.GetParamStr(key.Proc, key.Key, key.Default)));
-      },
-      [=](TImageProcs& procs) { procs.SetParamStr(key.Proc, key.Key, Str(edit->text())); });
-}
-
 void TParamPage::BindColor(const TParamKey& key, TColorSwatch* swatch) {
   BindNumber(
       key, [swatch] { return swatch->Color(); }, [swatch](int value) { swatch->SetColor(value); });
 }
 
-void TParamPage::BindIndexText(const TParamKey& key, QComboBox* list) {
+void TParamPage::BindFlag(const TParamKey& key, QAbstractButton* button) {
   BindCustom(
       key,
-      [=](const TImageProcs& procs) {
-        const int index = procs.GetParamInt(key.Proc, key.Key, key.IntDefault());
-        list->setCurrentIndex(index >= 0 && index < list->count() ? index : key.IntDefault());
+      [&key, button](const TEffParams& params) {
+        button->setChecked(key.ReadBool(params, TReader::Editor));
       },
-      [=](TImageProcs& procs) {
-        procs.SetParamStr(key.Proc, key.Key, std::to_string(list->currentIndex()));
+      [&key, button](TEffParams& params) { key.WriteBool(params, button->isChecked()); });
+}
+
+void TParamPage::BindText(const TParamKey& key, QLineEdit* edit) {
+  BindCustom(
+      key,
+      [&key, edit](const TEffParams& params) {
+        edit->setText(QString::fromStdString(key.ReadText(params, TReader::Editor)));
+      },
+      [&key, edit](TEffParams& params) { key.WriteText(params, edit->text().toStdString()); });
+}
+
+void TParamPage::BindChoiceList(const TParamKey& key, QComboBox* list) {
+  for (std::size_t i = 0; i < key.Choices.size(); ++i) list->addItem(ChoiceCaption(key, i));
+  BindCustom(
+      key,
+      [&key, list](const TEffParams& params) { list->setCurrentIndex(ChoiceIndexOf(key, params)); },
+      [&key, list](TEffParams& params) {
+        const int index = list->currentIndex();
+        if (index >= 0) key.WriteText(params, key.Choices[std::size_t(index)].Value);
       });
 }
 
-void TParamPage::BindItemText(const TParamKey& key, QComboBox* list) {
+void TParamPage::BindChoiceButtons(const TParamKey& key, std::vector<QRadioButton*> buttons,
+                                   QRadioButton* otherButton) {
   BindCustom(
       key,
-      [=](const TImageProcs& procs) {
-        list->setCurrentIndex(
-            list->findText(QStr(procs.GetParamStr(key.Proc, key.Key, key.Default)),
-                           Qt::MatchFixedString | Qt::MatchCaseSensitive));
-      },
-      [=](TImageProcs& procs) {
-        if (list->currentIndex() >= 0)
-          procs.SetParamStr(key.Proc, key.Key, Str(list->currentText()));
-      });
-}
-
-void TParamPage::BindChoice(const TParamKey& key,
-                            std::vector<std::pair<QRadioButton*, QString>> buttons,
-                            QRadioButton* otherButton) {
-  BindCustom(
-      key,
-      [=](const TImageProcs& procs) {
-        const QString value = QStr(procs.GetParamStr(key.Proc, key.Key, key.Default));
-        QRadioButton* selected = otherButton;
-        for (const auto& [button, text] : buttons)
-          if (text == value) selected = button;
+      [&key, buttons, otherButton](const TEffParams& params) {
+        const int index = ChoiceIndexOf(key, params);
+        QRadioButton* selected = index >= 0 ? buttons[std::size_t(index)] : otherButton;
         // Exclusive buttons cannot all be cleared: lift the rule meanwhile.
-        QButtonGroup* group = buttons.front().first->group();
+        QButtonGroup* group = buttons.front()->group();
         if (group) group->setExclusive(false);
-        for (const auto& entry : buttons) entry.first->setChecked(entry.first == selected);
+        for (QRadioButton* button : buttons) button->setChecked(button == selected);
         if (group) group->setExclusive(true);
       },
-      [=](TImageProcs& procs) {
-        for (const auto& [button, text] : buttons)
-          if (button->isChecked()) procs.SetParamStr(key.Proc, key.Key, Str(text));
+      [&key, buttons](TEffParams& params) {
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+          if (buttons[i]->isChecked()) key.WriteText(params, key.Choices[i].Value);
       });
 }
 

@@ -23,8 +23,10 @@
 #include <filesystem>
 
 #include "editor/ConfigFormatForm.h"
+#include "editor/ParamPage.h"
 #include "editor/ProcessorPage.h"
 #include "engine/FileNames.h"
+#include "engine/ParamTable.h"
 #include "platform/AppFolders.h"
 #include "platform/Error.h"
 #include "widgets/Help.h"
@@ -33,7 +35,8 @@ namespace tw {
 
 namespace {
 
-constexpr QStringView SrcFolderMarker = u"<SrcFolder>";
+const QString SrcFolderMarker =
+    QString::fromUtf8(SrcFolderToken.data(), qsizetype(SrcFolderToken.size()));
 
 // The dialog grows by this width when the preview panel opens: the panel and the gap
 // before it.
@@ -187,10 +190,12 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   connect(BitBtn2, &QPushButton::clicked, this, &TfmProcessor::btnConfigureClick);
 
   auto* lblAction = new QLabel(QStringLiteral("Action"), grpOutput);
-  rboutcopy = new QRadioButton(QStringLiteral("Cop&y"), grpOutput);
+  rboutcopy = new QRadioButton(
+      WithMnemonic(ChoiceCaption(GeneralKeys::OutputAction, OutputCopy), u'y'), grpOutput);
   rboutcopy->setObjectName(QStringLiteral("rboutcopy"));
   rboutcopy->setChecked(true);
-  rbOutRename = new QRadioButton(QStringLiteral("Rena&me"), grpOutput);
+  rbOutRename = new QRadioButton(
+      WithMnemonic(ChoiceCaption(GeneralKeys::OutputAction, OutputRename), u'm'), grpOutput);
   rbOutRename->setObjectName(QStringLiteral("rbOutRename"));
   rbOutRename->setToolTip(QStringLiteral("Remove the source file once the result is written"));
   auto* actions = new QButtonGroup(grpOutput);
@@ -375,7 +380,7 @@ void TfmProcessor::StoreControls() {
   p.Description = txtDescription->text().toStdString();
   p.SaveFormat = cbbOutFormat->currentIndex();
   p.OutFolder = rbFolderOrigin->isChecked()
-                    ? (SrcFolderMarker.toString() + txtOutSubFolder->text()).toStdString()
+                    ? (SrcFolderMarker + txtOutSubFolder->text()).toStdString()
                     : txtOutputFolder->text().toStdString();
   p.AskOverwrite = cbAskOverwrite->isChecked();
   p.Rename = cbRename->isChecked();

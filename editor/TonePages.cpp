@@ -18,11 +18,11 @@ namespace tw {
 
 namespace {
 
-// A slider of -100 to 100 with its spin edit on one grid row.
+// A slider over the key's range with its spin edit on one grid row.
 QSlider* AddLevelRow(QGridLayout* grid, int row, const QString& caption, const char* sliderName,
-                     const char* spinName, int tag) {
+                     const char* spinName, int tag, const TParamKey& key) {
   QWidget* parent = grid->parentWidget();
-  QSlider* slider = MakeSlider(parent, sliderName, -100, 100);
+  QSlider* slider = MakeSlider(parent, sliderName, key.EditorRange.Min, key.EditorRange.Max);
   QSpinBox* spin = MakeSpin(parent, spinName);
   PairSliderSpin(slider, spin);
   AddSliderRow(grid, row, caption, slider, spin, tag);
@@ -35,7 +35,8 @@ QPushButton* MakeResetButton(TParamPage* page, const char* name) {
   button->setObjectName(QString::fromLatin1(name));
   QObject::connect(button, &QPushButton::clicked, page, [page] {
     for (QSlider* slider : page->findChildren<QSlider*>()) slider->setValue(0);
-    if (auto* gamma = page->findChild<QSlider*>(QStringLiteral("tbGamma"))) gamma->setValue(10);
+    if (auto* gamma = page->findChild<QSlider*>(QStringLiteral("tbGamma")))
+      gamma->setValue(ColorKeys::Gamma.DefaultInt(TReader::Editor));
   });
   return button;
 }
@@ -54,10 +55,10 @@ TParamPage* BuildBCPage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* levels = MakeGroup(c, QStringLiteral("Brightness and Contrast"));
   auto* grid = new QGridLayout(levels);
-  QSlider* tbBrightness =
-      AddLevelRow(grid, 0, QStringLiteral("&Brightness"), "tbBrightness", "JvSpinEdit1", 1);
-  QSlider* tbContrast =
-      AddLevelRow(grid, 1, QStringLiteral("C&ontrast"), "tbContrast", "JvSpinEdit2", 2);
+  QSlider* tbBrightness = AddLevelRow(grid, 0, QStringLiteral("&Brightness"), "tbBrightness",
+                                      "JvSpinEdit1", 1, BCKeys::Brightness);
+  QSlider* tbContrast = AddLevelRow(grid, 1, QStringLiteral("C&ontrast"), "tbContrast",
+                                    "JvSpinEdit2", 2, BCKeys::Contrast);
   QPushButton* reset = MakeResetButton(page, "Button9");
   QGroupBox* automatic = MakeGroup(c, QStringLiteral("Auto Adjust"));
   auto* cbAutoContrast = MakeCheck(automatic, "cbAutoContrast", QStringLiteral("Auto Co&ntrast"));
@@ -72,10 +73,10 @@ TParamPage* BuildBCPage(QWidget* parent) {
   column->addWidget(automatic);
   column->addStretch(1);
 
-  page->BindNumber(keys::BCBrightness, tbBrightness);
-  page->BindNumber(keys::BCContrast, tbContrast);
-  page->BindFlag(keys::BCAutoContrast, cbAutoContrast);
-  page->BindFlag(keys::BCAutoLevel, cbAutoLevel);
+  page->BindNumber(BCKeys::Brightness, tbBrightness);
+  page->BindNumber(BCKeys::Contrast, tbContrast);
+  page->BindFlag(BCKeys::AutoContrast, cbAutoContrast);
+  page->BindFlag(BCKeys::AutoLevel, cbAutoLevel);
   return page;
 }
 
@@ -84,32 +85,35 @@ TParamPage* BuildColorPage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* balance = MakeGroup(c, QStringLiteral("Color Balance"));
   auto* balanceGrid = new QGridLayout(balance);
-  QSlider* tbRed = AddLevelRow(balanceGrid, 0, QStringLiteral("&Red"), "tbRed", "JvSpinEdit4", 7);
-  QSlider* tbGreen =
-      AddLevelRow(balanceGrid, 1, QStringLiteral("Gr&een"), "tbGreen", "JvSpinEdit11", 8);
-  QSlider* tbBlue =
-      AddLevelRow(balanceGrid, 2, QStringLiteral("Bl&ue"), "tbBlue", "JvSpinEdit8", 9);
+  QSlider* tbRed = AddLevelRow(balanceGrid, 0, QStringLiteral("&Red"), "tbRed", "JvSpinEdit4", 7,
+                               ColorKeys::Red);
+  QSlider* tbGreen = AddLevelRow(balanceGrid, 1, QStringLiteral("Gr&een"), "tbGreen",
+                                 "JvSpinEdit11", 8, ColorKeys::Green);
+  QSlider* tbBlue = AddLevelRow(balanceGrid, 2, QStringLiteral("Bl&ue"), "tbBlue", "JvSpinEdit8", 9,
+                                ColorKeys::Blue);
 
   QGroupBox* hsl = MakeGroup(c, QStringLiteral("Hue, Saturation, Lightness, Gamma"));
   auto* hslGrid = new QGridLayout(hsl);
-  QSlider* tbHue = AddLevelRow(hslGrid, 0, QStringLiteral("&Hue"), "tbHue", "JvSpinEdit3", 3);
-  QSlider* tbSaturation =
-      AddLevelRow(hslGrid, 1, QStringLiteral("Satu&ration"), "tbSaturation", "JvSpinEdit5", 4);
-  QSlider* tbLightness =
-      AddLevelRow(hslGrid, 2, QStringLiteral("Li&ghtness"), "tbLightness", "JvSpinEdit6", 5);
-  QSlider* tbGamma = MakeSlider(hsl, "tbGamma", 1, 100);
-  tbGamma->setValue(10);
+  QSlider* tbHue =
+      AddLevelRow(hslGrid, 0, QStringLiteral("&Hue"), "tbHue", "JvSpinEdit3", 3, ColorKeys::Hue);
+  QSlider* tbSaturation = AddLevelRow(hslGrid, 1, QStringLiteral("Satu&ration"), "tbSaturation",
+                                      "JvSpinEdit5", 4, ColorKeys::Saturation);
+  QSlider* tbLightness = AddLevelRow(hslGrid, 2, QStringLiteral("Li&ghtness"), "tbLightness",
+                                     "JvSpinEdit6", 5, ColorKeys::Lightness);
+  QSlider* tbGamma = MakeSlider(hsl, "tbGamma", ColorKeys::Gamma.EditorRange.Min,
+                                ColorKeys::Gamma.EditorRange.Max);
+  tbGamma->setValue(ColorKeys::Gamma.DefaultInt(TReader::Editor));
   QDoubleSpinBox* seGamma = MakeTenthsSpin(hsl, "seGamma");
   PairSliderTenths(tbGamma, seGamma);
   AddSliderRow(hslGrid, 3, QStringLiteral("G&amma"), tbGamma, seGamma, 6);
 
-  page->BindNumber(keys::ColorRed, tbRed);
-  page->BindNumber(keys::ColorGreen, tbGreen);
-  page->BindNumber(keys::ColorBlue, tbBlue);
-  page->BindNumber(keys::ColorGamma, tbGamma);
-  page->BindNumber(keys::ColorHue, tbHue);
-  page->BindNumber(keys::ColorSaturation, tbSaturation);
-  page->BindNumber(keys::ColorLightness, tbLightness);
+  page->BindNumber(ColorKeys::Red, tbRed);
+  page->BindNumber(ColorKeys::Green, tbGreen);
+  page->BindNumber(ColorKeys::Blue, tbBlue);
+  page->BindNumber(ColorKeys::Gamma, tbGamma);
+  page->BindNumber(ColorKeys::Hue, tbHue);
+  page->BindNumber(ColorKeys::Saturation, tbSaturation);
+  page->BindNumber(ColorKeys::Lightness, tbLightness);
 
   auto* column = new QVBoxLayout(c);
   column->addWidget(balance);
@@ -124,11 +128,13 @@ TParamPage* BuildFilterPage(QWidget* parent) {
   QWidget* c = page->Content();
   QGroupBox* detail = MakeGroup(c, QStringLiteral("Blur and Sharpen"));
   auto* grid = new QGridLayout(detail);
-  QSlider* tbBlur = MakeSlider(detail, "tbBlur", 0, 100);
+  QSlider* tbBlur = MakeSlider(detail, "tbBlur", FilterKeys::Blur.EditorRange.Min,
+                               FilterKeys::Blur.EditorRange.Max);
   QDoubleSpinBox* seBlur = MakeTenthsSpin(detail, "seBlur");
   PairSliderTenths(tbBlur, seBlur);
   AddSliderRow(grid, 0, QStringLiteral("&Blur"), tbBlur, seBlur, 11);
-  QSlider* tbSharpen = MakeSlider(detail, "tbSharpen", 0, 100);
+  QSlider* tbSharpen = MakeSlider(detail, "tbSharpen", FilterKeys::Sharpen.EditorRange.Min,
+                                  FilterKeys::Sharpen.EditorRange.Max);
   QSpinBox* sharpenSpin = MakeSpin(detail, "JvSpinEdit9");
   PairSliderSpin(tbSharpen, sharpenSpin);
   AddSliderRow(grid, 1, QStringLiteral("S&harpen"), tbSharpen, sharpenSpin, 10);
@@ -141,7 +147,7 @@ TParamPage* BuildFilterPage(QWidget* parent) {
   shpBumpCol->setObjectName(QStringLiteral("shpBumpCol"));
   auto* cbEmboss = MakeCheck(effects, "cbEmboss", QStringLiteral("&Emboss"));
   auto* cbMosaic = MakeCheck(effects, "cbMosaic", QStringLiteral("Mosai&c"));
-  QSpinBox* seMosaicSize = MakeSpin(effects, "seMosaicSize", 0, 50);
+  QSpinBox* seMosaicSize = MakeSpin(effects, "seMosaicSize");
   auto* effectGrid = new QGridLayout(effects);
   effectGrid->addWidget(cbGrayscale, 0, 0);
   effectGrid->addWidget(cbNegative, 1, 0);
@@ -163,15 +169,15 @@ TParamPage* BuildFilterPage(QWidget* parent) {
   column->addWidget(effects);
   column->addStretch(1);
 
-  page->BindNumber(keys::FilterBlur, tbBlur);
-  page->BindNumber(keys::FilterSharpen, tbSharpen);
-  page->BindFlag(keys::FilterGrayscale, cbGrayscale);
-  page->BindFlag(keys::FilterNegative, cbNegative);
-  page->BindFlag(keys::FilterBumpMap, cbBumpMap);
-  page->BindColor(keys::FilterBumpCol, shpBumpCol);
-  page->BindFlag(keys::FilterEmboss, cbEmboss);
-  page->BindFlag(keys::FilterMosaic, cbMosaic);
-  page->BindNumber(keys::FilterMosaicSize, seMosaicSize);
+  page->BindNumber(FilterKeys::Blur, tbBlur);
+  page->BindNumber(FilterKeys::Sharpen, tbSharpen);
+  page->BindFlag(FilterKeys::Grayscale, cbGrayscale);
+  page->BindFlag(FilterKeys::Negative, cbNegative);
+  page->BindFlag(FilterKeys::BumpMap, cbBumpMap);
+  page->BindColor(FilterKeys::BumpCol, shpBumpCol);
+  page->BindFlag(FilterKeys::Emboss, cbEmboss);
+  page->BindFlag(FilterKeys::Mosaic, cbMosaic);
+  page->BindNumber(FilterKeys::MosaicSize, seMosaicSize);
   return page;
 }
 

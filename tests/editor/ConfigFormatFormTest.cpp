@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "editor/ConfigFormatForm.h"
+#include "engine/ParamTable.h"
 #include "widgets/ColorSwatch.h"
 
 using namespace tw;
@@ -62,6 +63,19 @@ void ConfigFormatFormTest::emptySetsGetTheDefaultsInOrder() {
   QCOMPARE(Pairs(processor.BMPSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(Pairs(processor.PCXSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(processor.JP2KSettings.Count(), 0);
+  // Every key the table declares for a set, in its order.
+  const std::pair<const TParamSection*, const TEffParams*> sets[] = {
+      {&JpegOptions, &processor.JPEGSettings}, {&GifOptions, &processor.GIFSettings},
+      {&PngOptions, &processor.PNGSettings},   {&TiffOptions, &processor.TIFSettings},
+      {&BmpOptions, &processor.BMPSettings},   {&PcxOptions, &processor.PCXSettings}};
+  for (const auto& [section, set] : sets) {
+    QStringList declared;
+    for (const TParamKey* key : section->Keys)
+      declared << QString::fromUtf8(key->Name.data(), key->Name.size());
+    QStringList written;
+    for (const QString& pair : Pairs(*set)) written << pair.section('=', 0, 0);
+    QCOMPARE(written, declared);
+  }
 }
 
 void ConfigFormatFormTest::everyOptionRoundTrips() {

@@ -13,11 +13,13 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 #include "editor/ParamPage.h"
 #include "editor/ParamPages.h"
 #include "editor/ProcessorForm.h"
 #include "editor/ProcessorPage.h"
+#include "engine/ParamTable.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tw;
@@ -69,6 +71,7 @@ class ProcessorPageTest : public QObject {
   void movingARowChangesTheRunningOrder();
   void arrowButtonsKnowTheEnds();
   void oddPrioritiesListEachProcedureOnce();
+  void everyKeyOfTheTableHasItsControl();
   void everyKeyReachesItsControlAndBack_data();
   void everyKeyReachesItsControlAndBack();
   void missingKeysLoadTheEditorDefaults();
@@ -195,6 +198,20 @@ void ProcessorPageTest::oddPrioritiesListEachProcedureOnce() {
     QCOMPARE(stored.Procs.FindByCaption(Rows(f.page())[row].toStdString())->Priority, row);
 }
 
+void ProcessorPageTest::everyKeyOfTheTableHasItsControl() {
+  TProcessorPage page;
+  for (const TParamPage* paramPage : page.Pages) {
+    std::vector<std::string> declared;
+    for (const TParamKey* key : ProcedureSection(paramPage->ProcName()).Keys)
+      declared.emplace_back(key->Name);
+    // Every key once; the order of writing is the page's (Resize writes Filter third).
+    std::vector<std::string> bound = paramPage->BoundKeys();
+    std::ranges::sort(bound);
+    std::ranges::sort(declared);
+    QCOMPARE(bound, declared);
+  }
+}
+
 void ProcessorPageTest::everyKeyReachesItsControlAndBack_data() {
   QTest::addColumn<QString>("proc");
   QTest::addColumn<QStringList>("pairs");  // key=value, in storing order
@@ -250,6 +267,14 @@ void ProcessorPageTest::everyKeyReachesItsControlAndBack_data() {
 void ProcessorPageTest::everyKeyReachesItsControlAndBack() {
   QFETCH(QString, proc);
   QFETCH(QStringList, pairs);
+  // The cases name every key of the table.
+  QStringList declared, named;
+  for (const TParamKey* key : ProcedureSection(proc.toStdString()).Keys)
+    declared << QString::fromUtf8(key->Name.data(), key->Name.size());
+  for (const QString& pair : pairs) named << pair.section('=', 0, 0);
+  named.sort();
+  declared.sort();
+  QCOMPARE(named, declared);
   test::TTempDir temp;
   // Through a preset file, as a user's recipe comes in.
   TProcessor saved;
