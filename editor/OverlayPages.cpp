@@ -32,6 +32,26 @@ QSpinBox* OffsetSpin(QWidget* parent, const char* name) {
   return MakeSpin(parent, name);  // the range comes with the key
 }
 
+// The group "Placement" of the Text and Watermark pages: position and X-Y offsets.
+struct TPlacement {
+  QGroupBox* Group;
+  QComboBox* Position;
+  QSpinBox* XOffset;
+  QSpinBox* YOffset;
+};
+
+TPlacement MakePlacement(QWidget* parent, const char* positionName, const char* xName,
+                         const char* yName) {
+  QGroupBox* group = MakeGroup(parent, QStringLiteral("Placement"));
+  TPlacement place{group, MakeList(group, positionName, {}), OffsetSpin(group, xName),
+                   OffsetSpin(group, yName)};
+  auto* grid = new QGridLayout(group);
+  AddRow(grid, 0, QStringLiteral("Po&sition"), place.Position, 2);
+  AddRow(grid, 1, QStringLiteral("X-Y Offs&et"), place.XOffset);
+  grid->addWidget(place.YOffset, 1, 2);
+  return place;
+}
+
 QString QStr(const std::string& text) {
   return QString::fromStdString(text);
 }
@@ -182,14 +202,10 @@ TParamPage* BuildTextPage(QWidget* parent) {
   lookGrid->addWidget(cbTextAntiAlias, 3, 1);
   lookGrid->setColumnStretch(1, 1);
 
-  QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
-  auto* cbbTextPos = MakeList(place, "cbbTextPos", {});
-  QSpinBox* seTextXOff = OffsetSpin(place, "seTextXOff");
-  QSpinBox* seTextYOff = OffsetSpin(place, "seTextYOff");
-  auto* placeGrid = new QGridLayout(place);
-  AddRow(placeGrid, 0, QStringLiteral("Po&sition"), cbbTextPos, 2);
-  AddRow(placeGrid, 1, QStringLiteral("X-Y Offs&et"), seTextXOff);
-  placeGrid->addWidget(seTextYOff, 1, 2);
+  const TPlacement place = MakePlacement(c, "cbbTextPos", "seTextXOff", "seTextYOff");
+  QComboBox* cbbTextPos = place.Position;
+  QSpinBox* seTextXOff = place.XOffset;
+  QSpinBox* seTextYOff = place.YOffset;
 
   auto refreshFont = [=] {
     lblFont->setText(FontDescription(*font));
@@ -213,7 +229,7 @@ TParamPage* BuildTextPage(QWidget* parent) {
   grid->addLayout(alignRow, 0, 1);
   grid->addWidget(txtText, 1, 0, 1, 2);
   grid->addWidget(look, 2, 0, 1, 2);
-  grid->addWidget(place, 3, 0, 1, 2);
+  grid->addWidget(place.Group, 3, 0, 1, 2);
   grid->setRowStretch(1, 1);
 
   using namespace TextKeys;
@@ -279,18 +295,14 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
     if (!file.isEmpty()) txtImageFile->setText(file);
   });
 
-  QGroupBox* place = MakeGroup(c, QStringLiteral("Placement"));
-  auto* cbbImgPos = MakeList(place, "cbbImgPos", {});
-  QSpinBox* seImgXOff = OffsetSpin(place, "seImgXOff");
-  QSpinBox* seImgYOff = OffsetSpin(place, "seImgYOff");
-  auto* placeGrid = new QGridLayout(place);
-  AddRow(placeGrid, 0, QStringLiteral("Po&sition"), cbbImgPos, 2);
-  AddRow(placeGrid, 1, QStringLiteral("X-Y Offs&et"), seImgXOff);
-  placeGrid->addWidget(seImgYOff, 1, 2);
+  const TPlacement place = MakePlacement(c, "cbbImgPos", "seImgXOff", "seImgYOff");
+  QComboBox* cbbImgPos = place.Position;
+  QSpinBox* seImgXOff = place.XOffset;
+  QSpinBox* seImgYOff = place.YOffset;
 
   auto* column = new QVBoxLayout(c);
   column->addWidget(picture);
-  column->addWidget(place);
+  column->addWidget(place.Group);
   column->addStretch(1);
 
   page->BindText(WaterMarkKeys::ImageFile, txtImageFile);
