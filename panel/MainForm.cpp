@@ -1,6 +1,7 @@
 #include "panel/MainForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDialog>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "editor/ProcessorForm.h"
 #include "panel/AboutForm.h"
 #include "panel/ControlGeometry.h"
 #include "panel/HintSwitch.h"
@@ -90,6 +92,8 @@ TfmMain::TfmMain(QWidget* parent)
   };
   BoxQuickProcessor_->OnBoxMoved = [this](TPicBoxWindow*) { RestackBoxes(); };
   dispatch_->SetRedEyeFixer([this](const QStringList& files) { OpenRedEyeFixer(files); });
+  dispatch_->SetProcessorEditor(
+      [this](const QStringList& files) { return RunProcessorEditor(files); });
 
   tmrTimer.setInterval(TickMs);
   connect(&tmrTimer, &QTimer::timeout, this, &TfmMain::TimerTick);
@@ -117,6 +121,24 @@ void TfmMain::OpenRedEyeFixer(const QStringList& files) {
   fixers_.append(fixer);
   fixer->show();
   ForceForeground(*fixer);
+}
+
+TBoxDispatch::TCustomRun TfmMain::RunProcessorEditor(const QStringList& files) {
+  TfmProcessor editor(this);
+  editor.SetMode(TProcessorMode::ProcessFiles);
+  editor.SetFiles(files);
+  // "Create a new Custom Vessa" only where custom boxes can be added.
+  editor.SetCreateBoxOffered(bool(dispatch_->NewCustomBox));
+  auto processor = std::make_unique<TProcessor>();
+  editor.SetProcessor(processor.get());
+  editor.SetPreviewOpen(true);
+  const bool accepted = ShowModalDialog(editor) == QDialog::Accepted;
+  editor.SetProcessor(nullptr);
+  TBoxDispatch::TCustomRun run;
+  if (!accepted) return run;  // the new processor is discarded
+  run.CreateBox = editor.cbCreateBox->isChecked();
+  run.Processor = std::move(processor);
+  return run;
 }
 
 QList<TfmRedEyeFixer*> TfmMain::RedEyeFixers() const {

@@ -137,6 +137,9 @@ class TfmMain : public QWidget {
 
   // Opens a red-eye fixer over the files, beside the fixers already open.
   void OpenRedEyeFixer(const QStringList& files);
+  // The custom target: the processor editor in mode ProcessFiles over the files, with a
+  // new processor; that processor after Process, none after Cancel.
+  TBoxDispatch::TCustomRun RunProcessorEditor(const QStringList& files);
   // Closes every fixer, each asking about its unsaved changes; false when one stays open.
   bool CloseRedEyeFixers();
   // Separate windows, owned by the panel: whatever is still open goes with it.

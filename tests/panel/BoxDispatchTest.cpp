@@ -12,12 +12,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
 
+#include "editor/ProcessorForm.h"
+#include "editor/ProcessorPage.h"
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/PixelProcessor.h"
@@ -221,12 +224,13 @@ class TBoxDispatchTest : public QObject {
     QVERIFY(quick.findChild<QFrame*>("DropSpot")->isHidden());
   }
 
-  // Until its window is set, the custom target refuses drags and says why; once set, a
-  // drop opens it with the files. The red-eye target has its window from the start.
-  void windowTargetsWaitForTheirWindows() {
+  // Without its window the custom target refuses drags and says why; once set, a drop
+  // opens it with the files.
+  void customTargetWaitsForItsWindow() {
     const std::unique_ptr<QMimeData> drag = test::FileDrag({"/p/a.jpg"});
     const QMimeData& mime = *drag;
     TQuickBox& quick = Quick();
+    Panel().Dispatch().SetProcessorEditor(nullptr);
     QVERIFY(!quick.IsTargetAvailable(TQuickTarget::CustomBox));
     QVERIFY(!DragOver(quick, CentreOf(quick, TQuickTarget::CustomBox), mime));
     QVERIFY(quick.Target(TQuickTarget::CustomBox).toolTip().contains("not part of this build yet"));
@@ -250,6 +254,53 @@ class TBoxDispatchTest : public QObject {
     QVERIFY(Bar(TQuickTarget::CustomBox).isVisible());
     WaitIdle();
     QVERIFY(Bytes(files[0]) != before);
+  }
+
+  // The panel's own custom target: the processor editor in mode ProcessFiles over the
+  // dropped files, with its preview panel open and no offer of a new box while boxes
+  // cannot be added. Process runs the recipe on the files; Cancel discards it.
+  void customTargetRunsTheEditorsRecipe_data() {
+    QTest::addColumn<bool>("process");
+    QTest::newRow("process") << true;
+    QTest::newRow("cancel") << false;
+  }
+  void customTargetRunsTheEditorsRecipe() {
+    QFETCH(bool, process);
+    const QStringList files = Photos(2);
+    const std::string before0 = Bytes(files[0]);
+    const std::string before1 = Bytes(files[1]);
+    QVERIFY(Quick().IsTargetAvailable(TQuickTarget::CustomBox));
+    QStringList shownFiles;
+    bool createBoxShown = true;
+    bool previewOpen = false;
+    QTimer::singleShot(0, [&] {
+      auto* editor = qobject_cast<TfmProcessor*>(QApplication::activeModalWidget());
+      QVERIFY(editor);
+      shownFiles = editor->PreviewFiles();
+      createBoxShown = editor->cbCreateBox->isVisible();
+      previewOpen = editor->IsPreviewOpen();
+      QCOMPARE(editor->btnOK->text(), QString("Process"));
+      // Brightness +40 in the files' own folder, replacing them without a question.
+      editor->tabProcessor->lstProcs->item(1)->setCheckState(Qt::Checked);
+      editor->findChild<QSlider*>("tbBrightness")->setValue(40);
+      editor->cbAskOverwrite->setChecked(false);
+      (process ? editor->btnOK : editor->Button2)->click();
+    });
+    DropOn(Quick(), TQuickTarget::CustomBox, files);
+    shownFiles.sort();
+    QCOMPARE(shownFiles, files);
+    QVERIFY(!createBoxShown);
+    QVERIFY(previewOpen);
+    WaitIdle();
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    if (process) {
+      QVERIFY(Bytes(files[0]) != before0);
+      QVERIFY(Bytes(files[1]) != before1);
+    } else {
+      QVERIFY(Bar(TQuickTarget::CustomBox).isHidden());
+      QCOMPARE(Bytes(files[0]), before0);
+      QCOMPARE(Bytes(files[1]), before1);
+    }
   }
 
   // Every drop on the red-eye target opens a fixer of its own over the dropped photos, in
