@@ -122,7 +122,7 @@ QWidget* TfmConfigFormat::BuildTifPage() {
   // One button per compression of the table, in its order.
   QRadioButton** buttons[] = {&cbTIFUncompressed, &cbTIFJPEG, &cbTIFLZW, &cbTIFHuffman, &cbTIFRLE};
   const char* names[] = {"cbTIFUncompressed", "cbTIFJPEG", "cbTIFLZW", "cbTIFHuffman", "cbTIFRLE"};
-  const QChar mnemonics[] = {u'U', u'J', u'L', u'H', u'P'};
+  const QChar mnemonics[] = {u'U', u'E', u'L', u'H', u'P'};
   tifButtons_ = new QButtonGroup(group);
   auto* column = new QVBoxLayout(group);
   for (std::size_t i = 0; i < std::size(buttons); ++i) {
