@@ -29,7 +29,8 @@ bool IsReadOnly(const fs::path& file) {
 }  // namespace
 
 std::string SaveRefusal(const fs::path& path, const TImageBitmap& image) {
-  const std::string extension = path.extension().string();
+  // The file written is the link's target, so its name decides the format.
+  const std::string extension = WriteTarget(path).extension().string();
   if (extension.empty())
     return "Tarnwell writes a photo in the format its name ends in, and this name has no "
            "picture extension, so this photo cannot be saved.";
@@ -43,8 +44,9 @@ std::string SaveRefusal(const fs::path& path, const TImageBitmap& image) {
 }
 
 void SaveInPlace(const TImageBitmap& image, const fs::path& path, const TIOParams& io) {
-  if (const std::string refusal = SaveRefusal(path, image); !refusal.empty()) throw TError(refusal);
   const fs::path target = WriteTarget(path);
+  if (const std::string refusal = SaveRefusal(target, image); !refusal.empty())
+    throw TError(refusal);
   if (IsReadOnly(target)) throw TError(path.filename().string() + " is read-only");
   SaveImageFile(image, target, io);
 }

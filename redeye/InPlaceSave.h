@@ -12,8 +12,8 @@
 namespace tw {
 
 // Why the photo at path cannot be written back at all, for the window to show; empty
-// when it can. Refused: names whose extension the saver does not write, and photos with
-// transparency, which the saver would drop.
+// when it can. Refused: files (a link's target) whose extension the saver does not write,
+// and photos with transparency, which the saver would drop.
 std::string SaveRefusal(const std::filesystem::path& path, const TImageBitmap& image);
 
 // Writes image over the photo at path. Throws TError: "NAME is read-only" for a photo

@@ -455,15 +455,18 @@ class TRedEyeFixerTest : public QObject {
   void linkedPhotoIsWrittenThroughItsLink() {
     fs::create_directory(Path("real"));
     fs::rename(Path("a.png"), Path("real") / "a.png");
-    fs::create_symlink(Path("real") / "a.png", Path("link.png"));
-    TfmRedEyeFixer* form = Open({"link.png"});
+    // The link's name says JPEG, the file it points to is a PNG and stays one.
+    fs::create_symlink(Path("real") / "a.png", Path("link.jpg"));
+    TfmRedEyeFixer* form = Open({"link.jpg"});
     QVERIFY(form);
     Fix(*form);
     const TImageBitmap fixed = form->imgView->View().Bitmap();
     QVERIFY(Enabled(form->btnSave, 60));
     form->btnSave->click();
-    QVERIFY(fs::is_symlink(Path("link.png")));
-    QVERIFY(Load(Path("real") / "a.png").SameContent(fixed));
+    QVERIFY(fs::is_symlink(Path("link.jpg")));
+    TIOParams io;
+    QVERIFY(LoadImageFile(Path("real") / "a.png", io).SameContent(fixed));
+    QCOMPARE(io.FileType, TFileType::Png);
   }
 
   void photosThatCannotBeWrittenOpenWithSaveOff_data() {
