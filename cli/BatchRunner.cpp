@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/FileArguments.h"
 #include "cli/Terminal.h"
 #include "engine/Processor.h"
 #include "imageops/Parallel.h"
@@ -123,11 +124,12 @@ class TOrderedErrors {
 
 int RunBatch(const TCommandLine& line) {
   const TProcessor recipe = Recipe(line);
+  const std::vector<TFileArgument> files = ExpandFileArguments(line.Files, line.Recursive);
   TSharedQuestion question(EffectiveMode(line));
-  TProgressLine progress(static_cast<int>(line.Files.size()), !line.Quiet);
-  TOrderedErrors errors(line.Files.size(), progress);
+  TProgressLine progress(static_cast<int>(files.size()), !line.Quiet);
+  TOrderedErrors errors(files.size(), progress);
   std::atomic<std::size_t> next{0};
-  const int jobs = std::min<int>(line.Jobs, static_cast<int>(line.Files.size()));
+  const int jobs = std::min<int>(line.Jobs, static_cast<int>(files.size()));
 
   auto work = [&] {
     // With several files at once, each file's operations stay on its own thread.
@@ -135,8 +137,11 @@ int RunBatch(const TCommandLine& line) {
     if (jobs > 1) serial.emplace();
     auto processor = std::make_unique<TProcessor>(recipe);
     processor->OverwriteQuestion.Ask = [&](const std::string& q) { return question.Ask(q); };
-    for (std::size_t i; (i = next.fetch_add(1)) < line.Files.size();) {
-      if (!question.StopAll()) processor->ProcessFile(line.Files[i]);
+    for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+      if (!files[i].Error.empty())
+        processor->Errors.push_back(files[i].Error);
+      else if (!question.StopAll())
+        processor->ProcessFile(files[i].Path);
       errors.Finish(i, std::move(processor->Errors));
       processor->Errors.clear();
       progress.Step();

@@ -1,9 +1,12 @@
 #include "cli/CommandLine.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
 
 #include "platform/Error.h"
+#include "platform/IniFile.h"
 
 namespace tw::cli {
 
@@ -22,7 +25,9 @@ TSetting ParseSetting(const std::string& text) {
   std::size_t equals = text.find('=');
   if (dot == std::string::npos || equals == std::string::npos || dot == 0 || equals < dot + 2)
     throw TError("--set needs SECTION.KEY=VALUE, not \"" + text + "\"");
-  return {text.substr(0, dot), text.substr(dot + 1, equals - dot - 1), text.substr(equals + 1)};
+  // The value as a preset file's line would give it, quotes and all.
+  return {text.substr(0, dot), text.substr(dot + 1, equals - dot - 1),
+          ProfileValue(text.substr(equals + 1))};
 }
 
 TOverwriteMode ParseOverwrite(const std::string& text) {
@@ -45,6 +50,81 @@ std::vector<int> ParseSelection(const std::string& text) {
   return values;
 }
 
+TReferenceForm ParseKeysForm(const char* text) {
+  const std::string form = text ? text : "markdown";
+  if (form == "markdown") return TReferenceForm::Markdown;
+  if (form == "man") return TReferenceForm::Man;
+  throw TError("--keys takes markdown or man, not \"" + form + "\"");
+}
+
+// Long options without a short form get codes above the character range.
+enum TLongOnly : int { OptVersion = 256, OptPreset, OptSet, OptOverwrite, OptSelect, OptKeys };
+
+constexpr option LongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OptVersion},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"recursive", no_argument, nullptr, 'r'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"preset", required_argument, nullptr, OptPreset},
+    {"set", required_argument, nullptr, OptSet},
+    {"overwrite", required_argument, nullptr, OptOverwrite},
+    {"select", required_argument, nullptr, OptSelect},
+    {"keys", optional_argument, nullptr, OptKeys},
+    {nullptr, 0, nullptr, 0},
+};
+// "+": stop at the first word that is no option; ":": a missing value is told apart.
+constexpr const char* ShortOptions = "+:hqrj:";
+
+// The message for what getopt refused: the option as typed (one letter of a bundle).
+std::string RefusedOption(int code, std::string_view typed) {
+  const bool isLong = typed.starts_with("--");
+  std::string option = isLong ? std::string(typed.substr(0, typed.find('=')))
+                              : std::string("-") + static_cast<char>(optopt);
+  if (code == ':') return option + " needs a value";
+  return "unknown option " + option;
+}
+
+void ApplyOption(TCommandLine& line, int code, const char* value) {
+  switch (code) {
+    case 'h':
+      line.Help = true;
+      break;
+    case OptVersion:
+      line.Version = true;
+      break;
+    case 'q':
+      line.Quiet = true;
+      break;
+    case 'r':
+      line.Recursive = true;
+      break;
+    case 'j':
+      line.Jobs = ParseInt(value, "--jobs");
+      if (line.Jobs < 1) throw TError("--jobs needs at least 1");
+      break;
+    case OptPreset:
+      line.PresetPath = value;
+      break;
+    case OptSet:
+      line.Settings.push_back(ParseSetting(value));
+      break;
+    case OptOverwrite:
+      line.Overwrite = ParseOverwrite(value);
+      break;
+    case OptSelect:
+      line.Select = ParseSelection(value);
+      break;
+    case OptKeys:
+      line.Keys = ParseKeysForm(value);
+      break;
+  }
+}
+
+bool IsOperation(const std::string& word) {
+  return word == "redeye" || std::ranges::count(QuickOperations(), word) > 0;
+}
+
 }  // namespace
 
 const std::vector<std::string>& QuickOperations() {
@@ -56,43 +136,34 @@ const std::vector<std::string>& QuickOperations() {
 
 TCommandLine ParseCommandLine(int argc, char** argv) {
   TCommandLine line;
-  auto value = [&](int& i, const std::string& option) -> std::string {
-    if (i + 1 >= argc) throw TError(option + " needs a value");
-    return argv[++i];
-  };
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (line.Operation.empty() && line.PresetPath.empty() && line.Files.empty() &&
-          (arg == "redeye" || std::ranges::count(QuickOperations(), arg)))
-        line.Operation = arg;
-      else
-        line.Files.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line.Help = true;
-    } else if (arg == "--version") {
-      line.Version = true;
-    } else if (arg == "--quiet" || arg == "-q") {
-      line.Quiet = true;
-    } else if (arg == "--preset") {
-      line.PresetPath = value(i, arg);
-    } else if (arg == "--set") {
-      line.Settings.push_back(ParseSetting(value(i, arg)));
-    } else if (arg == "--overwrite") {
-      line.Overwrite = ParseOverwrite(value(i, arg));
-    } else if (arg == "--jobs" || arg == "-j") {
-      line.Jobs = ParseInt(value(i, arg), arg);
-      if (line.Jobs < 1) throw TError(arg + " needs at least 1");
-    } else if (arg == "--select") {
-      line.Select = ParseSelection(value(i, arg));
-    } else {
-      throw TError("unknown option " + arg);
+  // Options may stand before and after the operation word and between files; getopt is
+  // restarted after each word it stops at ("+": stop at the first non-option).
+  std::vector<std::string> words;
+  optind = 0;  // a full restart of getopt's state
+  opterr = 0;  // messages are ours
+  while (optind < argc) {
+    const int before = optind == 0 ? 1 : optind;
+    const int code = getopt_long(argc, argv, ShortOptions, LongOptions, nullptr);
+    if (code == -1) {
+      if (optind >= argc) break;
+      if (std::string_view(argv[optind - 1]) == "--" && optind - 1 >= before) {
+        for (int i = optind; i < argc; ++i) words.emplace_back(argv[i]);
+        break;
+      }
+      words.emplace_back(argv[optind++]);
+      continue;
     }
+    if (code == '?' || code == ':') throw TError(RefusedOption(code, argv[optind - 1]));
+    ApplyOption(line, code, optarg);
   }
-  if (line.Help || line.Version) return line;
+  for (const std::string& word : words) {
+    if (line.Operation.empty() && line.PresetPath.empty() && line.Files.empty() &&
+        IsOperation(word))
+      line.Operation = word;
+    else
+      line.Files.push_back(word);
+  }
+  if (line.Help || line.Version || line.Keys) return line;
   if (line.Operation.empty() && line.PresetPath.empty())
     throw TError("give --preset FILE.bps or an operation");
   if (!line.Operation.empty() && !line.PresetPath.empty())

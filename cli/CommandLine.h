@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/PresetReference.h"
+
 namespace tw::cli {
 
 enum class TOverwriteMode { Ask, Yes, No };
@@ -19,8 +21,10 @@ struct TCommandLine {
   std::optional<TOverwriteMode> Overwrite;
   int Jobs = 1;
   bool Quiet = false;
+  bool Recursive = false;  // -r: folders give the supported files below them
   bool Help = false;
   bool Version = false;
+  std::optional<TReferenceForm> Keys;      // --keys: print the preset reference
   std::optional<std::vector<int>> Select;  // redeye --select X1,Y1,X2,Y2
   std::vector<std::string> Files;
 };
@@ -28,7 +32,8 @@ struct TCommandLine {
 // The quick-box operations the command line offers by name.
 const std::vector<std::string>& QuickOperations();
 
-// Parses argv; throws TError with a usage message on a mistake.
+// Parses argv the getopt way (--jobs=4, -j4, -j 4, bundled short options, "--" ends the
+// options); throws TError with a usage message on a mistake.
 TCommandLine ParseCommandLine(int argc, char** argv);
 
 }  // namespace tw::cli

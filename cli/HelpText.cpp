@@ -47,9 +47,16 @@ Options:
                         default is ask on a terminal and no otherwise
   --jobs N, -j N        process N files at the same time (default 1); error lines are
                         still printed in the order of the files
+  --recursive, -r       a folder stands for the photos below it, in path order;
+                        folders behind symbolic links are not entered
   --quiet, -q           no progress bar
+  --keys[=markdown|man] print every preset section and key, with what each accepts,
+                        its default and what it does
   --help, -h            this text
   --version             the program's version
+
+Options may also be written --jobs=4 or -j4, short options bundled (-qj4), after the
+files, and "--" ends the options.
 
 Every file that fails gets one line on standard error, "Processing NAME : REASON", and
 the rest of the files are still processed. A source file is never lost: results are

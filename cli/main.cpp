@@ -5,6 +5,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/HelpText.h"
+#include "cli/PresetReference.h"
 #include "cli/RedEye.h"
 #include "imageops/Parallel.h"
 #include "platform/Error.h"
@@ -29,6 +30,11 @@ int main(int argc, char** argv) {
   }
   if (line.Help) {
     std::fwrite(HelpText().data(), 1, HelpText().size(), stdout);
+    return 0;
+  }
+  if (line.Keys) {
+    const std::string reference = PresetReference(*line.Keys);
+    std::fwrite(reference.data(), 1, reference.size(), stdout);
     return 0;
   }
   if (line.Version) {

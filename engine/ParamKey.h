@@ -86,6 +86,8 @@ struct TParamKey {
   std::span<const TParamChoice> Choices = {};
   // ... unless the choices only suggest: the editor offers them, Range decides.
   bool OpenChoices = false;
+  // What the key does, in a line: the preset reference and the editor's tooltips show it.
+  std::string_view Help = {};
 
   constexpr std::string_view Default(TReader reader = TReader::Effect) const {
     return reader == TReader::Effect ? EffectDefault : EditorDefault;

@@ -27,12 +27,14 @@ struct TBuiltSections {
                                .Type = TParamType::Bool,
                                .EffectDefault = "0",
                                .EditorDefault = "0",
-                               .BoolRule = TBoolRule::IniNumber});
+                               .BoolRule = TBoolRule::IniNumber,
+                               .Help = Keep("1 runs " + std::string(effect.Caption))});
       std::string_view priority = Keep(std::to_string(effect.Priority));
       ImageProcKeys.push_back({.Name = Keep(std::string(effect.Name) + std::string(PrioritySuffix)),
                                .EffectDefault = priority,
                                .EditorDefault = priority,
-                               .Range = {0, EffectCount - 1}});
+                               .Range = {0, EffectCount - 1},
+                               .Help = "its place in the running order, 0 first"});
     }
     for (const TParamKey& key : ImageProcKeys) ImageProcKeyList.push_back(&key);
     All.push_back(GeneralSection);

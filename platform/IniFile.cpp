@@ -240,6 +240,10 @@ TIniFile::~TIniFile() = default;
 TIniFile::TIniFile(TIniFile&&) noexcept = default;
 TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
 
+std::string ProfileValue(std::string_view lineText) {
+  return std::string(Unquoted(Trim(lineText)));
+}
+
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
   std::optional<std::string_view> value = content_->Value(section, key);

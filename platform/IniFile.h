@@ -35,6 +35,10 @@
 
 namespace tw {
 
+// The value a key line's text stands for, as ReadString gives it: blanks around it and one
+// pair of enclosing quotes removed.
+std::string ProfileValue(std::string_view lineText);
+
 class TIniFile {
  public:
   explicit TIniFile(std::filesystem::path path);

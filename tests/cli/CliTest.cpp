@@ -189,3 +189,77 @@ TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Each spelling of the same run: option values attached or apart, bundled short options,
+// options after the files, "--" before a file whose name starts with a dash.
+TEST_F(Cli, OptionFormsFollowGetoptConventions) {
+  TProcessor recipe;
+  recipe.SetResize(8, 0, false, false);
+  recipe.SaveFormat = 5;
+  recipe.AskOverwrite = false;
+  fs::path preset = dir_ / "p.bps";
+  recipe.SavePreset(preset);
+  const fs::path photo = WriteJpeg("-dash.jpg", 16, 16);
+  const std::string folder = Quote(dir_.Path());
+  for (const std::string& options :
+       {"--jobs=2 --preset=" + Quote(preset), "-j2 --preset " + Quote(preset),
+        "-qj 2 --preset " + Quote(preset), "--preset " + Quote(preset) + " -q"}) {
+    fs::remove(dir_ / "-dash.png");
+    TRun run = RunCli(options + " -- " + Quote(photo));
+    EXPECT_EQ(run.status, 0) << options << ": " << run.output;
+    EXPECT_EQ(Load(dir_ / "-dash.png").Width(), 8) << options;
+  }
+  EXPECT_EQ(RunCli("-x rotate-left " + folder).output,
+            "tarnwell-cli: unknown option -x\nTry 'tarnwell-cli --help' for more information.\n");
+  EXPECT_NE(RunCli("rotate-left --jobs").output.find("--jobs needs a value"), std::string::npos);
+}
+
+TEST_F(Cli, FoldersNeedRecursiveAndGiveTheirPhotosInPathOrder) {
+  fs::create_directories(dir_ / "in" / "b");
+  fs::create_directories(dir_ / "elsewhere");
+  WriteJpeg("in/b/2.jpg", 8, 4);
+  WriteJpeg("in/a.jpg", 8, 4);
+  WriteJpeg("elsewhere/linked.jpg", 8, 4);
+  test::WriteFileBytes(dir_ / "in" / "notes.txt", "not a photo");
+  fs::create_directory_symlink(dir_ / "elsewhere", dir_ / "in/link");
+
+  TRun flat = RunCli("rotate-right " + Quote(dir_ / "in"));
+  EXPECT_EQ(flat.status, 1);
+  EXPECT_NE(flat.output.find("is a folder (use -r to process the photos in it)"), std::string::npos)
+      << flat.output;
+
+  TRun deep = RunCli("-r rotate-right " + Quote(dir_ / "in"));
+  EXPECT_EQ(deep.status, 0) << deep.output;
+  EXPECT_EQ(Load(dir_ / "in" / "a.jpg").Width(), 4);
+  EXPECT_EQ(Load(dir_ / "in" / "b" / "2.jpg").Width(), 4);
+  EXPECT_EQ(Load(dir_ / "elsewhere" / "linked.jpg").Width(), 8) << "a linked folder was entered";
+  EXPECT_EQ(test::ReadFileBytes(dir_ / "in" / "notes.txt"), "not a photo");
+
+  fs::create_directory(dir_ / "empty");
+  EXPECT_NE(RunCli("-r rotate-right " + Quote(dir_ / "empty")).output.find("no photos in it"),
+            std::string::npos);
+}
+
+// The reference in the docs is the one the program prints, so it cannot drift from the
+// parameter table.
+TEST(CliDocs, PresetReferenceInTheDocsMatchesTheTable) {
+  const fs::path docs = fs::path(TW_SOURCE_DIR) / "docs";
+  const std::string markdown = test::ReadFileBytes(docs / "presets.md");
+  const std::string marker = "Do not edit it by hand. -->\n\n";
+  ASSERT_NE(markdown.find(marker), std::string::npos);
+  EXPECT_EQ(markdown.substr(markdown.find(marker) + marker.size()), RunCli("--keys").output)
+      << "run: tarnwell-cli --keys, and put its output at the end of docs/presets.md";
+
+  const std::string man = test::ReadFileBytes(docs / "tarnwell-cli.1");
+  const std::string begin = ".\\\" keys begin\n", end = ".\\\" keys end\n";
+  const std::size_t from = man.find(begin) + begin.size();
+  ASSERT_NE(man.find(begin), std::string::npos);
+  EXPECT_EQ(man.substr(from, man.find(end) - from), RunCli("--keys=man").output)
+      << "put the output of tarnwell-cli --keys=man between the keys markers of the man page";
+}
+
+}  // namespace
+}  // namespace tw
