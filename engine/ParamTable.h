@@ -7,8 +7,8 @@
 //
 // Procedure keys are listed in the order the editor page writes them (but for Resize,
 // whose page writes Filter after Height); ranges are what the editor and the boxes offer
-// unless the effect gives more values a meaning (a resize side of -1, any rotation angle). Ranges bound what the command line accepts; the
-// effects themselves test no ranges.
+// unless the effect gives more values a meaning (a resize side of -1, any rotation angle). Ranges
+// bound what the command line accepts; the effects themselves test no ranges.
 #include <array>
 #include <span>
 #include <string_view>
