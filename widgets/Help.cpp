@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QUrl>
 
-
 namespace tw {
 namespace {
 
