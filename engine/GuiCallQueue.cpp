@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <future>
+#include <optional>
 
 #include "engine/Processor.h"
+#include "platform/Error.h"
 
 namespace tw {
 
@@ -16,17 +18,22 @@ TOverwriteAnswer TGuiCallQueue::AskOverwrite(const std::string& question) {
 
 void TGuiCallQueue::RunAndWait(const std::function<void()>& work) {
   if (std::this_thread::get_id() == guiThread_) return work();
-  std::promise<void> done;
-  std::future<void> ran = done.get_future();
+  // The failure crosses as its text: an exception object shared by two threads is freed
+  // by whichever lets go last, which the standard library does not order for us.
+  std::promise<std::optional<std::string>> done;
+  std::future<std::optional<std::string>> ran = done.get_future();
   Post([&] {
+    std::optional<std::string> failure;
     try {
       work();
-      done.set_value();
+    } catch (const std::exception& e) {
+      failure = e.what();
     } catch (...) {
-      done.set_exception(std::current_exception());
+      failure = "Unknown error";
     }
+    done.set_value(std::move(failure));
   });
-  ran.get();
+  if (std::optional<std::string> failure = ran.get()) throw TError(*failure);
 }
 
 void TGuiCallQueue::Post(std::function<void()> work) {

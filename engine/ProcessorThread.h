@@ -44,8 +44,8 @@ class IErrorList {
 class IGuiThread {
  public:
   virtual ~IGuiThread() = default;
-  // Runs work on the GUI thread and returns when it has run; an exception of work is
-  // rethrown here.
+  // Runs work on the GUI thread and returns when it has run; an exception of work comes
+  // back here as a TError with its message.
   virtual void RunAndWait(const std::function<void()>& work) = 0;
   // Queues work for the GUI thread and returns at once.
   virtual void Post(std::function<void()> work) = 0;

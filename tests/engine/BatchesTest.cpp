@@ -11,6 +11,7 @@
 #include "engine/GuiCallQueue.h"
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "platform/Error.h"
 #include "tests/support/BatchFakes.h"
 #include "tests/support/TestSupport.h"
 
@@ -34,7 +35,7 @@ TEST(GuiCallQueue, RunsCallsInOrderOnTheGuiThreadAndCarriesExceptionsBack) {
     gui.Post([] { throw std::runtime_error("dropped"); });
     try {
       gui.RunAndWait([] { throw std::runtime_error("back to the worker"); });
-    } catch (const std::runtime_error& e) {
+    } catch (const TError& e) {
       threw = std::string(e.what()) == "back to the worker";
     }
     gui.RunAndWait([&] { order.push_back(3); });
