@@ -65,16 +65,11 @@ TBoxDispatch::TBoxDispatch(QWidget& panel, TQuickBox& quickBox, Tfmtrackbar& val
   for (int i = 0; i < QuickTargetCount; ++i)
     if (TProgressBar* bar = quickBox_.ProgressBar(static_cast<TQuickTarget>(i)))
       connect(bar, &TProgressBar::Clicked, this, &TBoxDispatch::ProgRotateLeftClick);
-  quickBox_.OnDestroying = [this](TPicBoxWindow* box) { bridge_.Finish(box, nullptr); };
   connect(&notice_, &TFailureNotice::Clicked, this,
           [this] { errorWindow_.ShowLines(quickErrors_); });
   SetRedEyeFixer(nullptr);
   SetProcessorEditor(nullptr);
   BuildSizePresets();
-}
-
-TBoxDispatch::~TBoxDispatch() {
-  quickBox_.OnDestroying = nullptr;
 }
 
 void TBoxDispatch::SetRedEyeFixer(TOpenRedEyeFixer open) {
@@ -179,7 +174,10 @@ void TBoxDispatch::AttachBox(TAddedBox& box) {
   box.OnReceiveFiles = [this, receive](TPicBoxWindow* sender, const QStringList& files) {
     (this->*receive)(sender, files);
   };
-  box.OnDestroying = [this](TPicBoxWindow* going) { bridge_.Finish(going, &panel_); };
+  // A box that outlives the dispatch (the panel going) has no batches left by then.
+  box.OnDestroying = [dispatch = QPointer(this)](TPicBoxWindow* going) {
+    if (dispatch) dispatch->bridge_.Finish(going, &dispatch->panel_);
+  };
   for (TClickLabel* label : box.findChildren<TClickLabel*>(Qt::FindDirectChildrenOnly)) {
     const QString name = label->objectName();
     if (name.startsWith("imgerr", Qt::CaseInsensitive))

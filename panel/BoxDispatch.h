@@ -47,7 +47,6 @@ class TBoxDispatch : public QObject {
   // panel is the main panel (brought to the front, parent of the dialogs); valuePopup
   // edits the value labels.
   TBoxDispatch(QWidget& panel, TQuickBox& quickBox, Tfmtrackbar& valuePopup);
-  ~TBoxDispatch() override;
 
   void BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files);
   // Every bar's click: the cancel request of the batches on it.
