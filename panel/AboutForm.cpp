@@ -1,15 +1,13 @@
 #include "panel/AboutForm.h"
 
-#include <QCoreApplication>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "panel/Notices.h"
 #include "panel/Settings.h"
+#include "widgets/Help.h"
 #include "widgets/WindowPlacement.h"
 
 namespace tw {
@@ -35,10 +33,9 @@ QWidget* AboutPage(QLabel* webLink) {
   column->addWidget(name, 0, Qt::AlignHCenter);
   column->addWidget(new QLabel(QStringLiteral("Edit pictures in one drag"), pageWidget), 0,
                     Qt::AlignHCenter);
-  QString version = QCoreApplication::applicationVersion();
-  if (!version.isEmpty())
-    column->addWidget(new QLabel(QStringLiteral("Version ") + version, pageWidget), 0,
-                      Qt::AlignHCenter);
+  auto* version = new QLabel(QStringLiteral("Version " TW_VERSION), pageWidget);
+  version->setObjectName("lblVersion");
+  column->addWidget(version, 0, Qt::AlignHCenter);
   column->addWidget(new QLabel(QStringLiteral("Hollyfern"), pageWidget), 0, Qt::AlignHCenter);
   webLink->setParent(pageWidget);
   column->addWidget(webLink, 0, Qt::AlignHCenter);
@@ -54,7 +51,7 @@ TfmAbout::TfmAbout(QWidget* parent)
       Label6(new QLabel(QStringLiteral("<a href=\"web\">%1</a>").arg(kWebSiteAddress))),
       Button1(new QPushButton(QStringLiteral("OK"), this)) {
   setWindowTitle(QStringLiteral("About"));
-  setFixedSize(kClientWidth, kClientHeight);
+  MakeFixedDialog(*this, {kClientWidth, kClientHeight});
   Label6->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
   page->addTab(AboutPage(Label6), QStringLiteral("About"));
   Button1->setDefault(true);
@@ -64,7 +61,7 @@ TfmAbout::TfmAbout(QWidget* parent)
 }
 
 void TfmAbout::Label6Click() {
-  QDesktopServices::openUrl(QUrl(kWebSiteAddress));
+  OpenWebAddress(kWebSiteAddress, this);
 }
 
 void TfmAbout::resizeEvent(QResizeEvent* event) {

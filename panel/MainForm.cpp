@@ -309,7 +309,7 @@ void TfmMain::ConnectActions() {
   connect(a.actHint, &QAction::triggered, this, &TfmMain::SetHints);
   connect(a.mnuAlwaysonTop, &QAction::triggered, this, [this] { autoHide_.ToggleAlwaysOnTop(); });
   connect(a.mnuAutoHide, &QAction::triggered, this, [this] { autoHide_.ToggleAutoHide(); });
-  connect(a.mnuHelp, &QAction::triggered, this, [] { ShowHelp(HelpContextPanel); });
+  connect(a.mnuHelp, &QAction::triggered, this, [this] { ShowHelp(HelpContextPanel, this); });
   connect(a.mnuWebsite, &QAction::triggered, this, &TfmMain::OpenWebSite);
   connect(a.mnuAbout, &QAction::triggered, this, &TfmMain::ShowAbout);
   connect(a.actShow, &QAction::triggered, this, [this] { autoHide_.Show(); });
@@ -408,8 +408,9 @@ void TfmMain::HideToTray() {
 
 void TfmMain::ShowWelcome() {
   tmrWelcome.stop();
-  TfmWelcome welcome(this);
-  connect(&welcome, &TfmWelcome::HelpRequested, this, [](int context) { ShowHelp(context); });
+  TfmWelcome welcome(QSystemTrayIcon::isSystemTrayAvailable(), this);
+  connect(&welcome, &TfmWelcome::HelpRequested, this,
+          [this](int context) { ShowHelp(context, this); });
   if (ShowModalDialog(welcome) == QDialog::Accepted) Settings().SetFirstTime(false);
 }
 
@@ -419,7 +420,7 @@ void TfmMain::ShowAbout() {
 }
 
 void TfmMain::OpenWebSite() {
-  OpenWebAddress(kWebSiteAddress);
+  OpenWebAddress(kWebSiteAddress, this);
 }
 
 void TfmMain::TrayIconActivated(QSystemTrayIcon::ActivationReason reason) {

@@ -28,7 +28,7 @@ TfmMinimize::TfmMinimize(bool trayAvailable, QWidget* parent)
       CheckBox1(new QCheckBox(QStringLiteral("Don't show this window again"), this)),
       Button1(new QPushButton(QStringLiteral("OK"), this)) {
   setWindowTitle(QStringLiteral("Hint: Minimize on Tray"));
-  setFixedSize(347, 199);
+  MakeFixedDialog(*this, {347, 199});
   lblText->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);
@@ -36,7 +36,7 @@ TfmMinimize::TfmMinimize(bool trayAvailable, QWidget* parent)
   if (trayAvailable) {
     imgTray = new QLabel(this);
     imgTray->setPixmap(TrayIconPicture());
-    imgTray->setFixedSize(imgTray->pixmap().size());
+    imgTray->setFixedSize(imgTray->pixmap().deviceIndependentSize().toSize());
     layout->addWidget(imgTray, 0, Qt::AlignHCenter);
   }
   layout->addStretch();

@@ -1,12 +1,14 @@
 #include "panel/Notices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 #include <algorithm>
+
+#include "widgets/Pictures.h"
 
 namespace tw {
 
@@ -19,10 +21,20 @@ const QColor kPanelBorder(60, 60, 60);
 const QColor kPanelFace(240, 240, 240);
 const QColor kBoxColors[] = {QColor(111, 168, 220), QColor(143, 201, 122), QColor(246, 178, 107)};
 
+qreal PixelRatio() {
+  return qApp ? qApp->devicePixelRatio() : 1.0;
+}
+
 QPixmap Canvas(int width, int height) {
-  QPixmap pixmap(width, height);
+  const qreal ratio = PixelRatio();
+  QPixmap pixmap(QSize(width, height) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::white);
   return pixmap;
+}
+
+QRect LogicalRect(const QPixmap& pixmap) {
+  return QRect(QPoint(0, 0), pixmap.deviceIndependentSize().toSize());
 }
 
 void FillDesktop(QPainter& painter, const QRect& area) {
@@ -110,7 +122,7 @@ QPixmap TrayIconPicture() {
   QPixmap pixmap = Canvas(122, 34);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(pixmap.rect(), kTaskbar);
+  painter.fillRect(LogicalRect(pixmap), kTaskbar);
   // Two neighbouring tray icons, then ours, ringed, then the clock.
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(150, 150, 150));
@@ -133,7 +145,7 @@ QPixmap HowItWorksPicture() {
   QPixmap pixmap = Canvas(300, 226);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  FillDesktop(painter, pixmap.rect());
+  FillDesktop(painter, LogicalRect(pixmap));
   // A file manager with a grid of photos, two of them selected.
   QRect window(10, 20, 180, 150);
   painter.fillRect(window, Qt::white);
@@ -154,11 +166,13 @@ QPixmap HowItWorksPicture() {
 }
 
 QPixmap ProgramIconPicture(QSize size) {
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  QSvgRenderer(QStringLiteral(":/images/tarnwell.svg")).render(&painter);
-  return pixmap;
+  return SvgPixmap(QStringLiteral("tarnwell"), size, PixelRatio());
+}
+
+void MakeFixedDialog(QDialog& dialog, QSize size) {
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setFixedSize(size);
 }
 
 void EndNotice(QDialog& notice, const QCheckBox& dontShowAgain) {

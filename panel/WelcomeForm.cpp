@@ -31,7 +31,7 @@ QLabel* Paragraph(const QString& text, QWidget* parent) {
 QLabel* Picture(const QPixmap& pixmap, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(pixmap);
-  label->setFixedSize(pixmap.size());
+  label->setFixedSize(pixmap.deviceIndependentSize().toSize());
   return label;
 }
 
@@ -55,13 +55,13 @@ QLabel* Link(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-TfmWelcome::TfmWelcome(QWidget* parent)
+TfmWelcome::TfmWelcome(bool trayAvailable, QWidget* parent)
     : QDialog(parent),
       scrollBox(new QScrollArea(this)),
       CheckBox1(new QCheckBox(QStringLiteral("Don't show this window again"), this)),
       Button1(new QPushButton(QStringLiteral("OK"), this)) {
   setWindowTitle(QStringLiteral("Welcome to Tarnwell"));
-  setFixedSize(522, 377);
+  MakeFixedDialog(*this, {522, 377});
 
   auto* content = new QWidget;
   content->setAutoFillBackground(true);
@@ -73,16 +73,28 @@ TfmWelcome::TfmWelcome(QWidget* parent)
                      "Tarnwell within 5 seconds."),
       content));
   column->addWidget(Picture(AutoHidePicture(), content));
-  column->addWidget(Paragraph(
-      QStringLiteral("To show it back, move your mouse to the area where Tarnwell is hiding, or "
-                     "click the Tarnwell tray icon."),
-      content));
-  column->addWidget(Caption(QStringLiteral("Tarnwell Tray Icon"), content));
-  column->addWidget(Picture(TrayIconPicture(), content));
-  column->addWidget(Paragraph(
-      QStringLiteral("You can disable the auto-hide feature by right-clicking the Tarnwell tray "
-                     "icon, and uncheck the Auto Hide option"),
-      content));
+  if (trayAvailable) {
+    column->addWidget(Paragraph(
+        QStringLiteral("To show it back, move your mouse to the area where Tarnwell is hiding, or "
+                       "click the Tarnwell tray icon."),
+        content));
+    column->addWidget(Caption(QStringLiteral("Tarnwell Tray Icon"), content));
+    column->addWidget(Picture(TrayIconPicture(), content));
+    column->addWidget(Paragraph(
+        QStringLiteral("You can disable the auto-hide feature by right-clicking the Tarnwell tray "
+                       "icon, and uncheck the Auto Hide option"),
+        content));
+  } else {
+    // This desktop shows no tray icons: nothing to click there.
+    column->addWidget(Paragraph(
+        QStringLiteral("To show it back, move your mouse to the area where Tarnwell is hiding, or "
+                       "start Tarnwell again."),
+        content));
+    column->addWidget(Paragraph(
+        QStringLiteral("You can disable the auto-hide feature in the View menu of the Tarnwell "
+                       "window: uncheck the Auto Hide option."),
+        content));
+  }
   column->addWidget(Heading(QStringLiteral("How Tarnwell works"), content));
   column->addWidget(Paragraph(
       QStringLiteral("Using Tarnwell is easy, you just need to select the photos from File "

@@ -15,7 +15,9 @@ class TfmWelcome : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfmWelcome(QWidget* parent = nullptr);
+  // Without a tray the notice tells how to bring the panel back and switch auto hide off
+  // without one.
+  explicit TfmWelcome(bool trayAvailable, QWidget* parent = nullptr);
 
   QScrollArea* scrollBox;
   QLabel* Label9;  // "Click here to know more about Tarnwell": help on getting started

@@ -18,6 +18,7 @@ namespace {
 int RunPanel(int argc, char** argv, const QString& socketPath) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwell");
+  QApplication::setApplicationVersion(TW_VERSION);
   QApplication::setEffectEnabled(Qt::UI_AnimateMenu, false);
   // Dialogs and notices close without ending the program; closing the panel ends it.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -414,8 +414,7 @@ bool TfmRedEyeFixer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfmRedEyeFixer::BitBtn1Click() {
-  if (!ShowHelp(HelpContextRedEyeFixer))
-    QMessageBox::warning(this, kCaption, QStringLiteral("The help page could not be opened."));
+  ShowHelp(HelpContextRedEyeFixer, this);
 }
 
 }  // namespace tw

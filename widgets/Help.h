@@ -4,6 +4,8 @@
 // processor editor, 130 the settings of a built-in box; others open the contents page.
 #include <QString>
 
+class QWidget;
+
 namespace tw {
 
 inline constexpr int HelpContextPanel = 10;
@@ -16,10 +18,13 @@ inline constexpr int HelpContextBoxType = 130;
 // folder (../share/tarnwell/help/) and in the source tree; empty when none is found.
 QString HelpPagePath(int context);
 
-// Opens the page in the default browser; false when there is no page or no browser.
-bool ShowHelp(int context);
+// Opens the page of a context in the default browser. When the page is missing, or no
+// browser can be started (also when the desktop's opener reports that a moment later), a
+// message box over parent says so and gives the page's path to open by hand.
+void ShowHelp(int context, QWidget* parent);
 
-// Opens a web address in the default browser.
-bool OpenWebAddress(const QString& address);
+// Opens a web address in the default browser; when no browser can be started, a message
+// box over parent gives the address.
+void OpenWebAddress(const QString& address, QWidget* parent);
 
 }  // namespace tw

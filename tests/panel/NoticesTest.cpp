@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -35,13 +36,35 @@ class NoticesTest : public QObject {
 
  private slots:
   void picturesHaveTheirSizes() {
-    QCOMPARE(AutoHidePicture().size(), QSize(150, 113));
-    QCOMPARE(TrayIconPicture().size(), QSize(122, 34));
-    QCOMPARE(HowItWorksPicture().size(), QSize(300, 226));
+    QCOMPARE(AutoHidePicture().deviceIndependentSize().toSize(), QSize(150, 113));
+    QCOMPARE(TrayIconPicture().deviceIndependentSize().toSize(), QSize(122, 34));
+    QCOMPARE(HowItWorksPicture().deviceIndependentSize().toSize(), QSize(300, 226));
+  }
+
+  void welcomeNoticeWithoutATrayNamesNoTrayIcon() {
+    TfmWelcome welcome(false);
+    QVERIFY(!ShowsText(welcome, QStringLiteral("tray")));
+    QVERIFY(ShowsText(welcome, QStringLiteral("start Tarnwell again")));
+    QVERIFY(ShowsText(welcome, QStringLiteral("View menu")));
+  }
+
+  // Window managers show a maximise button on any plain window, fixed size or not.
+  void noticesAreFixedDialogsWithoutMaximiseButtons() {
+    TfmWelcome welcome(true);
+    TfmMinimize minimise(true);
+    TfmAbout about;
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&welcome, &minimise, &about}) {
+      const Qt::WindowFlags flags = dialog->windowFlags();
+      QCOMPARE(flags & Qt::WindowType_Mask, Qt::Dialog);
+      QVERIFY(flags & Qt::CustomizeWindowHint);
+      QVERIFY(flags & Qt::WindowCloseButtonHint);
+      QVERIFY(!(flags & (Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint)));
+      QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
   }
 
   void welcomeNoticeTexts() {
-    TfmWelcome welcome;
+    TfmWelcome welcome(true);
     QCOMPARE(welcome.windowTitle(), QStringLiteral("Welcome to Tarnwell"));
     QCOMPARE(welcome.size(), QSize(522, 377));
     QCOMPARE(welcome.scrollBox->size(), QSize(505, 305));
@@ -79,7 +102,7 @@ class NoticesTest : public QObject {
     QFETCH(bool, ticked);
     QFETCH(bool, useCloseBox);
     QFETCH(int, result);
-    TfmWelcome welcome;
+    TfmWelcome welcome(true);
     TfmMinimize minimise(true);
     QDialog& dialog = notice == 0 ? static_cast<QDialog&>(welcome) : minimise;
     QCheckBox* box = notice == 0 ? welcome.CheckBox1 : minimise.CheckBox1;
@@ -111,6 +134,8 @@ class NoticesTest : public QObject {
     about.show();
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));
     QCOMPARE(about.size(), QSize(360, 320));
+    QVERIFY(ShowsText(about, QStringLiteral("Version " TW_VERSION)));
+    QVERIFY(QStringLiteral(TW_VERSION).contains(QRegularExpression("^\\d+\\.\\d+")));
     QCOMPARE(about.Button1->x(), (about.width() - about.Button1->width()) / 2);
     QVERIFY(about.Button1->y() > about.page->geometry().bottom());
     QCOMPARE(RunModal(about, [&] { about.Button1->click(); }), int(QDialog::Accepted));

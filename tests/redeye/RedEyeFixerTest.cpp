@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <filesystem>
 #include <functional>
@@ -23,6 +23,7 @@
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "redeye/RedEyeFixerForm.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/BitmapImage.h"
 #include "widgets/DontAskAgain.h"
@@ -99,14 +100,6 @@ class TAnswers : public QObject {
 };
 
 // Takes the addresses the window asks the desktop to open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> Opened;
- public slots:
-  void Open(const QUrl& url) { Opened << url; }
-};
-
 const QString kQuestion =
     "Confirm: You have made some changes to current image\nDo you want to save it?";
 
@@ -427,12 +420,11 @@ class TRedEyeFixerTest : public QObject {
   void helpOpensItsPage() {
     TfmRedEyeFixer* form = Open({"a.png"});
     QVERIFY(form);
-    TUrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "Open");
+    const test::TFakeOpener opener(0);
     form->BitBtn1->click();
-    QDesktopServices::unsetUrlHandler("file");
-    QCOMPARE(catcher.Opened.size(), 1);
-    QCOMPARE(QFileInfo(catcher.Opened[0].toLocalFile()).fileName(), QString("red-eye.html"));
+    QTRY_COMPARE(opener.Opened().size(), size_t(1));
+    QCOMPARE(QFileInfo(QUrl(QString::fromStdString(opener.Opened()[0])).toLocalFile()).fileName(),
+             QString("red-eye.html"));
   }
 
   void readOnlyPhotoIsReportedAndKept() {
