@@ -47,7 +47,7 @@ void TAutoHide::StartCount() {
 }
 
 void TAutoHide::Tick(TCursorPos cursor) {
-  if (!Active() || inTray_) {
+  if (!Active() || inTray_ || !host_.CanPark()) {
     StopCount();
     return;
   }

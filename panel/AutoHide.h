@@ -50,6 +50,9 @@ class TAutoHideHost {
   // A notice, menu, dialog or drag is open over the panel, or the welcome notice is still
   // to come: no count runs meanwhile.
   virtual bool PanelInUse() const = 0;
+  // The window system lets the panel place itself beyond the screen's edge and tells
+  // where the cursor is (Wayland does neither): auto hide stays still otherwise.
+  virtual bool CanPark() const = 0;
   virtual std::chrono::milliseconds Now() const = 0;
   virtual void MovePanelLeft(int left) = 0;
   // The pause between slide steps; blocks the GUI thread (100 ms each, 300 ms in all).

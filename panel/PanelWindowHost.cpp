@@ -72,6 +72,10 @@ bool TPanelWindowHost::PanelInUse() const {
                      [this](const QWidget* window) { return IsOpenOver(*window, panel_); });
 }
 
+bool TPanelWindowHost::CanPark() const {
+  return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+}
+
 std::chrono::milliseconds TPanelWindowHost::Now() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());

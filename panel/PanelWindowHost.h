@@ -22,6 +22,7 @@ class TPanelWindowHost : public TAutoHideHost {
   TPanelBounds PanelBounds() const override;
   TPanelScreen Screen() const override;
   bool PanelInUse() const override;
+  bool CanPark() const override;
   std::chrono::milliseconds Now() const override;
   void MovePanelLeft(int left) override;
   void PauseSlide(std::chrono::milliseconds duration) override;

@@ -15,7 +15,7 @@
 
 namespace {
 
-int RunPanel(int argc, char** argv, const QString& socketPath) {
+int RunPanel(int argc, char** argv, const QString& socketPath, tw::TPlatformChoice platform) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwell");
   QApplication::setApplicationVersion(TW_VERSION);
@@ -28,6 +28,9 @@ int RunPanel(int argc, char** argv, const QString& socketPath) {
     QMessageBox::critical(nullptr, "Tarnwell", QString::fromStdString(error.what()));
     return 1;
   }
+  if (platform == tw::TPlatformChoice::WaylandWindow)
+    QMessageBox::warning(nullptr, "Tarnwell",
+                         QString::fromStdString(tw::NoXWaylandMessage(platform)));
 
   tw::TfmMain panel;
   QObject::connect(&panel, &tw::TfmMain::PanelClosed, &app, &QApplication::quit);
@@ -65,7 +68,10 @@ bool AnswerInfoOption(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (AnswerInfoOption(argc, argv)) return 0;
-  tw::PreferXWayland(argc, argv);
+  const tw::TPlatformChoice platform = tw::PreferXWayland(argc, argv);
+  if (platform == tw::TPlatformChoice::WaylandWindow || platform == tw::TPlatformChoice::NoXWayland)
+    std::fprintf(stderr, "tarnwell: %s\n", tw::NoXWaylandMessage(platform).c_str());
+  if (platform == tw::TPlatformChoice::NoXWayland) return 1;
   try {
     const tw::TSingleInstance instance(std::filesystem::temp_directory_path());
     const QString socketPath = tw::InstanceSocketPath(instance.LockPath());
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
       tw::SendShowRequest(socketPath);
       return 0;
     }
-    return RunPanel(argc, argv, socketPath);
+    return RunPanel(argc, argv, socketPath, platform);
   } catch (const tw::TError& error) {
     std::fprintf(stderr, "tarnwell: %s\n", error.what());
     return 1;

@@ -1,5 +1,6 @@
 #include "tests/desktop/DesktopSession.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -56,6 +59,11 @@ std::vector<std::uint32_t> Cardinals(xcb_connection_t* connection, xcb_window_t 
   return {values, values + xcb_get_property_value_length(reply.get()) / 4};
 }
 
+std::string ReadFileText(const std::string& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
 
 std::optional<std::string> FindProgram(const std::string& name) {
@@ -73,9 +81,10 @@ TChild::TChild(const std::vector<std::string>& arguments,
   std::vector<std::string> entries;
   for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
   for (const std::string& extra : environment) {
-    const std::string name = extra.substr(0, extra.find('=') + 1);
+    const size_t equals = extra.find('=');
+    const std::string name = extra.substr(0, equals) + "=";
     std::erase_if(entries, [&](const std::string& e) { return e.starts_with(name); });
-    entries.push_back(extra);
+    if (equals != std::string::npos) entries.push_back(extra);
   }
   std::vector<char*> argv, envp;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -203,6 +212,72 @@ bool TOpenboxDesktop::MapTopBar() {
   for (std::uint32_t value : area) error_ += " " + std::to_string(value);
   error_ += ")";
   return false;
+}
+
+TWestonDesktop::TWestonDesktop(const std::string& folder)
+    : folder_(folder), socket_("tarnwell-test-" + std::to_string(getpid())) {
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+  const std::string log = folder_ + "/weston.log";
+  // XWayland's own chatter goes beside the log.
+  const int output = open((folder_ + "/weston.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  compositor_.emplace(
+      std::vector<std::string>{"weston", "--backend=headless-backend.so", "--use-pixman",
+                               "--xwayland", "--socket=" + socket_, "--width=1280", "--height=800",
+                               "--log=" + log},
+      std::vector<std::string>{"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY", "DISPLAY"}, output);
+  if (output >= 0) close(output);
+  // The XWayland module names its display in the log once its sockets listen.
+  const std::string marker = "xserver listening on display ";
+  const bool listening = WaitFor(
+      [&] {
+        const std::string text = ReadFileText(log);
+        const size_t at = text.find(marker);
+        if (at == std::string::npos) return false;
+        display_ = text.substr(at + marker.size(), text.find('\n', at) - at - marker.size());
+        return std::filesystem::exists(folder_ + "/" + socket_);
+      },
+      milliseconds(15000));
+  if (!listening) error_ = "weston did not start with XWayland; its log: " + ReadFileText(log);
+}
+
+TWestonDesktop::~TWestonDesktop() {
+  compositor_.reset();
+}
+
+std::vector<std::string> TWestonDesktop::ClientEnvironment() const {
+  return {"XDG_RUNTIME_DIR=" + folder_, "WAYLAND_DISPLAY=" + socket_, "DISPLAY=" + display_};
+}
+
+namespace {
+
+void CollectWindowsNamed(xcb_connection_t* connection, xcb_window_t parent, const std::string& name,
+                         std::vector<xcb_window_t>& found) {
+  TReply<xcb_query_tree_reply_t> tree(
+      xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr), &free);
+  if (!tree) return;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    TReply<xcb_get_property_reply_t> title(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, children[i], XCB_ATOM_WM_NAME,
+                                                XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                               nullptr),
+        &free);
+    if (title &&
+        std::string(static_cast<const char*>(xcb_get_property_value(title.get())),
+                    static_cast<size_t>(xcb_get_property_value_length(title.get()))) == name)
+      found.push_back(children[i]);
+    // Window managers put each client window into a frame of their own.
+    CollectWindowsNamed(connection, children[i], name, found);
+  }
+}
+
+}  // namespace
+
+std::vector<xcb_window_t> WindowsNamed(xcb_connection_t* connection, const std::string& name) {
+  std::vector<xcb_window_t> found;
+  CollectWindowsNamed(connection, Root(connection), name, found);
+  return found;
 }
 
 std::vector<std::string> WindowStateNames(xcb_connection_t* connection, xcb_window_t window) {

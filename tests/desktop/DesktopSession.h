@@ -23,7 +23,8 @@ std::optional<std::string> FindProgram(const std::string& name);
 // A child process, killed (SIGTERM, then SIGKILL) and reaped on destruction.
 class TChild {
  public:
-  // environment: extra NAME=VALUE entries over the current environment. outputFd: where
+  // environment: NAME=VALUE entries set over the current environment, and NAME entries
+  // (without "=") removed from it. outputFd: where
   // the child's standard output and error go (-1: inherited). extraFd: kept open in the
   // child as file descriptor 3 (-1: none).
   TChild(const std::vector<std::string>& arguments,
@@ -62,6 +63,29 @@ class TOpenboxDesktop {
   std::string display_;
   std::string error_;
 };
+
+// Weston's headless backend with its XWayland module, on a Wayland socket and an X display
+// of its own, in a private runtime folder.
+class TWestonDesktop {
+ public:
+  explicit TWestonDesktop(const std::string& folder);
+  ~TWestonDesktop();
+  const std::string& Error() const { return error_; }
+  bool Running() { return compositor_ && compositor_->Running(); }
+  // The environment of a client: XDG_RUNTIME_DIR, WAYLAND_DISPLAY and DISPLAY.
+  std::vector<std::string> ClientEnvironment() const;
+  const std::string& X11Display() const { return display_; }
+
+ private:
+  std::string folder_;
+  std::string socket_;
+  std::string display_;
+  std::string error_;
+  std::optional<TChild> compositor_;
+};
+
+// The top-level windows of an X display whose name (WM_NAME) is the given one.
+std::vector<xcb_window_t> WindowsNamed(xcb_connection_t* connection, const std::string& name);
 
 // The atoms of a window's _NET_WM_STATE, by name.
 std::vector<std::string> WindowStateNames(xcb_connection_t* connection, xcb_window_t window);

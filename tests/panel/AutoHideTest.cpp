@@ -20,6 +20,7 @@ class TFakeHost : public TAutoHideHost {
   TPanelScreen OnScreen{{0, 0, 1024, 768}, {0, 0, 1024, 768}};
   int KeptOnScreen = 0;
   bool InUse = false;
+  bool Parkable = true;
   bool Visible = true;
   milliseconds Clock{0};
   std::vector<int> Moves;
@@ -33,6 +34,7 @@ class TFakeHost : public TAutoHideHost {
   TPanelBounds PanelBounds() const override { return Bounds; }
   TPanelScreen Screen() const override { return OnScreen; }
   bool PanelInUse() const override { return InUse; }
+  bool CanPark() const override { return Parkable; }
   milliseconds Now() const override { return Clock; }
   void MovePanelLeft(int left) override {
     Moves.push_back(left);
@@ -175,6 +177,7 @@ class AutoHideTest : public QObject {
     QTest::newRow("1 pixel from the right") << 1024 - 141 << true << true;
     QTest::newRow("auto hide off") << 0 << false << true;
     QTest::newRow("always on top off") << 0 << true << false;
+    QTest::newRow("window system cannot park") << 0 << true << true;
   }
   void neverHidesOffTheEdgeOrWhenSwitchedOff() {
     QFETCH(int, left);
@@ -183,6 +186,7 @@ class AutoHideTest : public QObject {
     host.Bounds.Left = left;
     TAutoHide autoHide(host);
     autoHide.SetSwitches(autoHideOn, alwaysOnTop);
+    host.Parkable = QByteArray(QTest::currentDataTag()) != "window system cannot park";
     TickFor(autoHide, kFarAway, milliseconds(20000));
     QVERIFY(host.Moves.empty());
     QVERIFY(autoHide.Shown());

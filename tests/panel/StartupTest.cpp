@@ -7,40 +7,65 @@
 #include "panel/InstanceChannel.h"
 #include "panel/Startup.h"
 
+Q_DECLARE_METATYPE(tw::TPlatformChoice)
+
 namespace tw {
 
 class TStartupTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void xwaylandChoice_data() {
+  void platformChoice_data() {
     QTest::addColumn<bool>("wayland");
     QTest::addColumn<bool>("x11");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("argument");
-    QTest::addColumn<bool>("plugin");
-    QTest::addColumn<bool>("useXWayland");
-    QTest::newRow("wayland with xwayland") << true << true << "" << false << true << true;
-    QTest::newRow("plain x11 session") << false << true << "" << false << true << false;
-    QTest::newRow("no xwayland") << true << false << "" << false << true << false;
-    QTest::newRow("user chose wayland") << true << true << "wayland" << false << true << false;
-    QTest::newRow("user passed -platform") << true << true << "" << true << true << false;
-    QTest::newRow("no xcb plugin") << true << true << "" << false << false << false;
+    QTest::addColumn<bool>("xcbPlugin");
+    QTest::addColumn<bool>("waylandPlugin");
+    QTest::addColumn<TPlatformChoice>("choice");
+    using C = TPlatformChoice;
+    QTest::newRow("wayland with xwayland")
+        << true << true << "" << false << true << true << C::XWayland;
+    QTest::newRow("plain x11 session")
+        << false << true << "" << false << true << true << C::Unchanged;
+    QTest::newRow("no xwayland") << true << false << "" << false << true << true
+                                 << C::WaylandWindow;
+    QTest::newRow("no xwayland, no wayland plugin")
+        << true << false << "" << false << true << false << C::NoXWayland;
+    QTest::newRow("user chose wayland")
+        << true << true << "wayland" << false << true << true << C::Unchanged;
+    QTest::newRow("user chose, no xwayland")
+        << true << false << "wayland" << false << true << false << C::Unchanged;
+    QTest::newRow("user passed -platform")
+        << true << true << "" << true << true << true << C::Unchanged;
+    QTest::newRow("no xcb plugin") << true << true << "" << false << false << true << C::Unchanged;
   }
-  void xwaylandChoice() {
+  void platformChoice() {
     QFETCH(bool, wayland);
     QFETCH(bool, x11);
     QFETCH(QString, platform);
     QFETCH(bool, argument);
-    QFETCH(bool, plugin);
-    QFETCH(bool, useXWayland);
+    QFETCH(bool, xcbPlugin);
+    QFETCH(bool, waylandPlugin);
+    QFETCH(TPlatformChoice, choice);
     TPlatformEnvironment environment;
     if (wayland) environment.WaylandDisplay = "wayland-0";
     if (x11) environment.X11Display = ":0";
     if (!platform.isEmpty()) environment.QpaPlatform = platform.toStdString();
     environment.PlatformArgument = argument;
-    environment.XcbPluginPresent = plugin;
-    QCOMPARE(ShouldUseXWayland(environment), useXWayland);
+    environment.XcbPluginPresent = xcbPlugin;
+    environment.WaylandPluginPresent = waylandPlugin;
+    QCOMPARE(ChoosePlatform(environment), choice);
+  }
+
+  void noXWaylandMessageSaysWhatToInstall() {
+    for (TPlatformChoice choice : {TPlatformChoice::WaylandWindow, TPlatformChoice::NoXWayland}) {
+      const QString message = QString::fromStdString(NoXWaylandMessage(choice));
+      QVERIFY(message.contains("no XWayland"));
+      QVERIFY(message.contains("the package xwayland"));
+    }
+    QVERIFY(QString::fromStdString(NoXWaylandMessage(TPlatformChoice::WaylandWindow))
+                .contains("auto hide is off"));
   }
 
   void secondStartReachesRunningPanel() {
