@@ -457,8 +457,7 @@ void TfmProcessor::Button2Click() {
 void TfmProcessor::BitBtn1Click() {
   const int context =
       mode_ == TProcessorMode::BoxTypeSettings ? HelpContextBoxType : HelpContextProcessor;
-  if (!ShowHelp(context))
-    ShowBox(this, QMessageBox::Warning, QStringLiteral("The help page could not be opened."));
+  ShowHelp(context, this);
 }
 
 void TfmProcessor::btnConfigureClick() {

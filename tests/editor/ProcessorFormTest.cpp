@@ -1,7 +1,6 @@
 // The processor editor's General page, modes, validation, key filters and presets.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,12 +11,14 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <filesystem>
 
 #include "editor/ConfigFormatForm.h"
 #include "editor/ProcessorForm.h"
 #include "editor/ProcessorPage.h"
 #include "tests/editor/MessageBoxCatcher.h"
+#include "tests/support/FakeOpener.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -26,16 +27,6 @@ using namespace tw;
 namespace {
 
 // Records the addresses the program asks the desktop to open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
-
- public:
-  QList<QUrl> Opened;
-
- public slots:
-  void Open(const QUrl& url) { Opened << url; }
-};
-
 QString Plain(QString caption) {
   return caption.remove(u'&');
 }
@@ -388,19 +379,20 @@ void ProcessorFormTest::modesShowTheirControls() {
 }
 
 void ProcessorFormTest::helpOpensThePageOfTheMode() {
-  TUrlCatcher catcher;
-  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  const test::TFakeOpener opener(0);
   TfmProcessor form;
   form.BitBtn1->click();
   form.SetMode(TProcessorMode::ProcessFiles);
   form.BitBtn1->click();
   form.SetMode(TProcessorMode::BoxTypeSettings);
   form.BitBtn1->click();
-  QDesktopServices::unsetUrlHandler("file");
-  QCOMPARE(catcher.Opened.size(), 3);
-  QCOMPARE(QFileInfo(catcher.Opened[0].toLocalFile()).fileName(), QString("processor.html"));
-  QCOMPARE(QFileInfo(catcher.Opened[1].toLocalFile()).fileName(), QString("processor.html"));
-  QCOMPARE(QFileInfo(catcher.Opened[2].toLocalFile()).fileName(), QString("box-settings.html"));
+  QTRY_COMPARE(opener.Opened().size(), size_t(3));
+  const auto page = [&](int i) {
+    return QFileInfo(QUrl(QString::fromStdString(opener.Opened()[i])).toLocalFile()).fileName();
+  };
+  QCOMPARE(page(0), QString("processor.html"));
+  QCOMPARE(page(1), QString("processor.html"));
+  QCOMPARE(page(2), QString("box-settings.html"));
 }
 
 void ProcessorFormTest::configureOpensThePageOfTheOutputFormat_data() {
