@@ -198,6 +198,11 @@ QWidget* TfmProcessor::BuildGeneralPage() {
       WithMnemonic(ChoiceCaption(GeneralKeys::OutputAction, OutputRename), u'm'), grpOutput);
   rbOutRename->setObjectName(QStringLiteral("rbOutRename"));
   rbOutRename->setToolTip(QStringLiteral("Remove the source file once the result is written"));
+  cbDeleteSources = new QCheckBox(
+      QStringLiteral("De&lete originals instead of moving them to the trash"), grpOutput);
+  cbDeleteSources->setObjectName(QStringLiteral("cbDeleteSources"));
+  cbDeleteSources->setToolTip(QString::fromUtf8(GeneralKeys::DeleteSources.Help.data(),
+                                                GeneralKeys::DeleteSources.Help.size()));
   auto* actions = new QButtonGroup(grpOutput);
   actions->addButton(rboutcopy);
   actions->addButton(rbOutRename);
@@ -239,12 +244,13 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   actionRow->addStretch(1);
   grid->addWidget(lblAction, 4, 0);
   grid->addLayout(actionRow, 4, 1, 1, 3);
-  grid->addWidget(cbRename, 5, 0);
-  grid->addWidget(txtRename, 5, 1, 1, 2);
-  grid->addWidget(SpeedButton1, 5, 3, Qt::AlignLeft);
-  grid->setRowMinimumHeight(6, 8);
-  grid->addWidget(cbKeepDate, 7, 0, 1, 4);
-  grid->addWidget(cbAskOverwrite, 8, 0, 1, 4);
+  grid->addWidget(cbDeleteSources, 5, 1, 1, 3);
+  grid->addWidget(cbRename, 6, 0);
+  grid->addWidget(txtRename, 6, 1, 1, 2);
+  grid->addWidget(SpeedButton1, 6, 3, Qt::AlignLeft);
+  grid->setRowMinimumHeight(7, 8);
+  grid->addWidget(cbKeepDate, 8, 0, 1, 4);
+  grid->addWidget(cbAskOverwrite, 9, 0, 1, 4);
 
   auto* description = new QHBoxLayout;
   description->addWidget(lblDesc);
@@ -256,10 +262,10 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   column->addStretch(1);
 
   const QWidget* const tabOrder[] = {
-      cbCreateBox,      txtDescription,  rbFolderOrigin,  txtOutSubFolder,
-      rbFolderSpecific, txtOutputFolder, btnBrowseFolder, cbbOutFormat,
-      BitBtn2,          rboutcopy,       rbOutRename,     cbRename,
-      txtRename,        SpeedButton1,    cbKeepDate,      cbAskOverwrite};
+      cbCreateBox,     txtDescription,  rbFolderOrigin, txtOutSubFolder, rbFolderSpecific,
+      txtOutputFolder, btnBrowseFolder, cbbOutFormat,   BitBtn2,         rboutcopy,
+      rbOutRename,     cbDeleteSources, cbRename,       txtRename,       SpeedButton1,
+      cbKeepDate,      cbAskOverwrite};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i)
     setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
   return page;
@@ -370,6 +376,7 @@ void TfmProcessor::LoadControls() {
   (p.OutputAction == OutputRename ? rbOutRename : rboutcopy)->setChecked(p.OutputAction <= 1);
   cbAskOverwrite->setChecked(p.AskOverwrite);
   cbKeepDate->setChecked(p.KeepDateTime);
+  cbDeleteSources->setChecked(p.DeleteSources);
   cbRename->setChecked(p.Rename);
   txtRename->setText(QString::fromStdString(p.RenFilename));
   tabProcessor->LoadControls(p.Procs);
@@ -387,6 +394,7 @@ void TfmProcessor::StoreControls() {
   p.RenFilename = txtRename->text().toStdString();
   p.KeepDateTime = cbKeepDate->isChecked();
   p.OutputAction = rbOutRename->isChecked() ? OutputRename : OutputCopy;
+  p.DeleteSources = cbDeleteSources->isChecked();
   tabProcessor->StoreControls(p.Procs);
 }
 
@@ -548,6 +556,7 @@ void TfmProcessor::tmrControlStatusTimer() {
   txtOutSubFolder->setEnabled(rbFolderOrigin->isChecked());
   lblSubFolder->setEnabled(rbFolderOrigin->isChecked());
   txtRename->setEnabled(cbRename->isChecked());
+  cbDeleteSources->setEnabled(rbOutRename->isChecked());  // only a move removes originals
   cbCreateBox->setVisible(mode_ == TProcessorMode::ProcessFiles && createBoxOffered_);
   const bool description = mode_ == TProcessorMode::CustomBoxSettings ||
                            (mode_ == TProcessorMode::ProcessFiles && cbCreateBox->isChecked());

@@ -104,6 +104,7 @@ class TfmProcessor : public QDialog {
   QLineEdit* txtRename;
   QToolButton* SpeedButton1;  // "?"
   QCheckBox* cbKeepDate;
+  QCheckBox* cbDeleteSources;
   QCheckBox* cbAskOverwrite;
   QPushButton* BitBtn1;  // "Help"
   QPushButton* btnLoadPreset;

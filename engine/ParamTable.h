@@ -756,10 +756,20 @@ inline constexpr TParamKey OutputAction{
     .EditorDefault = "0",
     .Range = {0, 1},
     .Choices = OutputActionChoices,
-    .Help = "1 (Rename) removes the source once the result is written under another name"};
-inline constexpr std::array<const TParamKey*, 8> All{&Description,  &SaveFormat,  &OutFolder,
-                                                     &RenFilename,  &Rename,      &AskOverwrite,
-                                                     &KeepDateTime, &OutputAction};
+    .Help =
+        "1 (Rename) removes the source once the result is written under another name (to the trash "
+        "unless DeleteSources is 1)"};
+// 0 sends the originals that OutputAction 1 removes to the trash, 1 deletes them.
+inline constexpr TParamKey DeleteSources{
+    .Name = "DeleteSources",
+    .Type = T::Bool,
+    .EffectDefault = "0",
+    .EditorDefault = "0",
+    .BoolRule = TBoolRule::IniNumber,
+    .Help = "1 deletes the originals that OutputAction 1 removes; 0 moves them to the trash"};
+inline constexpr std::array<const TParamKey*, 9> All{&Description,  &SaveFormat,   &OutFolder,
+                                                     &RenFilename,  &Rename,       &AskOverwrite,
+                                                     &KeepDateTime, &OutputAction, &DeleteSources};
 }  // namespace GeneralKeys
 
 inline constexpr TParamSection GeneralSection{"General", TSectionForm::IniValues, GeneralKeys::All};

@@ -17,6 +17,7 @@
 #include "imageops/PixelProcessor.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/Trash.h"
 
 namespace tw {
 
@@ -204,6 +205,22 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   return {true, target};
 }
 
+void TProcessor::RemoveSource(const std::string& source) {
+  std::error_code ignored;
+  if (DeleteSources) {
+    fs::remove(source, ignored);
+    return;
+  }
+  try {
+    MoveToTrash(source);
+  } catch (const TError& e) {
+    fs::remove(source, ignored);
+    if (!std::exchange(TrashMissingTold, true))
+      Errors.push_back("Processing " + fs::path(source).filename().string() + " : " + e.what() +
+                       "; the original was deleted");
+  }
+}
+
 void TProcessor::ProcessFile(const std::string& source) {
   const std::string name = FileNameOf(source);
   const std::string ext = OutputExtension(SaveFormat, source);
@@ -223,8 +240,7 @@ void TProcessor::ProcessFile(const std::string& source) {
     TProcessResult result = ProcessTo(source, folder + newName + ext, folder.size());
     if (result.Written && OutputAction == OutputRename &&
         Lower(result.Destination) != Lower(source)) {
-      std::error_code ignored;
-      fs::remove(source, ignored);
+      RemoveSource(source);
     }
     if (result.Written && KeepDateTime) SetCreationTime(result.Destination, date);
   } catch (const std::exception& e) {

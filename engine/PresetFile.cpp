@@ -43,6 +43,7 @@ const std::array<TGeneralSetting, GeneralKeys::All.size()> GeneralSettings{{
     {GeneralKeys::AskOverwrite, &TProcessor::AskOverwrite},
     {GeneralKeys::KeepDateTime, &TProcessor::KeepDateTime},
     {GeneralKeys::OutputAction, &TProcessor::OutputAction},
+    {GeneralKeys::DeleteSources, &TProcessor::DeleteSources},
 }};
 
 struct TOptionSet {

@@ -128,6 +128,8 @@ class TProcessor {
   bool AskOverwrite = GeneralKeys::AskOverwrite.DefaultBool();
   bool KeepDateTime = GeneralKeys::KeepDateTime.DefaultBool();
   std::uint8_t OutputAction = OutputCopy;
+  // Originals removed by OutputRename go to the trash unless this is set.
+  bool DeleteSources = GeneralKeys::DeleteSources.DefaultBool();
   TEffParams JPEGSettings;
   TEffParams JP2KSettings;
   TEffParams GIFSettings;
@@ -137,6 +139,7 @@ class TProcessor {
   TEffParams PCXSettings;
   std::vector<std::string> Errors;  // one line per failed file, in processing order
   bool StopAll = false;             // set by No to All: the batch skips the rest
+  bool TrashMissingTold = false;    // the batch said once that an original had to be deleted
 
   // Preset files. LoadPreset merges the file into this processor and does nothing when
   // no file exists; SavePreset writes every setting (keys already in the file and not
@@ -175,6 +178,9 @@ class TProcessor {
   bool operator==(const TProcessor&) const = default;
 
  private:
+  // Removes the source of a moved file: to the trash, or deleted when DeleteSources is set
+  // or its volume has no trash (said once per batch in Errors).
+  void RemoveSource(const std::string& source);
   // Switches the procedure on and returns its parameters.
   TEffParams& Enable(std::string_view proc);
 };

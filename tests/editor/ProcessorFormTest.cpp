@@ -306,6 +306,7 @@ void ProcessorFormTest::outputSettingsRoundTrip() {
   processor.AskOverwrite = false;
   processor.KeepDateTime = false;
   processor.OutputAction = OutputRename;
+  processor.DeleteSources = true;
 
   TfmProcessor form;
   form.SetProcessor(&processor);
@@ -325,6 +326,7 @@ void ProcessorFormTest::outputSettingsRoundTrip() {
   QVERIFY(!processor.AskOverwrite);
   QVERIFY(!processor.KeepDateTime);
   QCOMPARE(processor.OutputAction, OutputRename);
+  QVERIFY(processor.DeleteSources);
   form.SetProcessor(nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "platform/FileDates.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -139,7 +140,8 @@ TEST_F(Pipeline, TransparentPixelsShowTheButtonFaceColourInAJpeg) {
   EXPECT_NEAR(result.Row(8)[8 * 3], 240, 2);
 }
 
-TEST_F(Pipeline, MoveDeletesTheSourceOnlyWhenTheResultIsElsewhere) {
+TEST_F(Pipeline, MoveTrashesTheSourceOnlyWhenTheResultIsElsewhere) {
+  test::TScopedEnv data("XDG_DATA_HOME", (dir_ / "data").string());
   std::string path = WriteGradient("m.png");
   processor_.SetAutoLevel();
   processor_.OutputAction = OutputRename;
@@ -149,6 +151,15 @@ TEST_F(Pipeline, MoveDeletesTheSourceOnlyWhenTheResultIsElsewhere) {
   processor_.ProcessFile(path);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(fs::exists(dir_ / "m.bmp"));
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "Trash" / "files" / "m.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "Trash" / "info" / "m.png.trashinfo"));
+
+  processor_.DeleteSources = true;  // deleted for good: nothing more in the trash
+  path = WriteGradient("n.png");
+  processor_.ProcessFile(path);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(dir_ / "data" / "Trash" / "files" / "n.png"));
+  EXPECT_TRUE(processor_.Errors.empty());
 }
 
 TEST_F(Pipeline, KeepDateTimeDatesOnlyFilesThisRunWrote) {
