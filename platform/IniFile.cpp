@@ -14,6 +14,7 @@
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace tw {
 
@@ -136,24 +137,10 @@ TLines SplitLines(std::string_view text) {
 }
 
 TLines ReadLines(const fs::path& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!file) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    throw TError(SystemErrorMessage("Cannot read " + path.string()));
-  }
-  std::string text;
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-  if (std::ferror(file.get())) throw TError(SystemErrorMessage("Cannot read " + path.string()));
-  return SplitLines(text);
-}
-
-void SaveText(const fs::path& path, std::string_view text) {
-  // The rename of an atomic write would replace a file the user made read-only.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-    throw TError(SystemErrorMessage("Cannot write " + path.string()));
-  WriteFileAtomically(path, text);
+  std::optional<TRegularFile> file = TRegularFile::OpenIfExists(path);
+  if (!file) return {};
+  std::vector<std::uint8_t> bytes = file->ReadAll();
+  return SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -366,7 +353,7 @@ void TIniFile::WriteBatch(const std::function<void()>& writes) {
   try {
     writes();
     batching_ = false;
-    if (content_->Changed) SaveText(path_, content_->Text());
+    if (content_->Changed) WriteFileAtomically(path_, content_->Text());
   } catch (...) {
     batching_ = false;
     *content_ = std::move(before);

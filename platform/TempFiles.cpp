@@ -1,0 +1,207 @@
+#include "platform/TempFiles.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "platform/AtomicFile.h"
+#include "platform/Error.h"
+
+namespace tw {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view Marker = ".tarnwell-tmp.";
+constexpr auto StaleAge = std::chrono::hours(24);
+
+// Host names hold letters, digits, hyphens and dots; anything else would make the name
+// ambiguous, so it becomes a hyphen.
+std::string ReadHostName() {
+  char buffer[256] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0 || !buffer[0]) return "localhost";
+  std::string host(buffer);
+  if (host.size() > 64) host.resize(64);
+  for (char& c : host)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') c = '-';
+  return host;
+}
+
+// The kernel's random id of this boot, without its hyphens.
+std::string ReadBootId() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id, text;
+  std::getline(in, text);
+  for (char c : text)
+    if (std::isxdigit(static_cast<unsigned char>(c))) id += c;
+  return id.empty() ? std::string("0") : id;
+}
+
+const std::string& HostName() {
+  static const std::string host = ReadHostName();
+  return host;
+}
+const std::string& BootId() {
+  static const std::string id = ReadBootId();
+  return id;
+}
+
+// The live temporaries of this process, so that an interrupted run can remove them.
+struct TLiveTemporaries {
+  std::mutex Mutex;
+  std::set<std::string> Files;
+  std::set<std::string> Folders;
+};
+TLiveTemporaries& Live() {
+  static TLiveTemporaries live;
+  return live;
+}
+
+void Track(std::set<std::string> TLiveTemporaries::*set, const fs::path& path, bool add) {
+  TLiveTemporaries& live = Live();
+  std::lock_guard lock(live.Mutex);
+  if (add)
+    (live.*set).insert(path.string());
+  else
+    (live.*set).erase(path.string());
+}
+
+struct TTempName {
+  std::string_view Host, Boot;
+  long Pid = 0;
+};
+
+// Splits "<marker><host>.<boot>.<pid>.<random>"; the host may hold dots itself.
+std::optional<TTempName> ParseTempName(std::string_view name) {
+  if (!name.starts_with(Marker)) return std::nullopt;
+  std::string_view rest = name.substr(Marker.size());
+  std::size_t randomDot = rest.rfind('.');
+  if (randomDot == std::string_view::npos || randomDot == 0) return std::nullopt;
+  std::size_t pidDot = rest.rfind('.', randomDot - 1);
+  if (pidDot == std::string_view::npos || pidDot == 0) return std::nullopt;
+  std::size_t bootDot = rest.rfind('.', pidDot - 1);
+  if (bootDot == std::string_view::npos) return std::nullopt;
+  TTempName parsed{rest.substr(0, bootDot), rest.substr(bootDot + 1, pidDot - bootDot - 1)};
+  std::string_view pid = rest.substr(pidDot + 1, randomDot - pidDot - 1);
+  auto [end, error] = std::from_chars(pid.data(), pid.data() + pid.size(), parsed.Pid);
+  if (error != std::errc() || end != pid.data() + pid.size() || parsed.Pid <= 0)
+    return std::nullopt;
+  return parsed;
+}
+
+bool ProcessRuns(long pid) {
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+std::string TempPattern(const fs::path& folder) {
+  fs::path base = folder.empty() ? fs::path(".") : folder;
+  return (base / (TempNamePrefix() + "XXXXXX")).string();
+}
+
+}  // namespace
+
+std::string TempNamePrefix(long pid) {
+  return std::string(Marker) + HostName() + "." + BootId() + "." + std::to_string(pid) + ".";
+}
+
+std::string TempNamePrefix() {
+  return TempNamePrefix(::getpid());
+}
+
+bool IsStaleTemporary(std::string_view name, std::chrono::system_clock::duration age) {
+  std::optional<TTempName> parsed = ParseTempName(name);
+  if (!parsed) return false;
+  if (age > StaleAge) return true;
+  return parsed->Host == HostName() && parsed->Boot == BootId() && !ProcessRuns(parsed->Pid);
+}
+
+void SweepStaleTemporaries(const fs::path& folder) {
+  std::error_code error;
+  const auto now = std::chrono::system_clock::now();
+  for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
+       !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(Marker)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    if (!IsStaleTemporary(name, now - modified)) continue;
+    std::error_code ignored;
+    if (S_ISDIR(st.st_mode))
+      fs::remove_all(it->path(), ignored);
+    else
+      fs::remove(it->path(), ignored);
+  }
+}
+
+void SweepStaleTemporariesOnce(const fs::path& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  std::error_code error;
+  fs::path key = fs::weakly_canonical(folder.empty() ? fs::path(".") : folder, error);
+  {
+    std::lock_guard lock(mutex);
+    if (!swept.insert(key.string()).second) return;
+  }
+  SweepStaleTemporaries(folder);
+}
+
+void RemoveLiveTemporaries() {
+  TLiveTemporaries& live = Live();
+  std::lock_guard lock(live.Mutex);
+  for (const std::string& file : live.Files) ::unlink(file.c_str());
+  std::error_code ignored;
+  for (const std::string& folder : live.Folders) fs::remove_all(folder, ignored);
+}
+
+TTempFile::TTempFile(const fs::path& folder) {
+  SweepStaleTemporariesOnce(folder);
+  std::string pattern = TempPattern(folder);
+  fd_ = ::mkstemp(pattern.data());
+  if (fd_ < 0) throw TError(SystemErrorMessage("Cannot create a file in " + folder.string()));
+  path_ = pattern;
+  Track(&TLiveTemporaries::Files, path_, true);
+}
+
+TTempFile::~TTempFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!released_) ::unlink(path_.c_str());
+  Track(&TLiveTemporaries::Files, path_, false);
+}
+
+int TTempFile::TakeFd() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void TTempFile::Release() {
+  released_ = true;
+  Track(&TLiveTemporaries::Files, path_, false);
+}
+
+TTempFolder::TTempFolder(const fs::path& parent) {
+  SweepStaleTemporariesOnce(parent);
+  std::string pattern = TempPattern(parent);
+  if (!::mkdtemp(pattern.data()))
+    throw TError(SystemErrorMessage("Cannot create a folder in " + parent.string()));
+  path_ = pattern;
+  Track(&TLiveTemporaries::Folders, path_, true);
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+  Track(&TLiveTemporaries::Folders, path_, false);
+}
+
+}  // namespace tw
