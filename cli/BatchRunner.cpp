@@ -1,6 +1,7 @@
 #include "cli/BatchRunner.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/FileArguments.h"
+#include "cli/Interruption.h"
 #include "cli/Terminal.h"
 #include "engine/Processor.h"
 #include "imageops/Parallel.h"
@@ -42,13 +44,21 @@ TProcessor QuickProcessor(const std::string& operation) {
 }
 
 // The recipe every job copies: the preset or the quick operation, with the --set values
-// applied in order, each checked against the parameter table.
-TProcessor Recipe(const TCommandLine& line) {
+// applied in order, each checked against the parameter table. A preset that does not
+// exist, like a bad --set, is a usage mistake (TError); one that exists but cannot be
+// read is not: its line is printed and nothing comes back.
+std::optional<TProcessor> Recipe(const TCommandLine& line) {
   TProcessor recipe;
   if (!line.PresetPath.empty()) {
-    if (!fs::is_regular_file(line.PresetPath))
+    std::error_code error;
+    if (!fs::exists(line.PresetPath, error))
       throw TError("preset file " + line.PresetPath + " does not exist");
-    recipe.LoadPreset(line.PresetPath);
+    try {
+      recipe.LoadPreset(line.PresetPath);
+    } catch (const TError& e) {
+      std::fprintf(stderr, "tarnwell-cli: %s\n", e.what());
+      return std::nullopt;
+    }
   } else {
     recipe = QuickProcessor(line.Operation);
   }
@@ -123,7 +133,8 @@ class TOrderedErrors {
 }  // namespace
 
 int RunBatch(const TCommandLine& line) {
-  const TProcessor recipe = Recipe(line);
+  const std::optional<TProcessor> recipe = Recipe(line);
+  if (!recipe) return 1;
   const std::vector<TFileArgument> files = ExpandFileArguments(line.Files, line.Recursive);
   TSharedQuestion question(EffectiveMode(line));
   TProgressLine progress(static_cast<int>(files.size()), !line.Quiet);
@@ -135,9 +146,9 @@ int RunBatch(const TCommandLine& line) {
     // With several files at once, each file's operations stay on its own thread.
     std::optional<TSingleThreadScope> serial;
     if (jobs > 1) serial.emplace();
-    auto processor = std::make_unique<TProcessor>(recipe);
+    auto processor = std::make_unique<TProcessor>(*recipe);
     processor->OverwriteQuestion.Ask = [&](const std::string& q) { return question.Ask(q); };
-    for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+    for (std::size_t i; !InterruptionSignal() && (i = next.fetch_add(1)) < files.size();) {
       if (!files[i].Error.empty())
         processor->Errors.push_back(files[i].Error);
       else if (!question.StopAll())
@@ -151,6 +162,7 @@ int RunBatch(const TCommandLine& line) {
   for (int j = 1; j < jobs; ++j) threads.emplace_back(work);
   work();
   for (auto& t : threads) t.join();
+  if (int signal = InterruptionSignal()) return 128 + signal;
   return errors.Count() == 0 ? 0 : 1;
 }
 

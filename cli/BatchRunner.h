@@ -5,7 +5,8 @@
 namespace tw::cli {
 
 // Processes every file; error lines go to stderr in file order. Returns the exit status:
-// 0 when no file failed, 1 when some did. Throws TError for usage mistakes (a preset file
+// 0 when no file failed, 1 when some did or the recipe cannot be read, 128 + the signal
+// when an interruption stopped the batch. Throws TError for usage mistakes (a preset file
 // that does not exist).
 int RunBatch(const TCommandLine& line);
 

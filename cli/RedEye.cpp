@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "cli/Interruption.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
@@ -30,6 +31,7 @@ void FixFile(const std::string& path, const std::optional<std::vector<int>>& sel
 int RunRedEye(const TCommandLine& line) {
   int failures = 0;
   for (const std::string& path : line.Files) {
+    if (InterruptionSignal()) return 128 + InterruptionSignal();
     try {
       FixFile(path, line.Select);
     } catch (const std::exception& e) {

@@ -5,6 +5,7 @@
 #include "cli/BatchRunner.h"
 #include "cli/CommandLine.h"
 #include "cli/HelpText.h"
+#include "cli/Interruption.h"
 #include "cli/PresetReference.h"
 #include "cli/RedEye.h"
 #include "imageops/Parallel.h"
@@ -22,6 +23,7 @@ int UsageError(const char* message) {
 
 int main(int argc, char** argv) {
   using namespace tw::cli;
+  WatchInterruptions();
   TCommandLine line;
   try {
     line = ParseCommandLine(argc, argv);

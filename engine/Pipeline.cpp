@@ -1,7 +1,5 @@
 // Processing one file: the output name and folder, the lossless JPEG road or the full
 // road (load, procedures, flatten, save), then the source and date rules.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +15,9 @@
 #include "imageops/PixelProcessor.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/FileIdentity.h"
+#include "platform/SourceLock.h"
+#include "platform/TempFiles.h"
 #include "platform/Trash.h"
 
 namespace tw {
@@ -69,25 +70,6 @@ std::string OutputFolder(const std::string& outFolder, const std::string& source
   return folder;
 }
 
-// A temporary name in folder for an intermediate lossless result, removed on destruction.
-class TTempName {
- public:
-  explicit TTempName(const std::string& folder) {
-    std::string pattern = folder + ".tarnwell-step-XXXXXX";
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw TError(SystemErrorMessage("Cannot create a file in " + folder));
-    ::close(fd);
-    path_ = pattern;
-  }
-  ~TTempName() { ::unlink(path_.c_str()); }
-  TTempName(const TTempName&) = delete;
-  TTempName& operator=(const TTempName&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // The Rotate procedure as the lossless road reads it: its flags with GetBool, so "true"
 // in any letter case counts here while the effect wants "True" exactly.
 struct TLosslessTurn {
@@ -138,11 +120,11 @@ std::vector<int> LosslessSteps(const TLosslessTurn& turn) {
 bool TransformLosslessly(const std::string& source, const std::string& destination,
                          const std::vector<int>& steps) {
   std::string current = source;
-  std::unique_ptr<TTempName> previous;
+  std::unique_ptr<TTempFile> previous;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bool last = i + 1 == steps.size();
-    auto next = last ? nullptr : std::make_unique<TTempName>(FolderOf(destination));
-    const std::string& target = last ? destination : next->Path();
+    auto next = last ? nullptr : std::make_unique<TTempFile>(FolderOf(destination));
+    const std::string target = last ? destination : next->Path().string();
     std::string error;
     bool ok = current == target
                   ? JpegLosslessTransformInPlace(target, steps[i], false, {}, 2, &error)
@@ -152,6 +134,15 @@ bool TransformLosslessly(const std::string& source, const std::string& destinati
     current = target;
   }
   return !steps.empty();
+}
+
+// Whether the source may go after a Move: the result is another file than the source, by
+// identity, not spelling (a result written over the source under another spelling is
+// the source), and the source is still the file that was locked and read.
+bool IsAnotherFile(const std::string& result, const std::string& source, TFileId locked) {
+  std::optional<TFileId> resultId = FileIdentity(result);
+  std::optional<TFileId> sourceId = FileIdentity(source);
+  return resultId && sourceId && *resultId != *sourceId && *sourceId == locked;
 }
 
 // "/W" and "/H" filled in within the file-name part only; folders are never touched.
@@ -168,6 +159,18 @@ void TImageProc::Apply(TVectorView& view) const {
   if (Enabled) FindEffect(Name)(view, Params);
 }
 
+// The overwrite question, asked when it is on and target exists, on both roads.
+bool TProcessor::MayReplace(const std::string& target) {
+  if (!AskOverwrite || !fs::exists(target)) return true;
+  TOverwriteAnswer answer =
+      OverwriteQuestion.Ask
+          ? OverwriteQuestion.Ask("File " + target + " already exists. Do you want to replace it?")
+          : TOverwriteAnswer::No;
+  if (answer == TOverwriteAnswer::NoToAll) StopAll = true;
+  if (answer == TOverwriteAnswer::YesToAll) AskOverwrite = false;
+  return answer == TOverwriteAnswer::Yes || answer == TOverwriteAnswer::YesToAll;
+}
+
 TProcessResult TProcessor::ProcessTo(const std::string& source, const std::string& destination,
                                      std::size_t fileNameStart) {
   StopAll = false;
@@ -176,8 +179,11 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
       Procs.Items, [&](const TImageProc& p) { return &p == &rotate ? p.Enabled : !p.Enabled; });
   const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
   if (onlyRotate && !Rename && !NeedsFreeRotation(turn) &&
-      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination)))
-    return {TransformLosslessly(source, destination, LosslessSteps(turn)), destination};
+      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination))) {
+    std::vector<int> steps = LosslessSteps(turn);
+    if (steps.empty() || !MayReplace(destination)) return {false, destination};
+    return {TransformLosslessly(source, destination, steps), destination};
+  }
 
   TVectorView view;
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
@@ -190,17 +196,7 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   std::string target = Rename ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
                                                view.Bitmap().Height())
                               : destination;
-  if (AskOverwrite && fs::exists(target)) {
-    TOverwriteAnswer answer = OverwriteQuestion.Ask
-                                  ? OverwriteQuestion.Ask("File " + target +
-                                                          " already exists. Do you want to "
-                                                          "replace it?")
-                                  : TOverwriteAnswer::No;
-    if (answer == TOverwriteAnswer::NoToAll) StopAll = true;
-    if (answer == TOverwriteAnswer::No || answer == TOverwriteAnswer::NoToAll)
-      return {false, target};
-    if (answer == TOverwriteAnswer::YesToAll) AskOverwrite = false;
-  }
+  if (!MayReplace(target)) return {false, target};
   SaveImageFile(view.Bitmap(), target, view.IO());
   return {true, target};
 }
@@ -229,6 +225,8 @@ void TProcessor::ProcessFile(const std::string& source) {
     return;
   }
   try {
+    // Held until the file is done, so that a second run over it waits for this one.
+    TSourceLock lock(source);
     TFileTime date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
     std::string newName =
         Rename ? BuildNewName(RenFilename, source, date) : ExtractBaseName(source);
@@ -239,7 +237,7 @@ void TProcessor::ProcessFile(const std::string& source) {
       throw TError("Folder " + folder + " doesn't exist");
     TProcessResult result = ProcessTo(source, folder + newName + ext, folder.size());
     if (result.Written && OutputAction == OutputRename &&
-        Lower(result.Destination) != Lower(source)) {
+        IsAnotherFile(result.Destination, source, lock.Identity())) {
       RemoveSource(source);
     }
     if (result.Written && KeepDateTime) SetCreationTime(result.Destination, date);

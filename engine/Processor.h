@@ -183,6 +183,8 @@ class TProcessor {
   void RemoveSource(const std::string& source);
   // Switches the procedure on and returns its parameters.
   TEffParams& Enable(std::string_view proc);
+  // False when the destination exists and the overwrite question says keep it.
+  bool MayReplace(const std::string& target);
 };
 
 }  // namespace tw

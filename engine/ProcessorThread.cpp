@@ -17,8 +17,12 @@ TProcessorThread::TProcessorThread(const std::string& presetPath, std::vector<st
     processor_ = std::make_unique<TProcessor>();
     try {
       processor_->LoadPreset(presetPath);
-    } catch (...) {
-      processor_ = std::make_unique<TProcessor>();  // an unreadable preset gives the defaults
+    } catch (const std::exception& e) {
+      // A recipe that cannot be read is not run as an empty one: the batch fails with
+      // one line that names the file and the reason.
+      processor_ = std::make_unique<TProcessor>();
+      processor_->Errors.push_back(e.what());
+      files_.clear();
     }
   }
   AttachToBar();

@@ -65,12 +65,12 @@ class TProcessorThread {
   using TFinished = std::function<void(const TBatchResult&)>;
 
   // Starts a worker; call on the GUI thread. It takes over processor, or, when processor
-  // is null, loads presetPath into a new one (a missing or unreadable file gives the
-  // defaults). bar, errors and onFinished may be null; gui must outlive the worker.
-  // The end-of-batch work (bar, error list, then onFinished) runs on the GUI thread after
-  // the last file; the thread ends right after it was queued. The overwrite question is
-  // asked on the GUI thread: the processor's own OverwriteQuestion when it has one,
-  // otherwise gui's.
+  // is null, loads presetPath into a new one (a missing file gives the defaults; one that
+  // exists but cannot be read fails the batch with one error line and processes nothing). bar,
+  // errors and onFinished may be null; gui must outlive the worker. The end-of-batch work (bar,
+  // error list, then onFinished) runs on the GUI thread after the last file; the thread ends right
+  // after it was queued. The overwrite question is asked on the GUI thread: the processor's own
+  // OverwriteQuestion when it has one, otherwise gui's.
   TProcessorThread(const std::string& presetPath, std::vector<std::string> files,
                    std::unique_ptr<TProcessor> processor, IProgressBar* bar, IErrorList* errors,
                    IGuiThread& gui, TFinished onFinished = nullptr);

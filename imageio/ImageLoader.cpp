@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,25 +14,13 @@
 #include "imageio/tiff/TiffCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace tw {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The size comes from the file system, so that a folder or a special file is an error
-// instead of an endless or huge read.
-std::vector<std::uint8_t> ReadWholeFile(const fs::path& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (error) throw TError("Cannot read " + path.string() + ": " + error.message());
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(size)))
-    throw TError(SystemErrorMessage("Cannot read " + path.string()));
-  return data;
-}
 
 // 1, 4, 8 or 24 bits per pixel for BMP and PCX from the saved depth: samples times bits,
 // rounded up to the next depth those formats store.
@@ -95,7 +82,7 @@ TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
 }
 
 TImageBitmap LoadImageFile(const fs::path& path, TIOParams& io, std::uint64_t maxPixels) {
-  const std::vector<std::uint8_t> data = ReadWholeFile(path);
+  const std::vector<std::uint8_t> data = TRegularFile(path).ReadAll();
   return LoadImageData(data, io, maxPixels);
 }
 

@@ -1,6 +1,5 @@
 #include "imageops/LosslessJpeg.h"
 
-#include <sys/stat.h>
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace tw {
 
@@ -30,16 +30,10 @@ struct TFileBytes {
 };
 
 TFileBytes ReadWholeFile(const std::filesystem::path& path) {
-  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"),
-                                                        &std::fclose);
-  if (!in) throw TError(SystemErrorMessage("Cannot open " + path.string()));
-  struct stat st {};
-  if (::fstat(::fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode))
-    throw TError("Cannot read " + path.string() + ": not a regular file");
-  TFileBytes bytes{std::unique_ptr<unsigned char[]>(new unsigned char[st.st_size + 1]),
-                   static_cast<std::size_t>(st.st_size)};
-  if (std::fread(bytes.Data.get(), 1, bytes.Size, in.get()) != bytes.Size)
-    throw TError(SystemErrorMessage("Cannot read " + path.string()));
+  TRegularFile file(path);
+  TFileBytes bytes{std::unique_ptr<unsigned char[]>(new unsigned char[file.Size() + 1]),
+                   file.Size()};
+  file.ReadExactly(bytes.Data.get(), bytes.Size);
   return bytes;
 }
 
@@ -171,10 +165,11 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
   unsigned long outputSize = 0;
   int status = tjTransform(handle.get(), jpeg, size, 1, &output, &outputSize, &options, 0);
   std::unique_ptr<unsigned char, decltype(&tjFree)> owned(output, &tjFree);
-  // Warnings (such as a truncated scan) leave a complete result, as the library's own
-  // transform tool accepts them; only errors fail.
-  if ((status != 0 && tjGetErrorCode(handle.get()) != TJERR_WARNING) || !output || outputSize == 0)
-    throw TError(LibraryMessage(handle.get()));
+  // A warning means damaged data (a truncated scan, a corrupt block) that the library
+  // patched up: the result would not be the photo turned, so the file stays as it was.
+  if (status != 0 && tjGetErrorCode(handle.get()) == TJERR_WARNING)
+    throw TError("Corrupt or truncated JPEG data");
+  if (status != 0 || !output || outputSize == 0) throw TError(LibraryMessage(handle.get()));
   if (markers == 1) {
     TBytes withComments = WithComments(jpeg, size, output, outputSize);
     WriteFileAtomically(destination, AsText(withComments.data(), withComments.size()));

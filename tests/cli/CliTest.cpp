@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "platform/TempFiles.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -19,9 +25,11 @@ struct TRun {
   std::string output;  // stdout and stderr together
 };
 
-// Runs the program with a shell command line (arguments quoted by the caller), no input.
+// Runs the program with a shell command line (arguments quoted by the caller), no input,
+// under a time limit so that a hang fails the test instead of stalling it.
 TRun RunCli(const std::string& arguments) {
-  std::string command = std::string("'") + TW_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
+  std::string command =
+      std::string("timeout -k 5 60 '") + TW_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
   TRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];
@@ -30,6 +38,42 @@ TRun RunCli(const std::string& arguments) {
   int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The program started in the background with TMPDIR set, its output discarded.
+pid_t SpawnCli(const std::vector<std::string>& arguments, const fs::path& tmpdir) {
+  std::vector<std::string> env = {"TMPDIR=" + tmpdir.string(), "PATH=/usr/bin:/bin"};
+  std::vector<char*> argv = {const_cast<char*>(TW_CLI_PATH)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execve(TW_CLI_PATH, argv.data(), envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits until the run has set up its recipe folder, i.e. it is past its start.
+void WaitUntilStarted(const fs::path& tmpdir) {
+  for (int i = 0; i < 2000 && fs::is_empty(tmpdir); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// Names of the temporary files and folders our runs make, found in folder.
+std::vector<std::string> Debris(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (auto& entry : fs::directory_iterator(folder))
+    if (entry.path().filename().string().starts_with(".tarnwell-tmp."))
+      found.push_back(entry.path().filename().string());
+  return found;
 }
 
 std::string Quote(const fs::path& path) {
@@ -77,6 +121,8 @@ TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
   if (!photos) GTEST_SKIP() << "no shared photos";
   fs::path photo = dir_ / "Wood.jpg";
   fs::copy_file(*photos / "Wood.jpg", photo);
+  fs::permissions(photo, fs::perms::owner_write,
+                  fs::perm_options::add);  // the shared copy is read-only
   TIOParams before;
   TImageBitmap original = Load(photo, &before);
   TRun run = RunCli("rotate-left " + Quote(photo));
@@ -185,6 +231,116 @@ TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
   EXPECT_EQ(fixed.Row(0)[0 + 2], 220);      // outside: unchanged
   TRun bad = RunCli("redeye " + Quote(dir_ / "missing.png"));
   EXPECT_EQ(bad.status, 1);
+}
+
+// A FIFO named like a photo is refused at once on both roads, instead of blocking the
+// run forever while it waits for a writer.
+TEST_F(Cli, FifoIsRefusedWithoutBlocking) {
+  fs::path fifo = dir_ / "x.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* operation : {"rotate-right", "auto-level"}) {
+    TRun run = RunCli(std::string(operation) + " " + Quote(fifo));
+    EXPECT_EQ(run.status, 1) << operation;
+    EXPECT_EQ(run.output,
+              "Processing x.jpg : Cannot read " + fifo.string() + ": not a regular file\n")
+        << operation;
+  }
+}
+
+TEST_F(Cli, PresetThatCannotBeReadFailsWithItsReason) {
+  fs::create_directory(dir_ / "folder.bps");
+  fs::path photo = WriteJpeg("a.jpg", 16, 16);
+  const std::string before = test::ReadFileBytes(photo);
+  TRun run = RunCli("--preset " + Quote(dir_ / "folder.bps") + " " + Quote(photo));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output,
+            "tarnwell-cli: Cannot read " + (dir_ / "folder.bps").string() + ": Is a directory\n");
+  EXPECT_EQ(test::ReadFileBytes(photo), before);
+}
+
+class CliBatch : public Cli {
+ protected:
+  // count PNG photos big enough that a batch over them takes a while.
+  std::vector<std::string> WritePhotos(int count, const std::string& ext, int w, int h) {
+    std::vector<std::string> files;
+    TImageBitmap image = test::MakeGradient(w, h);
+    for (int i = 0; i < count; ++i) {
+      fs::path path = dir_ / ("p" + std::to_string(i) + ext);
+      TIOParams io;
+      SaveImageFile(image, path, io);
+      files.push_back(path.string());
+    }
+    return files;
+  }
+  void ExpectEveryPhotoLoads(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+      TIOParams io;
+      EXPECT_NO_THROW(Load(file, &io)) << file;
+    }
+  }
+  test::TTempDir tmp_;
+};
+
+// SIGTERM once stops at the next file boundary, twice at once; either way the run's
+// temporary files and its recipe folder are gone and every photo is whole.
+TEST_F(CliBatch, InterruptionStopsCleanly) {
+  std::vector<std::string> files = WritePhotos(80, ".png", 400, 300);
+  std::vector<std::string> arguments = {"auto-level"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  for (int signals : {1, 2}) {
+    SCOPED_TRACE(signals);
+    pid_t child = SpawnCli(arguments, tmp_.Path());
+    WaitUntilStarted(tmp_.Path());
+    for (int i = 0; i < signals; ++i) {
+      ::kill(child, SIGTERM);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(Debris(dir_.Path()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_empty(tmp_.Path()));
+    ExpectEveryPhotoLoads(files);
+  }
+}
+
+// kill -9 leaves temporaries behind; the next run that writes there removes them.
+TEST_F(CliBatch, RunAfterAKilledOneLeavesNoDebris) {
+  std::vector<std::string> files = WritePhotos(80, ".png", 400, 300);
+  std::vector<std::string> arguments = {"--jobs", "4", "auto-level"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  pid_t child = SpawnCli(arguments, tmp_.Path());
+  WaitUntilStarted(tmp_.Path());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  // What a kill in the middle of a write leaves, whatever this one happened to leave.
+  test::WriteFileBytes(dir_ / (TempNamePrefix(child) + "Xy12Zw"), "half a photo");
+  ExpectEveryPhotoLoads(files);
+
+  TRun again = RunCli("rotate-right " + Quote(files[0]));
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(Debris(dir_.Path()), std::vector<std::string>{});
+  ExpectEveryPhotoLoads(files);
+}
+
+// Two runs turning the same photos at once: each photo is turned twice, none lost a turn.
+TEST_F(CliBatch, ConcurrentRunsBothApplyTheirOperation) {
+  std::vector<std::string> files = WritePhotos(30, ".jpg", 48, 32);
+  fs::path reference = dir_ / "reference.jpg";
+  fs::copy_file(files[0], reference);
+  ASSERT_EQ(RunCli("rotate-180 " + Quote(reference)).status, 0);
+  std::string list;
+  for (const std::string& file : files) list += " " + Quote(file);
+  TRun first, second;
+  std::thread other([&] { first = RunCli("--jobs 3 rotate-right" + list); });
+  second = RunCli("--jobs 3 rotate-right" + list);
+  other.join();
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_EQ(second.status, 0) << second.output;
+  const TImageBitmap expected = Load(reference);
+  for (const std::string& file : files) EXPECT_TRUE(Load(file).SameContent(expected)) << file;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // cases can act exactly between two steps of a worker.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "engine/Batches.h"
@@ -104,6 +105,21 @@ TEST_F(ProcessorThread, WithoutBarOrListRunsToTheEndFromAMissingPreset) {
   WaitAll();
   EXPECT_EQ(result.Errors.size(), 4u);
   EXPECT_FALSE(result.Cancelled);
+}
+
+// A recipe that exists but cannot be read is not run as an empty one.
+TEST_F(ProcessorThread, UnreadablePresetFailsTheBatchWithOneLine) {
+  test::TTempDir dir;
+  std::filesystem::create_directory(dir / "box3.bps");
+  TBatchResult result;
+  batches.Start(box, (dir / "box3.bps").string(), FailingFiles(3, "f"), nullptr, &bar, &list,
+                [&](const TBatchResult& r) { result = r; });
+  WaitAll();
+  EXPECT_EQ(list.lines, std::vector<std::string>{"Cannot read " + (dir / "box3.bps").string() +
+                                                 ": Is a directory"});
+  EXPECT_EQ(result.Errors, list.lines);
+  EXPECT_FALSE(bar.visible);
+  EXPECT_EQ(bar.position, 0);
 }
 
 TEST_F(ProcessorThread, OnlyTheOverwriteQuestionRunsOnTheGuiThreadAndNoToAllSkipsTheRest) {

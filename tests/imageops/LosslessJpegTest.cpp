@@ -170,6 +170,20 @@ TEST(LosslessJpeg, CorruptStreamFailsInPlaceWithoutTouchingTheFile) {
   EXPECT_FALSE(JpegLosslessTransform(dir / "photo.jpg", dir / "no" / "out.jpg", 7, {}, 0, false));
 }
 
+// A scan that ends early only draws a warning from the library, which would pad the
+// picture with grey: the file stays as it was instead.
+TEST(LosslessJpeg, TruncatedScanFailsAndLeavesTheFile) {
+  TTempDir dir;
+  const std::string jpeg = MakeJpeg(256, 256, TJSAMP_420);
+  const std::string truncated = jpeg.substr(0, jpeg.size() * 3 / 4);
+  WriteFileBytes(dir / "photo.jpg", truncated);
+  std::string error;
+  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", 6, false, {}, 2, &error));
+  EXPECT_EQ(error, "Corrupt or truncated JPEG data");
+  EXPECT_EQ(ReadFileBytes(dir / "photo.jpg"), truncated);
+  EXPECT_EQ(FolderContents(dir.Path()), std::vector<fs::path>{"photo.jpg"});
+}
+
 TEST(LosslessJpeg, InPlaceReplacesTheFile) {
   TTempDir dir;
   const std::string jpeg = MakeJpeg(sourceW, sourceH, TJSAMP_420);
