@@ -105,7 +105,14 @@ void SaveImageFile(const TImageBitmap& image, const fs::path& path, const TIOPar
   if (type == TFileType::None) throw TError("Unknown image format " + extension);
   if (image.Empty()) throw TError("Cannot save an empty image");
   TAtomicFile file(path);
-  WriteFormat(type, image, io, file);
+  try {
+    WriteFormat(type, image, io, file);
+  } catch (const TError&) {
+    // The codec's own words ("Write Error") do not say why: the system's reason does.
+    if (file.WriteErrno())
+      throw TError(SystemErrorMessage("Cannot write " + path.string(), file.WriteErrno()));
+    throw;
+  }
   file.Commit();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,31 @@ INSTANTIATE_TEST_SUITE_P(
                     TFormatCase{".tiff", TFileType::Tiff}, TFormatCase{".gif", TFileType::Gif},
                     TFormatCase{".bmp", TFileType::Bmp}, TFormatCase{".pcx", TFileType::Pcx}),
     [](const auto& info) { return std::string(info.param.Extension + 1); });
+
+// A write cut short (the file size limit stands in for a full disk) says why, in the
+// system's words, whatever the codec itself reports; the old file stays.
+TEST_P(SaveFormatTest, FailedWriteGivesTheSystemsReason) {
+  if (std::string(GetParam().Extension).starts_with(".tif")) GTEST_SKIP() << "written by name";
+  TTempDir dir;
+  const fs::path path = dir / (std::string("a") + GetParam().Extension);
+  test::WriteFileBytes(path, "previous content");
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 2048;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    SaveImageFile(MakePattern(200, 200, TPixelLayout::Rgb24), path, {});
+  } catch (const TError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(message, "Cannot write " + path.string() + ": File too large");
+  EXPECT_EQ(test::ReadFileBytes(path), "previous content");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+}
 
 struct TDepthCase {
   const char* Extension;
