@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes small seed files for fuzz_bmp and fuzz_pcx: one per header version, depth and
-compression the decoders know, so that the fuzzer starts from every branch.
+"""Writes small seed files for fuzz_bmp and fuzz_pcx (one per header version, depth and
+compression the decoders know, so that the fuzzer starts from every branch), for fuzz_ini
+(presets and INI oddities) and for fuzz_commatext (caption lines).
 
-usage: make-seeds.py OUTDIR   (creates OUTDIR/bmp and OUTDIR/pcx)
+usage: make-seeds.py OUTDIR   (creates OUTDIR/bmp, pcx, ini and commatext)
 """
 import os
 import struct
@@ -70,7 +71,20 @@ def main():
         "packed-4bit": pcx(4, 1), "vga-8bit": pcx(8, 1, trailer=True),
         "gray-8bit": pcx(8, 1, encoding=0), "rgb-24bit": pcx(8, 3), "rgb-raw": pcx(8, 3, encoding=0),
     }
-    for folder, seeds in (("bmp", bmp_seeds), ("pcx", pcx_seeds)):
+    ini_seeds = {
+        "preset": b"[General]\r\nDescription=Web\r\nSaveFormat=1\r\nOutFolder=<SrcFolder>Small\r\n"
+                  b"AskOverwrite=0\r\n[ImageProc]\r\nRotate=1\r\nRotateidx=0\r\n[PRM_Rotate]\r\n"
+                  b"Rotate=True\r\nAngle=90\r\n[JPEGSettings]\r\nQuality=85\r\n",
+        "quirks": b"; comment\n  [ s ]  \n k = ' quoted ' \nK=dup\n=no name\nno equals\n[S]\nx=\"a\"\r\n"
+                  b"hex=0xFFFFFFFF\n[\n]\n",
+        "empty": b"",
+    }
+    commatext_seeds = {
+        "plain": b"one,two,three", "quoted": b'"a b","say ""hi""",,""', "blanks": b"  a  ,\tb ,",
+        "unclosed": b'"never closed, at all', "control": b"a\x01b\x1fc\xffd",
+    }
+    for folder, seeds in (("bmp", bmp_seeds), ("pcx", pcx_seeds), ("ini", ini_seeds),
+                          ("commatext", commatext_seeds)):
         os.makedirs(os.path.join(out, folder), exist_ok=True)
         for name, data in seeds.items():
             with open(os.path.join(out, folder, name + "." + folder), "wb") as f:

@@ -13,6 +13,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/MemoryBudget.h"
 #include "platform/RegularFile.h"
 
 namespace tw {
@@ -68,8 +69,25 @@ struct TJpegHeader {
   int Width = 0, Height = 0, Subsampling = 0;
 };
 
+// Samples per pixel over all components: the coefficients take 2 bytes for each, and
+// the output buffer the library sets aside about as much again.
+double SamplesPerPixel(int subsampling) {
+  switch (subsampling) {
+    case TJSAMP_GRAY:
+      return 1;
+    case TJSAMP_420:
+      return 1.5;
+    case TJSAMP_422:
+    case TJSAMP_440:
+      return 2;
+    default:
+      return 3;
+  }
+}
+
 // The picture's size and subsampling; pictures above 1 gigapixel are refused, as their
-// coefficients alone would take gigabytes.
+// coefficients alone would take gigabytes, and so are those whose coefficients would not
+// fit the memory budget (a forged header in a small file).
 TJpegHeader ReadHeader(tjhandle handle, const unsigned char* jpeg, unsigned long size) {
   TJpegHeader header;
   int colorspace = 0;
@@ -80,6 +98,7 @@ TJpegHeader ReadHeader(tjhandle handle, const unsigned char* jpeg, unsigned long
     throw TError("Image too large: " + std::to_string(header.Width) + " x " +
                  std::to_string(header.Height) +
                  " pixels; images above 1 gigapixel are not transformed");
+  CheckMemoryBudget(header.Width, header.Height, 4 * SamplesPerPixel(header.Subsampling));
   return header;
 }
 

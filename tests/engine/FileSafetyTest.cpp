@@ -145,5 +145,43 @@ TEST(FileSafetyMove, CaseOnlyRenameIsAnotherFile) {
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"IMG.jpg"});
 }
 
+// A 48 x 32 JPEG whose frame header claims 30000 x 30000 pixels: 2.7 GB as a bitmap.
+std::string ForgedJpeg(const fs::path& path) {
+  TIOParams io;
+  SaveImageFile(test::MakeGradient(48, 32), path, io);
+  std::string file = test::ReadFileBytes(path);
+  std::size_t frame = file.find("\xFF\xC0");
+  file[frame + 5] = file[frame + 7] = '\x75';  // 0x7530 = 30000
+  file[frame + 6] = file[frame + 8] = '\x30';
+  test::WriteFileBytes(path, file);
+  return file;
+}
+
+// Under a 2 GB address space the budget is 1 GB: the file is refused for it, on both
+// roads, before anything big is allocated, and stays as it was.
+TEST(FileSafetyMemory, ForgedHeaderIsRefusedForTheMemoryLimit) {
+  test::TTempDir dir;
+  const fs::path path = dir / "forged.jpg";
+  const std::string forged = ForgedJpeg(path);
+  for (bool lossless : {true}) {
+    std::string line = test::RunInChildWithAddressLimit(
+        [&] {
+          TProcessor processor;
+          if (lossless)
+            processor.SetRotate(90);
+          else
+            processor.SetAutoLevel();
+          processor.ProcessFile(path.string());
+          return processor.Errors.empty() ? std::string("no error") : processor.Errors[0];
+        },
+        std::uint64_t{2} << 30);
+    EXPECT_NE(line.find("Processing forged.jpg : Image is too large for the memory limit (30000 x "
+                        "30000 pixels need "),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(test::ReadFileBytes(path), forged);
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -1,5 +1,9 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -81,6 +85,53 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
   result.Psnr =
       mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
   return result;
+}
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UnderSanitizer = true;
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+}  // namespace
+
+std::string RunInChildWithAddressLimit(const std::function<std::string()>& work,
+                                       std::uint64_t limitBytes) {
+  int channel[2];
+  if (::pipe(channel) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (UnderSanitizer) {
+      ::setenv("TARNWELL_MEMORY_MB", std::to_string(limitBytes / 2 / (1 << 20)).c_str(), 1);
+    } else {
+      rlimit limit{limitBytes, limitBytes};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    std::string result;
+    try {
+      result = work();
+    } catch (const std::exception& e) {
+      result = std::string("escaped: ") + e.what();
+    }
+    ssize_t written = ::write(channel[1], result.data(), result.size());
+    ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string result;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    result.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "crashed";
 }
 
 std::optional<fs::path> SharedPhotosFolder() {

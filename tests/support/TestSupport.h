@@ -3,6 +3,7 @@
 // photographs beside the repository.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,13 @@ struct TImageDifference {
   double Psnr = 0;        // infinity when identical
 };
 TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b);
+
+// Runs work in a child process whose address space is limited to limitBytes and returns
+// what work returned ("crashed" when the child did not end normally). Sanitizers reserve
+// terabytes of address space, so under them the memory budget is set to half the limit
+// through TARNWELL_MEMORY_MB instead, which the program obeys the same way.
+std::string RunInChildWithAddressLimit(const std::function<std::string()>& work,
+                                       std::uint64_t limitBytes);
 
 // The real photographs tests may use: $TW_SHARED_PHOTOS, else ../shared/photos beside the
 // repository; none when neither is a folder.

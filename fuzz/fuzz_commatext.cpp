@@ -1,0 +1,26 @@
+// Comma text on hostile input: decoding never fails, and encoding what was decoded
+// (or any list of lines) decodes back to the same lines.
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/CommaText.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::vector<std::string> decoded = tw::DecodeCommaText(text);
+  if (tw::DecodeCommaText(tw::EncodeCommaText(decoded)) != decoded) std::abort();
+
+  // The input cut at every 0xFF byte, as lines of arbitrary content.
+  std::vector<std::string> lines;
+  for (std::size_t start = 0;;) {
+    std::size_t cut = text.find('\xff', start);
+    lines.emplace_back(text.substr(start, cut - start));
+    if (cut == std::string_view::npos) break;
+    start = cut + 1;
+  }
+  if (size == 0) lines.clear();
+  if (tw::DecodeCommaText(tw::EncodeCommaText(lines)) != lines) std::abort();
+  return 0;
+}
