@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 using TValues = std::map<std::pair<std::string, std::string>, std::string>;
 
-// Every key as reading sees it; names compare without regard to ASCII case, so they are
-// folded to make the first occurrence the one kept.
+// Every key as reading sees it, by names in lower case: names compare without regard to
+// ASCII case, and the first occurrence is the one kept.
 TValues ReadAll(const tw::TIniFile& ini) {
   TValues values;
   for (const std::string& section : ini.ReadSections())
@@ -35,7 +35,9 @@ TValues ReadAll(const tw::TIniFile& ini) {
 
 const fs::path& WorkFile() {
   static const fs::path path = [] {
-    std::string folder = (fs::temp_directory_path() / "fuzz-ini-XXXXXX").string();
+    // Memory-backed when there is such a folder: every write is flushed to the disk.
+    fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    std::string folder = (base / "fuzz-ini-XXXXXX").string();
     if (!::mkdtemp(folder.data())) std::abort();
     return fs::path(folder) / "preset.bps";
   }();
@@ -61,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // a new one) of the first section (or a new one).
   std::string value(reinterpret_cast<const char*>(data) + size - std::min<std::size_t>(size, 16),
                     std::min<std::size_t>(size, 16));
-  std::string section = before.empty() ? "New" : before.begin()->first.first;
-  std::string key = before.empty() ? "Key" : before.begin()->first.second;
+  std::string section = before.empty() ? "new" : before.begin()->first.first;
+  std::string key = before.empty() ? "key" : before.begin()->first.second;
   try {
     ini.WriteString(section, key, value);
   } catch (const tw::TError&) {

@@ -109,7 +109,8 @@ bool HoldsLineBreak(std::string_view text) {
 // (and could plant keys), a key with '=' or a leading ';' or '[' would change meaning.
 void CheckStorable(const fs::path& file, std::string_view section, std::string_view key,
                    std::string_view value) {
-  std::string keyLine = std::string(key) + "=";
+  // The whole line: a key starting with '[' reads as a section once the value holds ']'.
+  std::string keyLine = std::string(key) + "=" + std::string(value);
   TParsedLine parsedKey = ParseLine(keyLine);
   bool validKey =
       !HoldsLineBreak(key) && parsedKey.Kind == TLineKind::Key && parsedKey.Name == Trim(key);

@@ -292,6 +292,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IniRefusedWrite,
                                          TBadWrite{"equals in key", "S", "a=b", "v"},
                                          TBadWrite{"comment key", "S", ";k", "v"},
                                          TBadWrite{"section-like key", "S", "[T]", "v"},
+                                         TBadWrite{"key that a value makes a section", "S", "[T",
+                                                   "a]b"},
                                          TBadWrite{"empty key", "S", " ", "v"},
                                          TBadWrite{"empty section", "", "k", "v"}),
                          test::NameByWhat());
