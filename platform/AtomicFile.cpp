@@ -90,11 +90,21 @@ TAtomicFile::TAtomicFile(fs::path destination)
       fd_(temp_.TakeFd()) {
   // A stream of our own over the descriptor remembers why a write failed, so that the
   // error says "No space left on device" and not only that the codec could not write.
+  // Seekable and readable too, for writers such as libtiff that go back to patch offsets.
   cookie_io_functions_t functions{};
   functions.write = [](void* cookie, const char* data, std::size_t size) -> ssize_t {
     return WriteCookie(cookie, data, size);
   };
-  stream_ = ::fopencookie(this, "wb", functions);
+  functions.read = [](void* cookie, char* data, std::size_t size) -> ssize_t {
+    return ::read(static_cast<TAtomicFile*>(cookie)->fd_, data, size);
+  };
+  functions.seek = [](void* cookie, off64_t* offset, int whence) -> int {
+    off64_t at = ::lseek64(static_cast<TAtomicFile*>(cookie)->fd_, *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+  };
+  stream_ = ::fopencookie(this, "w+b", functions);
   if (!stream_) {
     ::close(fd_);
     throw TError(SystemErrorMessage("Cannot create " + destination_.string()));

@@ -37,6 +37,24 @@ TEST(AtomicFile, UncommittedWriteLeavesOldFileAndNoTemporary) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
+// Writers such as libtiff go back to patch what they wrote.
+TEST(AtomicFile, StreamSeeksAndReadsBack) {
+  TTempDir dir;
+  fs::path file = dir / "a.bin";
+  TAtomicFile atomic(file);
+  std::fputs("hello world", atomic.Stream());
+  ASSERT_EQ(::fseeko(atomic.Stream(), 0, SEEK_SET), 0);
+  std::fputs("J", atomic.Stream());
+  ASSERT_EQ(::fseeko(atomic.Stream(), 0, SEEK_END), 0);
+  EXPECT_EQ(::ftello(atomic.Stream()), 11);
+  ASSERT_EQ(::fseeko(atomic.Stream(), 6, SEEK_SET), 0);
+  char word[6] = {};
+  EXPECT_EQ(std::fread(word, 1, 5, atomic.Stream()), 5u);
+  EXPECT_STREQ(word, "world");
+  atomic.Commit();
+  EXPECT_EQ(ReadFileBytes(file), "Jello world");
+}
+
 TEST(AtomicFile, MissingFolderThrowsWithSystemMessage) {
   TTempDir dir;
   try {
