@@ -59,20 +59,19 @@ const std::string& BootId() {
 struct TLiveTemporaries {
   std::mutex Mutex;
   std::set<std::string> Files;
-  std::set<std::string> Folders;
 };
 TLiveTemporaries& Live() {
   static TLiveTemporaries live;
   return live;
 }
 
-void Track(std::set<std::string> TLiveTemporaries::*set, const fs::path& path, bool add) {
+void Track(const fs::path& path, bool add) {
   TLiveTemporaries& live = Live();
   std::lock_guard lock(live.Mutex);
   if (add)
-    (live.*set).insert(path.string());
+    live.Files.insert(path.string());
   else
-    (live.*set).erase(path.string());
+    live.Files.erase(path.string());
 }
 
 struct TTempName {
@@ -135,11 +134,7 @@ void SweepStaleTemporaries(const fs::path& folder) {
     if (::lstat(it->path().c_str(), &st) != 0) continue;
     const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
     if (!IsStaleTemporary(name, now - modified)) continue;
-    std::error_code ignored;
-    if (S_ISDIR(st.st_mode))
-      fs::remove_all(it->path(), ignored);
-    else
-      fs::remove(it->path(), ignored);
+    if (!S_ISDIR(st.st_mode)) ::unlink(it->path().c_str());
   }
 }
 
@@ -159,8 +154,6 @@ void RemoveLiveTemporaries() {
   TLiveTemporaries& live = Live();
   std::lock_guard lock(live.Mutex);
   for (const std::string& file : live.Files) ::unlink(file.c_str());
-  std::error_code ignored;
-  for (const std::string& folder : live.Folders) fs::remove_all(folder, ignored);
 }
 
 TTempFile::TTempFile(const fs::path& folder) {
@@ -169,13 +162,13 @@ TTempFile::TTempFile(const fs::path& folder) {
   fd_ = ::mkstemp(pattern.data());
   if (fd_ < 0) throw TError(SystemErrorMessage("Cannot create a file in " + folder.string()));
   path_ = pattern;
-  Track(&TLiveTemporaries::Files, path_, true);
+  Track(path_, true);
 }
 
 TTempFile::~TTempFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!released_) ::unlink(path_.c_str());
-  Track(&TLiveTemporaries::Files, path_, false);
+  Track(path_, false);
 }
 
 int TTempFile::TakeFd() {
@@ -186,22 +179,7 @@ int TTempFile::TakeFd() {
 
 void TTempFile::Release() {
   released_ = true;
-  Track(&TLiveTemporaries::Files, path_, false);
-}
-
-TTempFolder::TTempFolder(const fs::path& parent) {
-  SweepStaleTemporariesOnce(parent);
-  std::string pattern = TempPattern(parent);
-  if (!::mkdtemp(pattern.data()))
-    throw TError(SystemErrorMessage("Cannot create a folder in " + parent.string()));
-  path_ = pattern;
-  Track(&TLiveTemporaries::Folders, path_, true);
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-  Track(&TLiveTemporaries::Folders, path_, false);
+  Track(path_, false);
 }
 
 }  // namespace tw

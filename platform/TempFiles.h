@@ -1,5 +1,5 @@
 #pragma once
-// Temporary files and folders with names that say who made them:
+// Temporary files with names that say who made them:
 // ".tarnwell-tmp.<host>.<boot id>.<pid>.<random>". A run removes its own when it ends,
 // also when it is interrupted (RemoveLiveTemporaries); one killed outright leaves them
 // behind, and a later run that writes into the same folder removes them by their name.
@@ -31,21 +31,8 @@ class TTempFile {
   bool released_ = false;
 };
 
-// A new folder in parent, removed with its content on destruction.
-class TTempFolder {
- public:
-  explicit TTempFolder(const std::filesystem::path& parent);
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// Removes every temporary file and folder of this process that still exists; for a run
-// that ends at once on a second interruption.
+// Removes every temporary file of this process that still exists; for a run that ends
+// at once on a second interruption.
 void RemoveLiveTemporaries();
 
 // The name a temporary of this process (or of process pid on this machine) gets, before
@@ -59,7 +46,7 @@ std::string TempNamePrefix(long pid);
 // whether another machine's writer still runs. Other names are never stale.
 bool IsStaleTemporary(std::string_view name, std::chrono::system_clock::duration age);
 
-// Removes the stale temporaries directly inside folder. The Once form does it the first
+// Removes the stale temporary files directly inside folder. The Once form does it the first
 // time a process writes into a folder and is cheap after that.
 void SweepStaleTemporaries(const std::filesystem::path& folder);
 void SweepStaleTemporariesOnce(const std::filesystem::path& folder);

@@ -12,6 +12,7 @@
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "platform/FileIdentity.h"
 #include "platform/TempFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -40,9 +41,9 @@ TRun RunCli(const std::string& arguments) {
   return run;
 }
 
-// The program started in the background with TMPDIR set, its output discarded.
-pid_t SpawnCli(const std::vector<std::string>& arguments, const fs::path& tmpdir) {
-  std::vector<std::string> env = {"TMPDIR=" + tmpdir.string(), "PATH=/usr/bin:/bin"};
+// The program started in the background, its output discarded.
+pid_t SpawnCli(const std::vector<std::string>& arguments) {
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   std::vector<char*> argv = {const_cast<char*>(TW_CLI_PATH)};
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -61,13 +62,14 @@ pid_t SpawnCli(const std::vector<std::string>& arguments, const fs::path& tmpdir
   return pid;
 }
 
-// Waits until the run has set up its recipe folder, i.e. it is past its start.
-void WaitUntilStarted(const fs::path& tmpdir) {
-  for (int i = 0; i < 2000 && fs::is_empty(tmpdir); ++i)
+// Waits until the run has replaced the photo, so it is well past its start.
+void WaitUntilReplaced(const fs::path& photo) {
+  const auto before = FileIdentity(photo);
+  for (int i = 0; i < 2000 && FileIdentity(photo) == before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// Names of the temporary files and folders our runs make, found in folder.
+// Names of the temporary files our runs make, found in folder.
 std::vector<std::string> Debris(const fs::path& folder) {
   std::vector<std::string> found;
   for (auto& entry : fs::directory_iterator(folder))
@@ -278,19 +280,18 @@ class CliBatch : public Cli {
       EXPECT_NO_THROW(Load(file, &io)) << file;
     }
   }
-  test::TTempDir tmp_;
 };
 
 // SIGTERM once stops at the next file boundary, twice at once; either way the run's
-// temporary files and its recipe folder are gone and every photo is whole.
+// temporary files are gone and every photo is whole.
 TEST_F(CliBatch, InterruptionStopsCleanly) {
   std::vector<std::string> files = WritePhotos(80, ".png", 400, 300);
   std::vector<std::string> arguments = {"auto-level"};
   arguments.insert(arguments.end(), files.begin(), files.end());
   for (int signals : {1, 2}) {
     SCOPED_TRACE(signals);
-    pid_t child = SpawnCli(arguments, tmp_.Path());
-    WaitUntilStarted(tmp_.Path());
+    pid_t child = SpawnCli(arguments);
+    WaitUntilReplaced(files[0]);
     for (int i = 0; i < signals; ++i) {
       ::kill(child, SIGTERM);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -300,7 +301,6 @@ TEST_F(CliBatch, InterruptionStopsCleanly) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
     EXPECT_EQ(Debris(dir_.Path()), std::vector<std::string>{});
-    EXPECT_TRUE(fs::is_empty(tmp_.Path()));
     ExpectEveryPhotoLoads(files);
   }
 }
@@ -310,8 +310,8 @@ TEST_F(CliBatch, RunAfterAKilledOneLeavesNoDebris) {
   std::vector<std::string> files = WritePhotos(80, ".png", 400, 300);
   std::vector<std::string> arguments = {"--jobs", "4", "auto-level"};
   arguments.insert(arguments.end(), files.begin(), files.end());
-  pid_t child = SpawnCli(arguments, tmp_.Path());
-  WaitUntilStarted(tmp_.Path());
+  pid_t child = SpawnCli(arguments);
+  WaitUntilReplaced(files[0]);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);

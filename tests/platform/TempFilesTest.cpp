@@ -53,12 +53,10 @@ TEST(TempFiles, StaleNamesAreThoseOfEndedWritersOnThisBootOrOlderThanADay) {
     EXPECT_EQ(IsStaleTemporary(c.name, c.age), c.stale) << c.name << " " << c.age.count();
 }
 
-TEST(TempFiles, SweepRemovesStaleFilesAndFoldersOnly) {
+TEST(TempFiles, SweepRemovesStaleFilesOnly) {
   test::TTempDir dir;
   const std::string ended = NameOfProcess(EndedProcess());
   test::WriteFileBytes(dir / ended, "debris");
-  fs::create_directory(dir / (ended + "d"));
-  test::WriteFileBytes(dir / (ended + "d") / "recipe.bps", "x");
   test::WriteFileBytes(dir / NameOfProcess(::getpid()), "in use");
   test::WriteFileBytes(dir / "photo.jpg", "photo");
   SweepStaleTemporaries(dir.Path());
@@ -72,8 +70,6 @@ TEST(TempFiles, SweepRemovesStaleFilesAndFoldersOnly) {
 TEST(TempFiles, RemoveLiveTemporariesClearsThisProcesssFiles) {
   test::TTempDir dir;
   TTempFile file(dir.Path());
-  TTempFolder folder(dir.Path());
-  test::WriteFileBytes(folder.Path() / "recipe.bps", "x");
   RemoveLiveTemporaries();
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }

@@ -35,6 +35,7 @@ printf '[Window]\nFirstTime=0\nAutoHide=0\nLeft=600\nTop=100\nHeight=400\n' >"$T
 
 cp "$photo" "$work/photo.jpg"
 cp "$photo" "$work/expected.jpg"
+chmod u+w "$work/photo.jpg" "$work/expected.jpg"  # the shared photos are read-only
 "$cli" rotate-right "$work/expected.jpg"
 before=$(sha256sum <"$work/photo.jpg")
 [ "$(sha256sum <"$work/expected.jpg")" != "$before" ] || { echo "FAIL: tarnwell-cli did not turn the copy"; exit 1; }
