@@ -88,10 +88,10 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
 }
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool UnderSanitizer = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool UnderSanitizer = true;
 #else
 constexpr bool UnderSanitizer = false;
