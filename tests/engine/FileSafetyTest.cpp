@@ -66,6 +66,7 @@ TEST_P(FileSafety, MoveOntoTheSourceUnderAnotherSpellingKeepsIt) {
     processor.SetRotate(180);
     processor.OutFolder = outFolder;
     processor.OutputAction = OutputRename;
+    processor.DeleteSources = true;  // no trash: a removed source would be gone from here
     processor.ProcessFile(photo.string());
     EXPECT_EQ(processor.Errors, std::vector<std::string>{});
     ASSERT_TRUE(fs::exists(photo));
@@ -140,6 +141,7 @@ TEST(FileSafetyMove, CaseOnlyRenameIsAnotherFile) {
   processor.SetAutoLevel();
   processor.SaveFormat = 1;  // ".jpg"
   processor.OutputAction = OutputRename;
+  processor.DeleteSources = true;
   processor.ProcessFile(photo.string());
   EXPECT_EQ(processor.Errors, std::vector<std::string>{});
   EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"IMG.jpg"});
