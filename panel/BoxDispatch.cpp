@@ -118,6 +118,13 @@ void TBoxDispatch::RunInPlace(TQuickTarget target, const QStringList& files) {
                 [this](const TBatchResult& result) { QuickBatchFinished(result); });
 }
 
+void TBoxDispatch::OpenFilesInEditor(const QStringList& files) {
+  TfmMain::ForceForeground(panel_);
+  if (!quickBox_.IsTargetAvailable(TQuickTarget::CustomBox))
+    return SayUnavailable(TQuickTarget::CustomBox);
+  RunCustomTarget(files);
+}
+
 void TBoxDispatch::RunCustomTarget(const QStringList& files) {
   TCustomRun run = runProcessorEditor_(files);
   if (!run.Processor) return;  // the editor was cancelled

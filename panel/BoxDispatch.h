@@ -49,6 +49,9 @@ class TBoxDispatch : public QObject {
   TBoxDispatch(QWidget& panel, TQuickBox& quickBox, Tfmtrackbar& valuePopup);
 
   void BoxQuickProcessorReceiveFiles(TPicBoxWindow* sender, const QStringList& files);
+  // Files opened with Tarnwell from a file manager: the custom target's road, the
+  // processor editor over them and the batch on OK.
+  void OpenFilesInEditor(const QStringList& files);
   // Every bar's click: the cancel request of the batches on it.
   void ProgRotateLeftClick(TProgressBar* bar);
 

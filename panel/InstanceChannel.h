@@ -1,10 +1,12 @@
 #pragma once
 // How a second start reaches the running panel: a local socket beside the single-instance
-// lock. The second start sends one "show" request and ends; the running panel shows
-// itself.
+// lock. The second start sends one request and ends: "show" brings the panel back, "open"
+// with file paths ("Open with Tarnwell" from a file manager) also opens them in the
+// processor editor.
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 
 namespace tw {
@@ -23,15 +25,21 @@ class TInstanceServer : public QObject {
 
  signals:
   void ShowRequested();
+  void OpenRequested(const QStringList& files);
 
  private:
   void ReadRequests();
+  void HandleRequest(const QByteArray& request);
 
   QLocalServer server_;
 };
 
 // Run by a second instance: sends the request, waiting at most a moment. False when no
-// running panel answered.
-bool SendShowRequest(const QString& socketPath);
+// running panel answered. With files, the panel opens them (absolute paths).
+bool SendShowRequest(const QString& socketPath, const QStringList& files = {});
+
+// The files named on tarnwell's command line, made absolute: the words that are not
+// options, the values of Qt's options left out; "--" ends the options.
+QStringList FileArguments(int argc, char** argv);
 
 }  // namespace tw

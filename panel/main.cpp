@@ -2,6 +2,7 @@
 // (from the tray or from its parking place at the edge) and ends at once.
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,8 @@
 
 namespace {
 
-int RunPanel(int argc, char** argv, const QString& socketPath, tw::TPlatformChoice platform) {
+int RunPanel(int argc, char** argv, const QString& socketPath, tw::TPlatformChoice platform,
+             const QStringList& files) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tarnwell");
   QApplication::setApplicationVersion(TW_VERSION);
@@ -37,13 +39,21 @@ int RunPanel(int argc, char** argv, const QString& socketPath, tw::TPlatformChoi
   tw::TInstanceServer server(socketPath);
   QObject::connect(&server, &tw::TInstanceServer::ShowRequested, panel.Actions().actShow,
                    &QAction::trigger);
+  // Queued: the editor's modal loop must not run inside the socket's signal.
+  QObject::connect(
+      &server, &tw::TInstanceServer::OpenRequested, &panel,
+      [&panel](const QStringList& opened) { panel.Dispatch().OpenFilesInEditor(opened); },
+      Qt::QueuedConnection);
   panel.show();
+  if (!files.isEmpty())
+    QTimer::singleShot(0, &panel, [&panel, files] { panel.Dispatch().OpenFilesInEditor(files); });
   return app.exec();
 }
 
 constexpr const char* kUsage =
-    "Usage: tarnwell [--help] [--version] [Qt options]\n"
+    "Usage: tarnwell [--help] [--version] [Qt options] [FILE...]\n"
     "Starts the Tarnwell panel at the edge of the screen, or shows the one already running.\n"
+    "FILEs open in the processor editor, which runs its recipe on them.\n"
     "Drop photos on its boxes to process them; tarnwell-cli runs the same engine without a\n"
     "display. Settings live in $TARNWELL_HOME, else ~/.config/tarnwell/.\n"
     "See man tarnwell for more.\n";
@@ -75,12 +85,13 @@ int main(int argc, char** argv) {
   try {
     const tw::TSingleInstance instance(std::filesystem::temp_directory_path());
     const QString socketPath = tw::InstanceSocketPath(instance.LockPath());
+    const QStringList files = tw::FileArguments(argc, argv);
     if (!instance.IsFirst()) {
       const QCoreApplication app(argc, argv);
-      tw::SendShowRequest(socketPath);
+      tw::SendShowRequest(socketPath, files);
       return 0;
     }
-    return RunPanel(argc, argv, socketPath, platform);
+    return RunPanel(argc, argv, socketPath, platform, files);
   } catch (const tw::TError& error) {
     std::fprintf(stderr, "tarnwell: %s\n", error.what());
     return 1;

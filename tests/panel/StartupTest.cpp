@@ -1,5 +1,6 @@
 // Start-up: when the panel runs through XWayland, and how a second start reaches the
 // running panel.
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -79,6 +80,31 @@ class TStartupTest : public QObject {
     QSignalSpy requests(&server, &TInstanceServer::ShowRequested);
     QVERIFY(SendShowRequest(socket));
     QTRY_COMPARE(requests.count(), 1);
+  }
+
+  // "Open with Tarnwell": the paths reach the running panel whole, odd bytes and all.
+  void secondStartHandsOverItsFiles() {
+    QTemporaryDir folder;
+    const QString socket = folder.path() + "/HollyfernSemaphore.socket";
+    TInstanceServer server(socket);
+    QSignalSpy shown(&server, &TInstanceServer::ShowRequested);
+    QSignalSpy opened(&server, &TInstanceServer::OpenRequested);
+    const QStringList files = {"/photos/a b.jpg", "/photos/new\nline.jpg",
+                               QString::fromUtf8("/é.png")};
+    QVERIFY(SendShowRequest(socket, files));
+    QTRY_COMPARE(opened.count(), 1);
+    QCOMPARE(opened.first().first().toStringList(), files);
+    QCOMPARE(shown.count(), 1);
+  }
+
+  void fileArgumentsSkipOptionsAndBecomeAbsolute() {
+    QByteArray words[] = {"tarnwell",       "-platform",  "xcb", "a.jpg",
+                          "--style=Fusion", "/abs/b.png", "--",  "-dash.jpg"};
+    char* argv[std::size(words)];
+    for (std::size_t i = 0; i < std::size(words); ++i) argv[i] = words[i].data();
+    const QString here = QDir::currentPath();
+    QCOMPARE(FileArguments(int(std::size(words)), argv),
+             QStringList({here + "/a.jpg", "/abs/b.png", here + "/-dash.jpg"}));
   }
 
   void leftOverSocketIsReplaced() {
