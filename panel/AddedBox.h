@@ -9,20 +9,11 @@
 // finds a box's controls by prefix (FindChildByPrefix). An empty box name builds the
 // template itself (named "BoxResize", "BoxBC", "BoxHSL", "BoxRGB", "BoxCustom").
 #include <QString>
-#include <cstdint>
 
+#include "panel/BoxManager.h"
 #include "panel/PicBoxWindow.h"
 
 namespace tw {
-
-// The stored box type numbers.
-enum class TBoxType : std::uint8_t {
-  ResizeBox = 0,
-  ColorBalanceBox = 1,
-  HueSaturationBox = 2,
-  BrightnessContrastBox = 3,
-  CustomBox = 4,
-};
 
 class TAddedBox : public TPicBoxWindow {
   Q_OBJECT

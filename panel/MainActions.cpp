@@ -22,7 +22,6 @@ void AddSubMenu(QMenu& menu, const QString& title, const char* name, const QList
 }  // namespace
 
 TMainActions::TMainActions(QObject* parent) : QObject(parent) {
-  // The box kinds come with the box manager; until then their items stand disabled.
   actCustomBox = NewAction("actCustomBox", "Custom &Vessa");
   actResizeBox = NewAction("actResizeBox", "&Resize Vessa");
   actBCBox = NewAction("actBCBox", "&Brightness && Contrast Vessa");
@@ -38,10 +37,8 @@ TMainActions::TMainActions(QObject* parent) : QObject(parent) {
   for (const auto& [action, key, picture] : boxes) {
     action->setShortcut(key);
     action->setIcon(SvgIcon(picture));
-    action->setEnabled(false);
   }
   mnuClearVessas = NewAction("mnuClearVessas", "Clear Vessas");
-  mnuClearVessas->setEnabled(false);
   mnuRunOnStartup = NewCheckAction("mnuRunOnStartup", "Run on Startup");
   actClose = NewAction("actClose", "Exit");
 
@@ -108,8 +105,6 @@ void TMainActions::BuildMenuBar(QMenuBar& bar, QWidget* menuParent) const {
   newBox->addAction(actCustomBox);
   newBox->addSeparator();
   newBox->addActions({actResizeBox, actBCBox, actRGBBox, actHSLBox});
-  // The submenu has nothing to offer until box kinds exist.
-  newBox->menuAction()->setEnabled(false);
   program->addAction(mnuClearVessas);
   program->addSeparator();
   program->addAction(mnuRunOnStartup);

@@ -16,12 +16,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
+#include <utility>
 
 #include "editor/ProcessorForm.h"
 #include "panel/AboutForm.h"
 #include "panel/ControlGeometry.h"
 #include "panel/HintSwitch.h"
 #include "panel/MinimizeForm.h"
+#include "panel/QuickValues.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "panel/Taskbar.h"
@@ -94,6 +97,12 @@ TfmMain::TfmMain(QWidget* parent)
   dispatch_->SetRedEyeFixer([this](const QStringList& files) { OpenRedEyeFixer(files); });
   dispatch_->SetProcessorEditor(
       [this](const QStringList& files) { return RunProcessorEditor(files); });
+  boxes_ = std::make_unique<TBoxList>(
+      *this, *BoxDock, *dispatch_,
+      TBoxList::TPanelHooks{[this] { RestackBoxes(); }, [this] { return NextDockPos(); },
+                            [this](QDialog& dialog) { return ShowModalDialog(dialog); }});
+  ConnectBoxActions();
+  boxes_->LoadBoxes();
 
   tmrTimer.setInterval(TickMs);
   connect(&tmrTimer, &QTimer::timeout, this, &TfmMain::TimerTick);
@@ -315,6 +324,26 @@ void TfmMain::ConnectActions() {
   connect(a.actShow, &QAction::triggered, this, [this] { autoHide_.Show(); });
 }
 
+void TfmMain::ConnectBoxActions() {
+  TMainActions& a = *actions_;
+  const std::array<std::pair<QAction*, TBoxType>, 5> kinds{{
+      {a.actCustomBox, TBoxType::CustomBox},
+      {a.actResizeBox, TBoxType::ResizeBox},
+      {a.actBCBox, TBoxType::BrightnessContrastBox},
+      {a.actRGBBox, TBoxType::ColorBalanceBox},
+      {a.actHSLBox, TBoxType::HueSaturationBox},
+  }};
+  for (const auto& [action, type] : kinds) {
+    connect(action, &QAction::triggered, this, [this, type = type] {
+      TAddedBox* box = boxes_->NewBox(type);
+      if (box && type == TBoxType::CustomBox) ShowCustomName(*box);
+    });
+    action->setEnabled(boxes_->IsOpen());
+  }
+  connect(a.mnuClearVessas, &QAction::triggered, this, [this] { boxes_->ClearBoxes(); });
+  a.mnuClearVessas->setEnabled(boxes_->IsOpen());
+}
+
 void TfmMain::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A restore from the tray keeps the panel as it is; the stored state is applied once.
@@ -346,6 +375,7 @@ void TfmMain::FormShow() {
 
 void TfmMain::closeEvent(QCloseEvent* event) {
   if (!CloseRedEyeFixers() || !dispatch_->FinishAll()) return event->ignore();
+  boxes_->SaveBoxes();
   TSettings& settings = Settings();
   settings.SetLeft(LeftToStore(autoHide_.HomeLeft(), width(), WorkArea(), autoHide_.AutoHide()));
   settings.SetTop(y());

@@ -18,6 +18,7 @@
 
 #include "panel/AutoHide.h"
 #include "panel/BoxDispatch.h"
+#include "panel/BoxList.h"
 #include "panel/HintSwitch.h"
 #include "panel/MainActions.h"
 #include "panel/PanelWindowHost.h"
@@ -61,6 +62,8 @@ class TfmMain : public QWidget {
   TMainActions& Actions() const { return *actions_; }
   TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
   TBoxDispatch& Dispatch() const { return *dispatch_; }
+  // The added boxes.
+  TBoxList& Boxes() const { return *boxes_; }
   // The red-eye fixers open now, oldest first.
   QList<TfmRedEyeFixer*> RedEyeFixers() const;
   const TAutoHide& AutoHideState() const { return autoHide_; }
@@ -86,6 +89,7 @@ class TfmMain : public QWidget {
   QLabel* NewGrip(const char* name, int height);
   void BuildTray();
   void ConnectActions();
+  void ConnectBoxActions();
 
   void FormShow();
   void SelectOpacity(int opacity);
@@ -147,6 +151,8 @@ class TfmMain : public QWidget {
 
   // Destroyed before the child widgets: it finishes the batches that use their bars.
   std::unique_ptr<TBoxDispatch> dispatch_;
+  // Destroyed before the dispatch: its boxes finish their batches as they go.
+  std::unique_ptr<TBoxList> boxes_;
 
   QTimer tmrTimer;
   QTimer tmrResize;

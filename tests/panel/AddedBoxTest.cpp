@@ -39,13 +39,6 @@ void Drop(TPicBoxWindow& box, const QStringList& files) {
   test::DropFiles(box, QPoint(20, 10), files);
 }
 
-template <typename T>
-T& Child(const QWidget& box, const char* prefix) {
-  auto* child = qobject_cast<T*>(FindChildByPrefix(box, prefix));
-  if (!child) qFatal("no child %s", prefix);
-  return *child;
-}
-
 }  // namespace
 
 class TAddedBoxTest : public QObject {
@@ -144,8 +137,8 @@ class TAddedBoxTest : public QObject {
     before.Description = "kept";
     before.SavePreset(SettingFile("box1"));
     TAddedBox& box = NewBox(TBoxType::BrightnessContrastBox, "box1");
-    Child<QLabel>(box, "lblBrightness").setText("20");
-    Child<QLabel>(box, "lblContrast").setText("-15");
+    test::Child<QLabel>(box, "lblBrightness").setText("20");
+    test::Child<QLabel>(box, "lblContrast").setText("-15");
     const QStringList files = Photos(3);
     const std::string original = test::ReadFileBytes(files[0].toStdString());
     int questions = 0;
@@ -174,9 +167,9 @@ class TAddedBoxTest : public QObject {
 
   void resizeBoxSizePresetsAndValues() {
     TAddedBox& box = NewBox(TBoxType::ResizeBox, "box1");
-    QCOMPARE(Child<QSpinBox>(box, "txtResizeWidth").value(), 1024);
-    QCOMPARE(Child<QSpinBox>(box, "txtResizeHeight").maximum(), 9999);
-    QTest::mouseClick(&Child<TClickLabel>(box, "lblSizePreset"), Qt::LeftButton);
+    QCOMPARE(test::Child<QSpinBox>(box, "txtResizeWidth").value(), 1024);
+    QCOMPARE(test::Child<QSpinBox>(box, "txtResizeHeight").maximum(), 9999);
+    QTest::mouseClick(&test::Child<TClickLabel>(box, "lblSizePreset"), Qt::LeftButton);
     QMenu& sizes = Dispatch().SizePresetMenu();
     QTRY_VERIFY(sizes.isVisible());
     QStringList captions;
@@ -185,14 +178,14 @@ class TAddedBoxTest : public QObject {
              (QStringList{"100x75", "120x100", "320x240", "640x480", "800x600", "1024x768",
                           "1280x1024", "1600x1200", "Use Desktop Resolution"}));
     sizes.actions()[2]->trigger();
-    QCOMPARE(Child<QSpinBox>(box, "txtResizeWidth").value(), 320);
-    QCOMPARE(Child<QSpinBox>(box, "txtResizeHeight").value(), 240);
+    QCOMPARE(test::Child<QSpinBox>(box, "txtResizeWidth").value(), 320);
+    QCOMPARE(test::Child<QSpinBox>(box, "txtResizeHeight").value(), 240);
     sizes.actions().last()->trigger();
     const QScreen* screen = box.screen();
-    QCOMPARE(Child<QSpinBox>(box, "txtResizeWidth").value(),
+    QCOMPARE(test::Child<QSpinBox>(box, "txtResizeWidth").value(),
              qRound(screen->size().width() * screen->devicePixelRatio()));
     sizes.hide();
-    Child<QToolButton>(box, "btnProportional").setChecked(true);
+    test::Child<QToolButton>(box, "btnProportional").setChecked(true);
     QCOMPARE(StoreResizeValues(box), box.SettingFile);
     TProcessor stored;
     stored.LoadPreset(SettingFile("box1"));
@@ -203,14 +196,14 @@ class TAddedBoxTest : public QObject {
     // Shown again in a fresh box from the same file.
     TAddedBox& again = NewBox(TBoxType::ResizeBox, "box1");
     ShowQuickValues(again);
-    QCOMPARE(Child<QSpinBox>(again, "txtResizeHeight").value(),
-             Child<QSpinBox>(box, "txtResizeHeight").value());
-    QVERIFY(Child<QToolButton>(again, "btnProportional").isChecked());
+    QCOMPARE(test::Child<QSpinBox>(again, "txtResizeHeight").value(),
+             test::Child<QSpinBox>(box, "txtResizeHeight").value());
+    QVERIFY(test::Child<QToolButton>(again, "btnProportional").isChecked());
   }
 
   void valueLabelsOpenThePopup() {
     TAddedBox& box = NewBox(TBoxType::HueSaturationBox, "box1");
-    TClickLabel& saturation = Child<TClickLabel>(box, "lblSat");
+    TClickLabel& saturation = test::Child<TClickLabel>(box, "lblSat");
     saturation.setText("35");
     QTest::mouseClick(&saturation, Qt::LeftButton);
     auto* popup = run_.Panel().findChild<Tfmtrackbar*>();
@@ -226,9 +219,9 @@ class TAddedBoxTest : public QObject {
     test::WriteFileBytes(text.toStdString(), "no photo");
     Drop(box, {text, text});
     WaitIdle();
-    auto& icon = Child<TClickLabel>(box, "imgerr");
+    auto& icon = test::Child<TClickLabel>(box, "imgerr");
     QTRY_VERIFY(icon.isVisible());  // the panel's 200 ms tick
-    QCOMPARE(Child<TErrorListBox>(box, "lsterr").count(), 2);
+    QCOMPARE(test::Child<TErrorListBox>(box, "lsterr").count(), 2);
     QTest::mouseClick(&icon, Qt::LeftButton);
     TfmShowError& window = Dispatch().ErrorWindow();
     QVERIFY(window.isVisible());
@@ -256,11 +249,11 @@ class TAddedBoxTest : public QObject {
     });
     poll.start(20);
     Drop(box, files);
-    QVERIFY(Child<TProgressBar>(box, "ProgAdvanceBox").isVisible());
+    QVERIFY(test::Child<TProgressBar>(box, "ProgAdvanceBox").isVisible());
     WaitIdle();
     QCOMPARE(questions, 1);
     QCOMPARE(test::ReadFileBytes(files[3].toStdString()), original);
-    QVERIFY(Child<TProgressBar>(box, "ProgAdvanceBox").isHidden());
+    QVERIFY(test::Child<TProgressBar>(box, "ProgAdvanceBox").isHidden());
   }
 
   // Removing a box while its batch runs cancels the batch at its next file and waits
@@ -273,7 +266,7 @@ class TAddedBoxTest : public QObject {
     TAddedBox* box = &NewBox(TBoxType::CustomBox, "box2");
     const QStringList files = Photos(40);
     Drop(*box, files);
-    QTRY_VERIFY(Child<TProgressBar>(*box, "ProgAdvanceBox").Position() >= 2);
+    QTRY_VERIFY(test::Child<TProgressBar>(*box, "ProgAdvanceBox").Position() >= 2);
     delete box;
     QCOMPARE(Dispatch().Bridge().Running(), 0);
     for (const QString& file : files) {

@@ -257,8 +257,8 @@ class TBoxDispatchTest : public QObject {
   }
 
   // The panel's own custom target: the processor editor in mode ProcessFiles over the
-  // dropped files, with its preview panel open and no offer of a new box while boxes
-  // cannot be added. Process runs the recipe on the files; Cancel discards it.
+  // dropped files, with its preview panel open and the offer of a new custom box.
+  // Process runs the recipe on the files; Cancel discards it.
   void customTargetRunsTheEditorsRecipe_data() {
     QTest::addColumn<bool>("process");
     QTest::newRow("process") << true;
@@ -271,7 +271,7 @@ class TBoxDispatchTest : public QObject {
     const std::string before1 = Bytes(files[1]);
     QVERIFY(Quick().IsTargetAvailable(TQuickTarget::CustomBox));
     QStringList shownFiles;
-    bool createBoxShown = true;
+    bool createBoxShown = false;
     bool previewOpen = false;
     QTimer::singleShot(0, [&] {
       auto* editor = qobject_cast<TfmProcessor*>(QApplication::activeModalWidget());
@@ -289,7 +289,7 @@ class TBoxDispatchTest : public QObject {
     DropOn(Quick(), TQuickTarget::CustomBox, files);
     shownFiles.sort();
     QCOMPARE(shownFiles, files);
-    QVERIFY(!createBoxShown);
+    QVERIFY(createBoxShown);
     QVERIFY(previewOpen);
     WaitIdle();
     QVERIFY(QApplication::activeModalWidget() == nullptr);

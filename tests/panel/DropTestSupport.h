@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "imageio/ImageLoader.h"
+#include "panel/AddedBox.h"
 #include "panel/MainForm.h"
 #include "platform/IniFile.h"
 #include "tests/support/TestSupport.h"
@@ -50,6 +51,15 @@ inline void DropFiles(QWidget& box, QPoint at, const QStringList& files) {
   DragOver(box, at, *mime);
   QDropEvent drop(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&box, &drop);
+}
+
+// A box's child by its name prefix (FindChildByPrefix), of type T; a missing one ends the
+// test program.
+template <typename T>
+T& Child(const QWidget& box, const char* prefix) {
+  auto* child = qobject_cast<T*>(FindChildByPrefix(box, prefix));
+  if (!child) qFatal("no child %s", prefix);
+  return *child;
 }
 
 // count small PNG photos, each a different pattern.

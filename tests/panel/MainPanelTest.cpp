@@ -102,17 +102,17 @@ class TMainPanelTest : public QObject {
     QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<bool>("enabled");
     QTest::newRow("custom box") << "actCustomBox"
-                                << "Custom &Vessa" << QKeySequence("Ctrl+1") << false;
+                                << "Custom &Vessa" << QKeySequence("Ctrl+1") << true;
     QTest::newRow("resize box") << "actResizeBox"
-                                << "&Resize Vessa" << QKeySequence("Ctrl+R") << false;
+                                << "&Resize Vessa" << QKeySequence("Ctrl+R") << true;
     QTest::newRow("hsl box") << "actHSLBox"
-                             << "&Hue && Saturation Vessa" << QKeySequence("Ctrl+H") << false;
+                             << "&Hue && Saturation Vessa" << QKeySequence("Ctrl+H") << true;
     QTest::newRow("rgb box") << "actRGBBox"
-                             << "&Color Balance Vessa" << QKeySequence("Ctrl+C") << false;
+                             << "&Color Balance Vessa" << QKeySequence("Ctrl+C") << true;
     QTest::newRow("bc box") << "actBCBox"
-                            << "&Brightness && Contrast Vessa" << QKeySequence("Ctrl+B") << false;
+                            << "&Brightness && Contrast Vessa" << QKeySequence("Ctrl+B") << true;
     QTest::newRow("clear boxes") << "mnuClearVessas"
-                                 << "Clear Vessas" << QKeySequence() << false;
+                                 << "Clear Vessas" << QKeySequence() << true;
     QTest::newRow("help") << "mnuHelp"
                           << "Tarnwell Help" << QKeySequence(Qt::Key_F1) << true;
     QTest::newRow("web site") << "mnuWebsite"
@@ -155,7 +155,7 @@ class TMainPanelTest : public QObject {
     QCOMPARE(ItemTexts(newBox->actions()),
              (QStringList{"Custom &Vessa", "-", "&Resize Vessa", "&Brightness && Contrast Vessa",
                           "&Color Balance Vessa", "&Hue && Saturation Vessa"}));
-    QVERIFY(!newBox->menuAction()->isEnabled());
+    QVERIFY(newBox->menuAction()->isEnabled());
     QCOMPARE(ItemTexts(panel.findChild<QMenu*>("mnuSkin")->actions()), SkinCaptions());
     QCOMPARE(ItemTexts(panel.findChild<QMenu*>("mnuOpacity")->actions()),
              (QStringList{"100%", "90%", "80%", "70%", "60%", "50%", "40%", "30%", "20%"}));
