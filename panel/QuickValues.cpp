@@ -117,7 +117,11 @@ void ShowRGBValues(TPicBoxWindow& box) {
 }
 
 void ShowCustomName(TPicBoxWindow& box) {
-  Child<QLabel>(box, "lblName").setText(QString::fromStdString(LoadBoxProcessor(box).Description));
+  const QString description = QString::fromStdString(LoadBoxProcessor(box).Description);
+  auto& name = Child<QLabel>(box, "lblName");
+  name.setText(description);
+  // Two small lines hold a short description; the hint shows a longer one whole.
+  name.setToolTip(description);
 }
 
 QString StoreQuickValues(TAddedBox& box) {

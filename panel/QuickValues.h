@@ -31,7 +31,8 @@ void ShowResizeValues(TPicBoxWindow& box);
 void ShowBCValues(TPicBoxWindow& box);
 void ShowHSLValues(TPicBoxWindow& box);
 void ShowRGBValues(TPicBoxWindow& box);
-// The custom box's name label shows its processor's Description.
+// The custom box's name label shows its processor's Description (its hint too, for a
+// description longer than the label).
 void ShowCustomName(TPicBoxWindow& box);
 
 // By the box's type: the settings path a drop runs (a custom box's file as it is), and

@@ -205,6 +205,7 @@ class TBoxListTest : public QObject {
     QCOMPARE(Panel().BoxQuickProcessor().y(), 0);
     QVERIFY(boxes[0]->y() >= Panel().BoxQuickProcessor().height());
     QCOMPARE(test::Child<QLabel>(*boxes[0], "lblName").text(), QString("Web copies"));
+    QCOMPARE(test::Child<QLabel>(*boxes[0], "lblName").toolTip(), QString("Web copies"));
     QCOMPARE(test::Child<TClickLabel>(*boxes[1], "lblBrightness").text(), QString("20"));
     QCOMPARE(test::Child<TClickLabel>(*boxes[1], "lblContrast").text(), QString("-15"));
     QVERIFY(Boxes().LoadProblems().isEmpty());
