@@ -75,9 +75,8 @@ const TParamSection& ParamSection(std::string_view name) {
 }
 
 const TParamSection& ProcedureSection(std::string_view procedure) {
-  for (std::size_t i = 0; i < Effects.size(); ++i)
-    if (Effects[i].Name == procedure) return ParamSections()[2 + i];
-  throw TError("Unknown image procedure: " + std::string(procedure));
+  // General and ImageProc come first.
+  return ParamSections()[2 + ProcedureIndex(procedure)];
 }
 
 const TParamSection& ImageProcSection() {

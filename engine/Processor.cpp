@@ -87,10 +87,14 @@ TImageProc* TImageProcs::FindByCaption(std::string_view caption) {
   return const_cast<TImageProc*>(std::as_const(*this).FindByCaption(caption));
 }
 
+std::size_t ProcedureIndex(std::string_view name) {
+  for (std::size_t i = 0; i < Effects.size(); ++i)
+    if (Effects[i].Name == name) return i;
+  throw TError("Unknown image procedure: " + std::string(name));
+}
+
 const TImageProc& TImageProcs::Proc(std::string_view name) const {
-  const TImageProc* proc = FindByName(name);
-  if (!proc) throw TError("Unknown image procedure: " + std::string(name));
-  return *proc;
+  return Items[ProcedureIndex(name)];
 }
 
 TImageProc& TImageProcs::Proc(std::string_view name) {

@@ -35,6 +35,10 @@ struct TEffect {
 // with default priorities 0 to 9.
 extern const std::array<TEffect, EffectCount> Effects;
 
+// The table row of the procedure with that name (matched exactly); throws TError
+// "Unknown image procedure: " + name for any other name.
+std::size_t ProcedureIndex(std::string_view name);
+
 // One row of the output format table; TProcessor::SaveFormat indexes it.
 struct TOutFormat {
   int Code;
