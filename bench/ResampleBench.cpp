@@ -9,9 +9,9 @@
 #include "bench/BenchSupport.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Resample.h"
+#include "platform/Parallel.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "imageops/Blur.h"
 #include "imageops/Filters.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/Tone.h"
+#include "platform/Parallel.h"
 
 namespace {
 

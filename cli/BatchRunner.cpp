@@ -13,8 +13,8 @@
 #include "cli/Interruption.h"
 #include "cli/Terminal.h"
 #include "engine/Processor.h"
-#include "imageops/Parallel.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 
 namespace tw::cli {
 

@@ -8,8 +8,8 @@
 #include "cli/Interruption.h"
 #include "cli/PresetReference.h"
 #include "cli/RedEye.h"
-#include "imageops/Parallel.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

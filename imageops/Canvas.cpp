@@ -9,9 +9,9 @@
 
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

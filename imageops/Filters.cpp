@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Tone.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

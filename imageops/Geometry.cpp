@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "imageops/Parallel.h"
 #include "imageops/PixelRows.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

@@ -6,9 +6,9 @@
 
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/Resample.h"
 #include "imageops/ResampleFamilies.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

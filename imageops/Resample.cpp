@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "imageops/Canvas.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/ResampleFamilies.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

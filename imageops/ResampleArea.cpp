@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "imageops/Parallel.h"
 #include "imageops/ResampleFamilies.h"
+#include "platform/Parallel.h"
 
 namespace tw::resample {
 

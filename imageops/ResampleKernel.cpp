@@ -10,8 +10,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "imageops/Parallel.h"
 #include "imageops/ResampleFamilies.h"
+#include "platform/Parallel.h"
 
 namespace tw::resample {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "imageops/Parallel.h"
 #include "imageops/ResampleFamilies.h"
+#include "platform/Parallel.h"
 
 namespace tw::resample {
 

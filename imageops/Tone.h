@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

@@ -6,8 +6,8 @@
 
 #include "imageops/Geometry.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelRows.h"
+#include "platform/Parallel.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {

@@ -9,9 +9,9 @@
 #include "imageio/ImageBitmap.h"
 #include "imageops/Color.h"
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/SelectionMask.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "imageops/ImageView.h"
-#include "imageops/Parallel.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Resample.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {

@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "imageops/Parallel.h"
+#include "platform/Parallel.h"
 
 namespace tw {
 namespace {
