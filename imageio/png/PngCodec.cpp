@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/png/PngImageData.h"
 #include "platform/Error.h"
 
-// libpng reports errors by jumping to the setjmp of png_jmpbuf. The two functions that
-// set it (Decode, Encode) and the helpers they call around libpng hold no objects with
-// destructors; every buffer belongs to the caller.
+// libpng reports errors by jumping to the setjmp of png_jmpbuf. The functions that set
+// it (Decode, Encode, WriteChunk) and the helpers they call around libpng hold no
+// objects with destructors; every buffer belongs to the caller.
 
 namespace tw {
 
@@ -240,6 +241,8 @@ void SetChunks(png_structp png, png_infop info, const TIOParams& io) {
                  static_cast<png_uint_32>(io.IccProfile.size()));
 }
 
+// The header chunks, then the rows when they are interlaced; other rows follow through
+// WriteChunk, filtered and compressed.
 bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, std::FILE* out,
             TColorRows& rows) {
   png_structp png = writer.Png;
@@ -256,12 +259,25 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, flag);
   SetChunks(png, info, io);
   png_write_info(png, info);
+  if (!io.PngInterlaced) return true;
   png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
     for (int y = 0; y < image.Height(); ++y) png_write_row(png, rows.Row(y));
   png_write_end(png, info);
   return true;
+}
+
+// One chunk through libpng's chunk writer (IDAT data, or the closing IEND that
+// png_write_end only writes after rows that went through libpng).
+bool WriteChunk(TPngWriter& writer, const char* name, std::span<const std::uint8_t> data) {
+  if (setjmp(png_jmpbuf(writer.Png))) return false;
+  png_write_chunk(writer.Png, reinterpret_cast<png_const_bytep>(name), data.data(), data.size());
+  return true;
+}
+
+[[noreturn]] void ThrowWriteError(const TPngWriter& writer) {
+  throw TError(std::string("Cannot write PNG data: ") + writer.Message.Text);
 }
 
 }  // namespace
@@ -283,8 +299,12 @@ void WritePng(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   TPngWriter writer;
   TColorRows rows(image, false);
-  if (!Encode(writer, image, io, out, rows))
-    throw TError(std::string("Cannot write PNG data: ") + writer.Message.Text);
+  if (!Encode(writer, image, io, out, rows)) ThrowWriteError(writer);
+  if (io.PngInterlaced) return;
+  CompressPngRows(image, io.PngCompression, io.PngFilter, [&](std::span<const std::uint8_t> data) {
+    if (!WriteChunk(writer, "IDAT", data)) ThrowWriteError(writer);
+  });
+  if (!WriteChunk(writer, "IEND", {})) ThrowWriteError(writer);
 }
 
 }  // namespace tw

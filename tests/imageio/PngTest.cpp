@@ -3,12 +3,14 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
 #include "imageio/png/PngCodec.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -221,8 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(info.param).Name) + (std::get<1>(info.param) ? "Adam7" : "");
     });
 
-// The filter byte in front of every row of the (non-interlaced) image data.
-std::vector<int> RowFilters(const std::vector<std::uint8_t>& file, int width, int height) {
+// The inflated image data of a (non-interlaced) 24-bit file, read without libpng: every
+// row is its filter byte and 3 × width bytes. zlib checks the stream and its checksum.
+std::vector<std::uint8_t> InflatedRows(const std::vector<std::uint8_t>& file, int width,
+                                       int height) {
   std::vector<std::uint8_t> compressed;
   for (std::size_t pos = 8; pos + 12 <= file.size();) {
     const std::uint32_t length =
@@ -235,10 +239,112 @@ std::vector<int> RowFilters(const std::vector<std::uint8_t>& file, int width, in
   std::vector<std::uint8_t> raw(stride * height);
   uLongf rawSize = raw.size();
   EXPECT_EQ(uncompress(raw.data(), &rawSize, compressed.data(), compressed.size()), Z_OK);
+  EXPECT_EQ(rawSize, raw.size());
+  return raw;
+}
+
+// The filter byte in front of every row of the (non-interlaced) image data.
+std::vector<int> RowFilters(const std::vector<std::uint8_t>& file, int width, int height) {
+  const std::vector<std::uint8_t> raw = InflatedRows(file, width, height);
+  const std::size_t stride = 1 + static_cast<std::size_t>(width) * 3;
   std::vector<int> filters;
   for (int y = 0; y < height; ++y) filters.push_back(raw[y * stride]);
   return filters;
 }
+
+// The rows of the file undone by hand from their five filter types, as blue-green-red.
+TImageBitmap Unfiltered(const std::vector<std::uint8_t>& file, int width, int height) {
+  std::vector<std::uint8_t> raw = InflatedRows(file, width, height);
+  const std::size_t n = static_cast<std::size_t>(width) * 3;
+  std::vector<std::uint8_t> zeros(n, 0);
+  TImageBitmap image(width, height, TPixelLayout::Rgb24);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = &raw[y * (n + 1) + 1];
+    const std::uint8_t* up = y > 0 ? row - (n + 1) : zeros.data();
+    for (std::size_t i = 0; i < n; ++i) {
+      const int a = i >= 3 ? row[i - 3] : 0, b = up[i], c = i >= 3 ? up[i - 3] : 0;
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      const int predictors[5] = {0, a, b, (a + b) / 2, paeth};
+      row[i] = static_cast<std::uint8_t>(row[i] + predictors[row[-1]]);
+    }
+    for (int x = 0; x < width; ++x)
+      for (int ch = 0; ch < 3; ++ch) image.Row(y)[3 * x + ch] = row[3 * x + 2 - ch];
+  }
+  return image;
+}
+
+// The same image written by libpng alone, row by row, at that level and filter.
+std::vector<std::uint8_t> WrittenByLibpng(const TImageBitmap& image, int level, int filter) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(png, &out, AppendToVector, nullptr);
+  png_set_IHDR(png, info, image.Width(), image.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, level);
+  const int flags[3] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_PAETH};
+  if (filter >= 0 && filter <= 2) png_set_filter(png, PNG_FILTER_TYPE_BASE, flags[filter]);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  for (int y = 0; y < image.Height(); ++y)
+    png_write_row(png, const_cast<png_bytep>(image.Row(y).data()));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+struct TCompressionCase {
+  int Level;
+  int Filter;
+};
+
+class PngCompressionTest : public testing::TestWithParam<TCompressionCase> {};
+
+// A strip of a real photograph, tall enough for several compression bands so that
+// their joints are read too.
+std::optional<TImageBitmap> PhotoStrip() {
+  auto folder = test::SharedPhotosFolder();
+  if (!folder) return std::nullopt;
+  TIOParams io;
+  const TImageBitmap photo = LoadImageFile(*folder / "ColorfulCups_2560x1600.jpg", io);
+  TImageBitmap strip(photo.Width(), 200, TPixelLayout::Rgb24);
+  for (int y = 0; y < strip.Height(); ++y)
+    std::memcpy(strip.Row(y).data(), photo.Row(700 + y).data(), photo.Stride());
+  return strip;
+}
+
+TEST_P(PngCompressionTest, RowsReadBackByLibpngAndByHandAndSizeMatchesLibpngsOwn) {
+  const auto [level, filter] = GetParam();
+  const std::optional<TImageBitmap> image = PhotoStrip();
+  if (!image) GTEST_SKIP() << "no shared photos";
+  TTempDir dir;
+  TIOParams io;
+  io.PngCompression = level;
+  io.PngFilter = filter;
+  SaveImageFile(*image, dir / "c.png", io);
+  const std::vector<std::uint8_t> file = FileBytes(dir / "c.png");
+
+  TIOParams loaded;
+  EXPECT_TRUE(LoadImageFile(dir / "c.png", loaded).SameContent(*image));
+  EXPECT_TRUE(Unfiltered(file, image->Width(), image->Height()).SameContent(*image));
+  const double reference = static_cast<double>(WrittenByLibpng(*image, level, filter).size());
+  EXPECT_LT(static_cast<double>(file.size()), reference * 1.02);
+  if (level == 0) {
+    EXPECT_GT(file.size(), image->Stride() * image->Height());  // stored, not compressed
+  }
+
+  SetPoolThreadCount(1);
+  SaveImageFile(*image, dir / "one.png", io);
+  SetPoolThreadCount(0);
+  EXPECT_EQ(FileBytes(dir / "one.png"), file) << "the bytes depend on the thread count";
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndFilters, PngCompressionTest,
+                         testing::Values(TCompressionCase{0, 0}, TCompressionCase{1, 1},
+                                         TCompressionCase{7, 0}, TCompressionCase{7, 1},
+                                         TCompressionCase{7, 2}, TCompressionCase{7, -1},
+                                         TCompressionCase{9, 2}));
 
 TEST(PngTest, SavedFileIs24BitAndTheRoundTripIsExact) {
   TTempDir dir;
