@@ -383,18 +383,17 @@ void ProcessorFormTest::modesShowTheirControls() {
 void ProcessorFormTest::helpOpensThePageOfTheMode() {
   const test::TFakeOpener opener(0);
   TfmProcessor form;
-  form.BitBtn1->click();
-  form.SetMode(TProcessorMode::ProcessFiles);
-  form.BitBtn1->click();
-  form.SetMode(TProcessorMode::BoxTypeSettings);
-  form.BitBtn1->click();
-  QTRY_COMPARE(opener.Opened().size(), size_t(3));
-  const auto page = [&](int i) {
-    return QFileInfo(QUrl(QString::fromStdString(opener.Opened()[i])).toLocalFile()).fileName();
+  // Each opener runs as its own process: wait for one before the next, so the log keeps
+  // the order of the clicks.
+  const auto helpOpens = [&](TProcessorMode mode, std::size_t count) -> QString {
+    form.SetMode(mode);
+    form.BitBtn1->click();
+    if (!QTest::qWaitFor([&] { return opener.Opened().size() == count; })) return "(not opened)";
+    return QFileInfo(QUrl(QString::fromStdString(opener.Opened().back())).toLocalFile()).fileName();
   };
-  QCOMPARE(page(0), QString("processor.html"));
-  QCOMPARE(page(1), QString("processor.html"));
-  QCOMPARE(page(2), QString("box-settings.html"));
+  QCOMPARE(helpOpens(TProcessorMode::CustomBoxSettings, 1), QString("processor.html"));
+  QCOMPARE(helpOpens(TProcessorMode::ProcessFiles, 2), QString("processor.html"));
+  QCOMPARE(helpOpens(TProcessorMode::BoxTypeSettings, 3), QString("box-settings.html"));
 }
 
 void ProcessorFormTest::configureOpensThePageOfTheOutputFormat_data() {
