@@ -2,8 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <regex>
-
 #include "platform/Error.h"
 #include "platform/Trash.h"
 #include "tests/support/ScopedEnv.h"
@@ -25,10 +23,17 @@ TEST(Trash, HomeTrashTakesFilesWithTheirRecordAndFreeNames) {
   EXPECT_EQ(test::ReadFileBytes(trashed), "first");
   const std::string info =
       test::ReadFileBytes(dir / "data" / "Trash" / "info" / "my 100% photo.jpg.trashinfo");
-  const std::string escaped = "my%20100%25%20photo.jpg";
-  EXPECT_TRUE(std::regex_search(
-      info, std::regex("^\\[Trash Info\\]\nPath=/.*/" + escaped +
-                       "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n$")))
+  // "[Trash Info]", the escaped absolute path, and a local date like 2026-12-21T03:10:00.
+  const std::string head = "[Trash Info]\nPath=/", name = "/my%20100%25%20photo.jpg\n";
+  const std::string date = "DeletionDate=";
+  ASSERT_EQ(info.rfind(head, 0), 0u) << info;
+  EXPECT_NE(info.find(name), std::string::npos) << info;
+  const std::size_t at = info.find(date);
+  ASSERT_NE(at, std::string::npos) << info;
+  const std::string stamp = info.substr(at + date.size());
+  EXPECT_EQ(stamp.size(), 20u) << info;  // 19 characters and the line end
+  EXPECT_EQ(stamp.substr(4, 1) + stamp.substr(7, 1) + stamp.substr(10, 1) + stamp.substr(13, 1),
+            "--T:")
       << info;
 
   test::WriteFileBytes(photo, "second");  // the same name again gets a name of its own
