@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,9 @@ namespace {
 thread_local bool serialOnThisThread = false;
 
 // One ParallelFor call: slices are claimed with an atomic counter by whichever thread
-// comes first, so a slow thread never holds up the others.
+// comes first, so a slow thread never holds up the others. A slice that throws never
+// leaves its thread: the first exception is kept for the caller, slices not yet begun
+// are skipped, and the ones already running finish.
 struct TJob {
   const std::function<void(int, int)>* body;
   int count;
@@ -24,19 +27,31 @@ struct TJob {
   int helpers;  // pool threads that may join the caller; changed under the pool's mutex
   std::atomic<int> next{0};
   std::atomic<int> done{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;  // the first exception; written once, under mutex
   std::mutex mutex;
   std::condition_variable finished;
 
-  // Runs slices until none is left; true when this thread finished the last one.
+  // Runs slices until none is left.
   void Work() {
     for (int s; (s = next.fetch_add(1)) < slices;) {
-      int begin = static_cast<int>(static_cast<long long>(count) * s / slices);
-      int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
-      (*body)(begin, end);
+      if (!failed.load()) RunSlice(s);
       if (done.fetch_add(1) + 1 == slices) {
         std::lock_guard lock(mutex);
         finished.notify_all();
       }
+    }
+  }
+
+  void RunSlice(int s) {
+    int begin = static_cast<int>(static_cast<long long>(count) * s / slices);
+    int end = static_cast<int>(static_cast<long long>(count) * (s + 1) / slices);
+    try {
+      (*body)(begin, end);
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!error) error = std::current_exception();
+      failed.store(true);
     }
   }
 };
@@ -71,8 +86,11 @@ class TPool {
       std::unique_lock lock(job.mutex);
       job.finished.wait(lock, [&] { return job.done.load() == job.slices; });
     }
-    std::lock_guard lock(mutex_);
-    std::erase(queue_, shared);
+    {
+      std::lock_guard lock(mutex_);
+      std::erase(queue_, shared);
+    }
+    if (job.error) std::rethrow_exception(job.error);
   }
 
  private:

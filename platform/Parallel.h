@@ -8,7 +8,9 @@ namespace tw {
 // Runs body(begin, end) over consecutive slices of [0, count), on the pool and the
 // calling thread, and returns when all are done. Runs body(0, count) on the caller
 // alone when count is below 2 × minPerSlice, when the pool has one thread, or when the
-// caller is itself a pool thread or inside a TSingleThreadScope.
+// caller is itself a pool thread or inside a TSingleThreadScope. When a slice throws, the
+// slices already running finish, the rest are skipped, and the first exception is
+// rethrown on the caller.
 void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
                  int minPerSlice = 16);
 

@@ -1,9 +1,14 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/Parallel.h"
 
@@ -53,6 +58,61 @@ TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
   SetPoolThreadCount(2);  // workers started for three stay idle beyond the limit
   EXPECT_LE(ThreadsRunning().size(), 2u);
   SetPoolThreadCount(0);
+}
+
+// Four pool threads whatever the machine, so that slices do run on workers.
+class ParallelForTest : public testing::Test {
+ protected:
+  void SetUp() override { SetPoolThreadCount(4); }
+  void TearDown() override { SetPoolThreadCount(0); }
+};
+
+// A slice on a worker thread throws: the exception reaches the caller instead of ending
+// the process, and no slice is still running once ParallelFor has returned (the body
+// refers to the caller's stack).
+TEST_F(ParallelForTest, ThrowingWorkerSliceReachesCallerAfterRunningSlicesFinish) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> started{0}, finished{0}, thrownOnWorker{0};
+  auto body = [&](int, int) {
+    ++started;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (std::this_thread::get_id() != caller) {
+      ++thrownOnWorker;
+      throw std::runtime_error("slice failed");
+    }
+    ++finished;
+  };
+  try {
+    ParallelFor(4000, body, 100);
+    FAIL() << "no exception reached the caller";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "slice failed");
+  }
+  EXPECT_GT(thrownOnWorker.load(), 0);
+  EXPECT_EQ(started.load(), finished.load() + thrownOnWorker.load());
+}
+
+// Every slice throws: one exception, the first, reaches the caller; the pool then runs
+// the next call in full.
+TEST_F(ParallelForTest, PoolWorksAfterEverySliceThrew) {
+  EXPECT_THROW(ParallelFor(
+                   1000, [](int, int) { throw std::logic_error("bad"); }, 10),
+               std::logic_error);
+  std::vector<int> hits(1000, 0);
+  ParallelFor(
+      1000,
+      [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) ++hits[i];
+      },
+      10);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 1000);
+}
+
+// The serial road (too few rows to split) throws straight through as well.
+TEST_F(ParallelForTest, ThrowingSerialBodyReachesCaller) {
+  EXPECT_THROW(ParallelFor(
+                   5, [](int, int) { throw std::runtime_error("serial"); }, 16),
+               std::runtime_error);
 }
 
 }  // namespace
