@@ -2,8 +2,6 @@
 #include "imageio/bmp/BmpCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  tw::fuzz::DecodeAndRoundTrip(std::span(data, size), tw::ReadBmp,
-                               [](const tw::TImageBitmap& image, int bits, bool rle,
-                                  std::FILE* out) { tw::WriteBmp(image, bits, rle, out); });
+  tw::fuzz::DecodeAndRoundTrip(std::span(data, size), tw::ReadBmp, tw::WriteBmp);
   return 0;
 }

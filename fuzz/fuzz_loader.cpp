@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   tw::TIOParams io;
   try {
-    tw::LoadImageData(std::span(data, size), io, tw::fuzz::kMaxFuzzPixels);
+    tw::LoadImageData(std::span(data, size), io, tw::fuzz::kFuzzLimits);
   } catch (const tw::TError&) {
   }
   return 0;

@@ -10,7 +10,7 @@ namespace tw {
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels) {
   if (width <= 0 || height <= 0) ThrowCorrupt(format);
-  CheckDecodedSize(width, height, static_cast<std::int64_t>(maxPixels));
+  CheckPixelLimit(width, height, maxPixels);
   // A side beyond this would overflow the int offsets of a 24-bit row.
   if (width > INT32_MAX / 4 || height > INT32_MAX / 4)
     throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +

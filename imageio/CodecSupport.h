@@ -1,5 +1,5 @@
 #pragma once
-// Helpers every codec shares: the size limit, the error texts, and the row adapters that
+// Helpers every codec shares: the size check, the error texts, and the row adapters that
 // let encoders take any bitmap layout without converting the whole image first.
 #include <cstdint>
 #include <span>
@@ -8,15 +8,12 @@
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
-#include "imageio/quantize/PaletteCodecSupport.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
-// Images above one gigapixel are refused: their bitmaps would not fit in memory anyway.
-inline constexpr std::uint64_t kMaxImagePixels = kMaxDecodedPixels;
-
 // Throws the "Corrupt or truncated <format> data" error for an image that stated
-// non-positive dimensions, and CheckDecodedSize's error for one above maxPixels.
+// non-positive dimensions, and CheckPixelLimit's error for one above maxPixels.
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
                     std::uint64_t maxPixels);
 

@@ -12,23 +12,23 @@
 #include <span>
 #include <string_view>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
 // Reads and decodes the file at path; io is reset, then receives what the codec
 // recorded. Throws TError when the file cannot be read.
 TImageBitmap LoadImageFile(const std::filesystem::path& path, TIOParams& io,
-                           std::uint64_t maxPixels = kMaxImagePixels);
+                           const TDecodeLimits& limits = {});
 
 // The same for a file already in memory.
 TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
-                           std::uint64_t maxPixels = kMaxImagePixels);
+                           const TDecodeLimits& limits = {});
 
-// The format the saver writes for an extension (with its dot, any letter case):
-// ".jpg"/".jpeg", ".png", ".tif"/".tiff", ".gif", ".bmp", ".pcx"; None for others.
+// The format the saver writes for an extension (with its dot, any letter case): a
+// writable row of the format table owns it; None for others.
 TFileType SaveTypeForExtension(std::string_view extension);
 
 // Writes image to path in the format of its extension with io's save parameters,

@@ -457,9 +457,10 @@ bool LooksLikeBmp(std::span<const std::uint8_t> head) {
   return head.size() >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
-TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io,
+                     const TDecodeLimits& limits) {
   const TBmpInfo info = ParseHeaders(file);
-  CheckImageSize(info.Width, info.Height, kFormat, maxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels);
   const bool rle = info.Compression == kRle4 || info.Compression == kRle8;
   if (!rle) CheckUncompressedLength(info);
   const TPaletteExpander expander(info.Palette, info.BitCount == 1);
@@ -477,10 +478,10 @@ TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io, std::uin
   return image;
 }
 
-void WriteBmp(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* out, double dpiX,
-              double dpiY) {
-  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24)
-    throw TError("Unsupported BMP bit depth (" + std::to_string(bitsPerPixel) + " bits per pixel)");
+void WriteBmp(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  const int bitsPerPixel = PaletteFormatDepth(io);
+  const bool rle = io.BmpCompression == 1;
+  const double dpiX = io.DpiX, dpiY = io.DpiY;
   if (image.Empty()) throw TError("Cannot write an empty image as BMP");
   if (bitsPerPixel == 24)
     Write24Bit(image, out, dpiX, dpiY);

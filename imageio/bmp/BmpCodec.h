@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -25,12 +25,12 @@ bool LooksLikeBmp(std::span<const std::uint8_t> head);
 // in io. Throws TError ("Corrupt or truncated BMP data", "Unsupported BMP ...", or the
 // too-large message when the image has more than maxPixels pixels).
 TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io,
-                     std::uint64_t maxPixels = kMaxImagePixels);
+                     const TDecodeLimits& limits = {});
 
-// Encodes image (any layout) at bitsPerPixel 1, 4, 8 or 24. rle selects RLE8 for 8 bits
-// and RLE4 for 4 bits and is ignored otherwise. dpiX/dpiY of 0 write no resolution.
-// Throws TError when the stream fails or the image cannot be stored in a BMP.
-void WriteBmp(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* out,
-              double dpiX = 0, double dpiY = 0);
+// Encodes image (any layout) at PaletteFormatDepth(io) bits per pixel (1, 4, 8 or 24).
+// io.BmpCompression 1 selects RLE8 for 8 bits and RLE4 for 4 bits and is ignored
+// otherwise. A resolution of 0 is not written. Throws TError when the stream fails or the
+// image cannot be stored in a BMP.
+void WriteBmp(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 
 }  // namespace tw

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/CodecSupport.h"
 #include "imageio/quantize/ColorQuantizer.h"
 #include "platform/Error.h"
 
@@ -206,7 +207,8 @@ bool LooksLikeGif(std::span<const std::uint8_t> head) {
          (std::memcmp(head.data(), "GIF87a", 6) == 0 || std::memcmp(head.data(), "GIF89a", 6) == 0);
 }
 
-TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io,
+                     const TDecodeLimits& limits) {
   TGifSource source{file};
   TGifReader reader;
   int error = 0;
@@ -219,7 +221,7 @@ TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io, std::uin
   if (!map || map->ColorCount <= 0) ThrowCorrupt(kFormat);
   const TFrame frame{desc.Left,      desc.Top, desc.Width, desc.Height,
                      desc.Interlace, map,      transparent};
-  return DecodeFrame(gif, frame, io, maxPixels);
+  return DecodeFrame(gif, frame, io, limits.MaxPixels);
 }
 
 void WriteGif(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {

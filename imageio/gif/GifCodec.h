@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -18,7 +18,7 @@ bool LooksLikeGif(std::span<const std::uint8_t> head);
 // screen sits at its offset; the rest of the screen is transparent. Throws TError
 // "Corrupt or truncated GIF data" on bad input.
 TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io,
-                     std::uint64_t maxPixels = kMaxImagePixels);
+                     const TDecodeLimits& limits = {});
 
 // Writes with a palette of 2^io.BitsPerSample colours (1 to 8 bits) and io.GifInterlaced.
 void WriteGif(const TImageBitmap& image, const TIOParams& io, std::FILE* out);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imageio/CodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -189,7 +190,7 @@ bool LooksLikeJpeg2000(std::span<const std::uint8_t> head) {
 }
 
 TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
-                          std::uint64_t maxPixels) {
+                          const TDecodeLimits& limits) {
   TJp2Source source{file};
   TJp2Decoder decoder;
   Open(decoder, source);
@@ -197,7 +198,7 @@ TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
     ThrowCorrupt(kFormat);
   const opj_image_t& image = *decoder.Image;
   CheckImageSize(std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, kFormat,
-                 maxPixels);
+                 limits.MaxPixels);
   if (!opj_decode(decoder.Codec, decoder.Stream, decoder.Image) ||
       !opj_end_decompress(decoder.Codec, decoder.Stream) || !ComponentsUsable(image))
     ThrowCorrupt(kFormat);

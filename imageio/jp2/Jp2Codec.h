@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -17,6 +17,6 @@ bool LooksLikeJpeg2000(std::span<const std::uint8_t> head);
 // Fills io's size, depth and ICC profile. Throws TError "Corrupt or truncated JPEG 2000
 // data" on bad input.
 TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
-                          std::uint64_t maxPixels = kMaxImagePixels);
+                          const TDecodeLimits& limits = {});
 
 }  // namespace tw

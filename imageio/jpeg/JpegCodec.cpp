@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/CodecSupport.h"
 #include "platform/Error.h"
 
 // libjpeg reports errors by calling error_exit, which must not return. We jump back to a
@@ -262,10 +263,11 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> head) {
   return head.size() >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
 }
 
-TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
+                      const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, maxPixels)) ThrowCorrupt(kFormat);
+  if (!Decode(reader, file, bitmap, io, limits.MaxPixels)) ThrowCorrupt(kFormat);
   return bitmap;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -17,7 +17,7 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> head);
 // Decodes a whole JPEG file. Fills io's size, depth, density, progressive flag and
 // metadata. Throws TError "Corrupt or truncated JPEG data" on bad input.
 TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
-                      std::uint64_t maxPixels = kMaxImagePixels);
+                      const TDecodeLimits& limits = {});
 
 // Encodes with io's quality, progressive mode, Huffman optimisation, smoothing and
 // density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.

@@ -371,9 +371,10 @@ bool LooksLikePcx(std::span<const std::uint8_t> head) {
          (bits == 1 || bits == 2 || bits == 4 || bits == 8);
 }
 
-TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io,
+                     const TDecodeLimits& limits) {
   const TPcxInfo info = ParseHeader(file);
-  CheckImageSize(info.Width, info.Height, kFormat, maxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels);
   CheckDataLength(info);
   TImageBitmap image;
   if (info.Palette.empty()) {
@@ -389,8 +390,10 @@ TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io, std::uin
   return image;
 }
 
-void WritePcx(const TImageBitmap& image, int bitsPerPixel, bool rle, std::FILE* out, double dpiX,
-              double dpiY) {
+void WritePcx(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  const int bitsPerPixel = PaletteFormatDepth(io);
+  const bool rle = io.PcxCompression == 1;
+  const double dpiX = io.DpiX, dpiY = io.DpiY;
   const TPcxLayout layout = LayoutFor(bitsPerPixel);
   if (image.Empty()) throw TError("Cannot write an empty image as PCX");
   if (image.Width() > kMaxDimension || image.Height() > kMaxDimension)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/CodecSupport.h"
 #include "imageio/png/PngImageData.h"
 #include "platform/Error.h"
 
@@ -286,12 +287,13 @@ bool LooksLikePng(std::span<const std::uint8_t> head) {
   return head.size() >= 8 && png_sig_cmp(head.data(), 0, 8) == 0;
 }
 
-TImageBitmap ReadPng(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadPng(std::span<const std::uint8_t> file, TIOParams& io,
+                     const TDecodeLimits& limits) {
   TPngReader reader;
   TPngSource source{file};
   TImageBitmap bitmap;
   std::vector<std::uint8_t> scratch;
-  if (!Decode(reader, source, bitmap, io, maxPixels, scratch)) ThrowCorrupt(kFormat);
+  if (!Decode(reader, source, bitmap, io, limits.MaxPixels, scratch)) ThrowCorrupt(kFormat);
   return bitmap;
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -17,7 +17,7 @@ bool LooksLikePng(std::span<const std::uint8_t> head);
 // Fills io's size, depth, interlace, background, resolution and ICC profile. Throws
 // TError "Corrupt or truncated PNG data" on bad input.
 TImageBitmap ReadPng(std::span<const std::uint8_t> file, TIOParams& io,
-                     std::uint64_t maxPixels = kMaxImagePixels);
+                     const TDecodeLimits& limits = {});
 
 void WritePng(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 

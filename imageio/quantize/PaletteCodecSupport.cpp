@@ -14,16 +14,14 @@ namespace {
 constexpr TPaletteEntry kBlack{0, 0, 0};
 constexpr TPaletteEntry kWhite{255, 255, 255};
 
-std::string LimitText(std::int64_t maxPixels) {
-  return maxPixels == kMaxDecodedPixels ? "1 gigapixel" : std::to_string(maxPixels) + " pixels";
-}
-
 }  // namespace
 
-void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
-  if (width > 0 && height > 0 && width > maxPixels / height)  // no overflowing product
-    throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +
-                 " pixels (more than " + LimitText(maxPixels) + ")");
+int PaletteFormatDepth(const TIOParams& io) {
+  const int bits = io.SamplesPerPixel * io.BitsPerSample;
+  if (bits <= 1) return 1;
+  if (bits <= 4) return 4;
+  if (bits <= 8) return 8;
+  return 24;
 }
 
 void AppendLe16(std::vector<std::uint8_t>& out, std::uint32_t value) {

@@ -7,17 +7,15 @@
 #include <span>
 #include <vector>
 
+#include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
 #include "imageio/quantize/ColorQuantizer.h"
 
 namespace tw {
 
-// Images above this many pixels are refused before anything is allocated (every decoder
-// uses this limit through CheckImageSize).
-inline constexpr std::int64_t kMaxDecodedPixels = 1'000'000'000;
-
-// Throws TError saying the image is too large when width x height exceeds maxPixels.
-void CheckDecodedSize(std::int64_t width, std::int64_t height, std::int64_t maxPixels);
+// 1, 4, 8 or 24 bits per pixel for BMP and PCX from the saved depth: samples times bits,
+// rounded up to the next depth those formats store.
+int PaletteFormatDepth(const TIOParams& io);
 
 // Little-endian fields; the caller has checked that the bytes are there.
 inline std::uint16_t LoadLe16(const std::uint8_t* p) {

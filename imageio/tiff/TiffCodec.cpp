@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "imageio/CodecSupport.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -116,6 +118,37 @@ int MapMemory(thandle_t handle, void** base, toff_t* size) {
 }
 
 void UnmapNothing(thandle_t, void*, toff_t) {}
+
+// The writer's side: libtiff on a stdio stream, which it only writes and seeks.
+tmsize_t ReadNothing(thandle_t, void*, tmsize_t) {
+  return 0;
+}
+
+tmsize_t WriteStream(thandle_t handle, void* buffer, tmsize_t size) {
+  if (size <= 0) return 0;
+  std::size_t written =
+      std::fwrite(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(handle));
+  return static_cast<tmsize_t>(written);
+}
+
+toff_t SeekStream(thandle_t handle, toff_t offset, int whence) {
+  auto* stream = static_cast<std::FILE*>(handle);
+  if (::fseeko(stream, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
+  return static_cast<toff_t>(::ftello(stream));
+}
+
+toff_t StreamSize(thandle_t handle) {
+  auto* stream = static_cast<std::FILE*>(handle);
+  const off_t here = ::ftello(stream);
+  ::fseeko(stream, 0, SEEK_END);
+  const off_t size = ::ftello(stream);
+  ::fseeko(stream, here, SEEK_SET);
+  return static_cast<toff_t>(size);
+}
+
+int MapNothing(thandle_t, void**, toff_t*) {
+  return 0;
+}
 
 TTiffCompression CompressionFromTag(std::uint16_t tag) {
   switch (tag) {
@@ -336,7 +369,8 @@ bool LooksLikeTiff(std::span<const std::uint8_t> head) {
   return false;
 }
 
-TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::uint64_t maxPixels) {
+TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
+                      const TDecodeLimits& limits) {
   TTiffMemory memory{file};
   TTiffHandle handle;
   handle.Set(TIFFClientOpenExt("memory", "r", &memory, ReadMemory, WriteNothing, SeekMemory,
@@ -346,7 +380,7 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io, std::ui
   if (!tiff) ThrowCorrupt(kFormat);
   const auto width = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
   const auto height = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
-  CheckImageSize(width, height, kFormat, maxPixels);
+  CheckImageSize(width, height, kFormat, limits.MaxPixels);
   io.Width = static_cast<int>(width);
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
@@ -430,10 +464,12 @@ bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel) {
 
 }  // namespace
 
-void WriteTiff(const TImageBitmap& image, const TIOParams& io, const std::filesystem::path& file) {
+void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   TTiffHandle handle;
-  handle.Set(TIFFOpenExt(file.c_str(), "w", handle.Options()));
+  handle.Set(TIFFClientOpenExt("stream", "w", out, ReadNothing, WriteStream, SeekStream,
+                               CloseNothing, StreamSize, MapNothing, UnmapNothing,
+                               handle.Options()));
   if (!handle.Get()) throw TError("Cannot write TIFF data: " + handle.Error());
   const bool bilevel = IsBilevelCompression(io.TiffCompression);
   SetTags(handle.Get(), image, io, bilevel);

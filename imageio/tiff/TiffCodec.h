@@ -3,12 +3,12 @@
 // RGB, RGBA and CMYK, 8 or 16 bits, with any compression libtiff decodes. Saving writes
 // 24-bit colour, or 1 bit for the CCITT schemes.
 #include <cstdint>
-#include <filesystem>
+#include <cstdio>
 #include <span>
 
-#include "imageio/CodecSupport.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
 
 namespace tw {
 
@@ -18,10 +18,11 @@ bool LooksLikeTiff(std::span<const std::uint8_t> head);
 // Throws TError "Corrupt or truncated TIFF data" on bad input, "Unsupported TIFF image:
 // ..." for a valid layout libtiff cannot turn into colour.
 TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
-                      std::uint64_t maxPixels = kMaxImagePixels);
+                      const TDecodeLimits& limits = {});
 
 // Writes with io.TiffCompression (JPEG at io.TiffJpegQuality). The CCITT schemes store
 // one bit per pixel: colour pixels become white from mid-gray luminance (128) upwards.
-void WriteTiff(const TImageBitmap& image, const TIOParams& io, const std::filesystem::path& file);
+// libtiff seeks back to rewrite its directory, so out must be seekable.
+void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 
 }  // namespace tw

@@ -21,7 +21,8 @@ using test::WriteToMemory;
 const std::string kCorrupt = "Corrupt or truncated BMP data";
 
 TBytes Encode(const TImageBitmap& image, int bits, bool rle, double dpiX = 0, double dpiY = 0) {
-  return WriteToMemory([&](std::FILE* f) { WriteBmp(image, bits, rle, f, dpiX, dpiY); });
+  return WriteToMemory(
+      [&](std::FILE* f) { WriteBmp(image, test::PaletteSaveParams(bits, rle, dpiX, dpiY), f); });
 }
 
 TImageBitmap Decode(const TBytes& file, TIOParams& io) {
@@ -202,7 +203,9 @@ TEST(BmpWrite, GrayImagesAreWrittenAsColour) {
 TEST(BmpWrite, StreamFailureIsReported) {
   std::FILE* readOnly = std::fopen("/dev/null", "r");
   ASSERT_NE(readOnly, nullptr);
-  EXPECT_EQ(ErrorOf([&] { WriteBmp(test::MakeGradient(8, 8), 24, false, readOnly); }),
+  EXPECT_EQ(ErrorOf([&] {
+              WriteBmp(test::MakeGradient(8, 8), test::PaletteSaveParams(24, false), readOnly);
+            }),
             "Could not write the BMP file: Bad file descriptor");
   std::fclose(readOnly);
 }

@@ -197,7 +197,7 @@ TEST(ImageLoaderTest, TheSizeLimitIsAParameter) {
   SaveImageFile(MakePattern(100, 100, TPixelLayout::Rgb24), dir / "l.png", {});
   TIOParams io;
   try {
-    LoadImageFile(dir / "l.png", io, 9999);
+    LoadImageFile(dir / "l.png", io, {.MaxPixels = 9999});
     ADD_FAILURE() << "no error";
   } catch (const TError& e) {
     EXPECT_STREQ(e.what(), "Image is too large: 100 x 100 pixels (more than 9999 pixels)");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
 #include "platform/Error.h"
 
@@ -35,6 +36,18 @@ TBytes WriteToMemory(Write write) {
   TBytes bytes(buffer, buffer + size);
   release();
   return bytes;
+}
+
+// Save parameters for a BMP or PCX file of bitsPerPixel 1, 4, 8 or 24, run-length encoded
+// when rle.
+inline TIOParams PaletteSaveParams(int bitsPerPixel, bool rle, double dpiX = 0, double dpiY = 0) {
+  TIOParams io;
+  io.SamplesPerPixel = bitsPerPixel > 8 ? 3 : 1;
+  io.BitsPerSample = bitsPerPixel / io.SamplesPerPixel;
+  io.BmpCompression = io.PcxCompression = rle ? 1 : 0;
+  io.DpiX = dpiX;
+  io.DpiY = dpiY;
+  return io;
 }
 
 // A 24-bit image of at most `colors` colours laid out as runs of varying length (1 to 300

@@ -20,7 +20,8 @@ using test::WriteToMemory;
 const std::string kCorrupt = "Corrupt or truncated PCX data";
 
 TBytes Encode(const TImageBitmap& image, int bits, bool rle, double dpiX = 0, double dpiY = 0) {
-  return WriteToMemory([&](std::FILE* f) { WritePcx(image, bits, rle, f, dpiX, dpiY); });
+  return WriteToMemory(
+      [&](std::FILE* f) { WritePcx(image, test::PaletteSaveParams(bits, rle, dpiX, dpiY), f); });
 }
 
 TImageBitmap Decode(const TBytes& file, TIOParams& io) {
@@ -158,7 +159,9 @@ TEST(PcxWrite, ResolutionAndTooLargeImages) {
 TEST(PcxWrite, StreamFailureIsReported) {
   std::FILE* readOnly = std::fopen("/dev/null", "r");
   ASSERT_NE(readOnly, nullptr);
-  EXPECT_EQ(ErrorOf([&] { WritePcx(test::MakeGradient(8, 8), 8, true, readOnly); }),
+  EXPECT_EQ(ErrorOf([&] {
+              WritePcx(test::MakeGradient(8, 8), test::PaletteSaveParams(8, true), readOnly);
+            }),
             "Could not write the PCX file: Bad file descriptor");
   std::fclose(readOnly);
 }
