@@ -8,6 +8,7 @@
 #include "engine/ParamTable.h"
 #include "engine/Processor.h"
 #include "engine/SaveOptions.h"
+#include "imageio/ImageFormats.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
@@ -33,8 +34,8 @@ std::string Lower(std::string_view text) {
 }
 
 bool IsJpegExtension(std::string_view ext) {
-  std::string lower = Lower(ext);
-  return lower == ".jpg" || lower == ".jpeg";
+  const TImageFormat* format = FindFormatByExtension(ext);
+  return format && format->Type == TFileType::Jpeg;
 }
 
 std::string FileNameOf(const std::string& path) {

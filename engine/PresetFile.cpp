@@ -1,6 +1,7 @@
 // Preset files: a processor in INI form. Section General holds the output settings,
 // ImageProc the on/off state and priority of each procedure, "PRM_" + name each
 // procedure's parameters and one section per save-option set its options.
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <type_traits>
@@ -131,6 +132,11 @@ void ReadParams(const TIniFile& ini, std::string_view section, TEffParams& param
 }
 
 }  // namespace
+
+const TEffParams* TProcessor::SaveOptions(std::string_view section) const {
+  auto found = std::ranges::find(OptionSets, section, &TOptionSet::Section);
+  return found == OptionSets.end() ? nullptr : &(this->*found->Set);
+}
 
 void TProcessor::SavePreset(const fs::path& path) const {
   TIniFile ini(path);

@@ -10,6 +10,7 @@
 #include "engine/ParamTable.h"
 #include "engine/TextEffect.h"
 #include "engine/ToneEffects.h"
+#include "imageio/ImageFormats.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -28,15 +29,23 @@ const std::array<TEffect, EffectCount> Effects{{
     {"Filter", "Filter&Effects", 9, EffectFilter, FilterKeys::All},
 }};
 
-const std::array<TOutFormat, 7> OutFormats{{
-    {0, "", "Use Original Format"},
-    {1, ".jpg", "JPEG (*.jpg)"},
-    {2, ".gif", "GIF (*.gif)"},
-    {3, ".bmp", "BMP (*.bmp)"},
-    {4, ".tif", "TIFF (*.tif)"},
-    {5, ".png", "PNG (*.png)"},
-    {6, ".pcx", "PCX (*.pcx)"},
-}};
+namespace {
+
+std::vector<TOutFormat> OfferedOutFormats() {
+  std::vector<TOutFormat> formats{{0, "", "Use Original Format"}};
+  for (const TImageFormat& format : ImageFormats) {
+    if (format.SaveFormatCode == 0) continue;
+    std::string ext(format.WrittenExtension());
+    formats.push_back({format.SaveFormatCode, ext, std::string(format.Name) + " (*" + ext + ")"});
+  }
+  std::ranges::sort(formats, {}, &TOutFormat::Code);
+  return formats;
+}
+
+}  // namespace
+
+// The format table is constant-initialised, so it is complete before this runs.
+const std::vector<TOutFormat> OutFormats = OfferedOutFormats();
 
 namespace {
 

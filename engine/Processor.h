@@ -42,11 +42,13 @@ std::size_t ProcedureIndex(std::string_view name);
 // One row of the output format table; TProcessor::SaveFormat indexes it.
 struct TOutFormat {
   int Code;
-  std::string_view Ext;  // with its dot; empty for code 0: keep the source's extension
-  std::string_view Caption;
+  std::string Ext;  // with its dot; empty for code 0: keep the source's extension
+  std::string Caption;
 };
 
-extern const std::array<TOutFormat, 7> OutFormats;
+// Code 0 "Use Original Format", then the formats the format table offers for output, by
+// their codes (1 JPEG, 2 GIF, 3 BMP, 4 TIFF, 5 PNG, 6 PCX), captioned "JPEG (*.jpg)".
+extern const std::vector<TOutFormat> OutFormats;
 
 // One image procedure slot.
 struct TImageProc {
@@ -144,6 +146,9 @@ class TProcessor {
   std::vector<std::string> Errors;  // one line per failed file, in processing order
   bool StopAll = false;             // set by No to All: the batch skips the rest
   bool TrashMissingTold = false;    // the batch said once that an original had to be deleted
+
+  // The save-option set a format table row names ("JPEGSettings"), or null.
+  const TEffParams* SaveOptions(std::string_view section) const;
 
   // Preset files. LoadPreset merges the file into this processor and does nothing when
   // no file exists; SavePreset writes every setting (keys already in the file and not

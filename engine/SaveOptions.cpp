@@ -2,23 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
 
 #include "engine/ParamTable.h"
+#include "imageio/ImageFormats.h"
+#include "imageio/ImageLoader.h"
 #include "imageops/Color.h"
 
 namespace tw {
 
 namespace {
-
-std::string ToLower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
-}
 
 // The compression of each TIFSettings keyword, in the order of the key's choices.
 constexpr std::array<TTiffCompression, TiffOptionKeys::CompressionChoices.size()> TiffCompressions{
@@ -56,6 +50,14 @@ void ApplyPaletteFormat(TIOParams& io, const TEffParams& set, int& compression) 
   io.BitsPerSample = colorBit / io.SamplesPerPixel;
 }
 
+void ApplyBmp(TIOParams& io, const TEffParams& set) {
+  ApplyPaletteFormat(io, set, io.BmpCompression);
+}
+
+void ApplyPcx(TIOParams& io, const TEffParams& set) {
+  ApplyPaletteFormat(io, set, io.PcxCompression);
+}
+
 void ApplyPng(TIOParams& io, const TEffParams& set) {
   namespace key = PngOptionKeys;
   io.PngCompression = key::Compression.ReadInt(set);
@@ -65,30 +67,35 @@ void ApplyPng(TIOParams& io, const TEffParams& set) {
   io.PngBackground = TRgb8{background.r, background.g, background.b};
 }
 
+// The option rules of the writable formats, by the section the format table names.
+struct TOptionRule {
+  std::string_view Section;
+  void (*Apply)(TIOParams& io, const TEffParams& set);
+};
+
+constexpr std::array<TOptionRule, 6> OptionRules{{
+    {JpegOptions.Name, ApplyJpeg},
+    {TiffOptions.Name, ApplyTiff},
+    {GifOptions.Name, ApplyGif},
+    {BmpOptions.Name, ApplyBmp},
+    {PcxOptions.Name, ApplyPcx},
+    {PngOptions.Name, ApplyPng},
+}};
+
 }  // namespace
 
 bool IsSupportedExt(std::string_view extension) {
-  static constexpr std::array<std::string_view, 8> supported{".jpg", ".jpeg", ".tif", ".tiff",
-                                                             ".bmp", ".gif",  ".pcx", ".png"};
-  const std::string lower = ToLower(extension);
-  return std::find(supported.begin(), supported.end(), lower) != supported.end();
+  return SaveTypeForExtension(extension) != TFileType::None;
 }
 
 void ApplySaveOptions(const TProcessor& processor, TIOParams& io, std::string_view extension) {
   io.BitsPerSample = 8;
   io.SamplesPerPixel = 3;
-  if (extension == ".jpg" || extension == ".jpeg")
-    ApplyJpeg(io, processor.JPEGSettings);
-  else if (extension == ".tif" || extension == ".tiff")
-    ApplyTiff(io, processor.TIFSettings);
-  else if (extension == ".gif")
-    ApplyGif(io, processor.GIFSettings);
-  else if (extension == ".bmp")
-    ApplyPaletteFormat(io, processor.BMPSettings, io.BmpCompression);
-  else if (extension == ".pcx")
-    ApplyPaletteFormat(io, processor.PCXSettings, io.PcxCompression);
-  else if (extension == ".png")
-    ApplyPng(io, processor.PNGSettings);
+  const TImageFormat* format = FindFormatByExtension(extension);
+  if (!format || !format->Write) return;
+  auto rule = std::ranges::find(OptionRules, format->OptionsSection, &TOptionRule::Section);
+  const TEffParams* set = processor.SaveOptions(format->OptionsSection);
+  if (rule != OptionRules.end() && set) rule->Apply(io, *set);
 }
 
 }  // namespace tw

@@ -7,12 +7,13 @@
 
 namespace tw {
 
-// True for the extensions the pipeline writes: ".jpg", ".jpeg", ".tif", ".tiff", ".bmp",
-// ".gif", ".pcx", ".png", in any letter case.
+// True for the extensions of the formats the saver writes (the format table's writable
+// rows): ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif", ".pcx", ".png", in any letter
+// case.
 bool IsSupportedExt(std::string_view extension);
 
-// Copies the processor's option set of the format that extension (lower case, with its
-// dot) names into io, with the keys and defaults of ParamTable.h. Every format first gets
+// Copies the processor's option set of the format that extension (with its dot) names in
+// the format table into io, with the keys and defaults of ParamTable.h. Every format first gets
 // 24-bit colour (8 bits x 3 samples); GIF then takes 1 sample of ColorBit bits, BMP and
 // PCX 3 samples when ColorBit is above 8, else 1, of ColorBit / samples bits; a TIFF
 // compression keyword that is not listed keeps the loaded compression. Other extensions
