@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/ImageLimits.h"
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
@@ -59,7 +60,6 @@ TImageBitmap Reframed(const TImageBitmap& source, int width, int height, int dx,
 // The image (and its alpha plane, filled with alphaFill) moved onto a new canvas.
 void MoveOntoCanvas(TImageBitmap& image, int width, int height, int dx, int dy,
                     TRGBTriple colorFill, std::uint8_t alphaFill) {
-  CheckNewImageSize(width, height);
   TImageBitmap result = Reframed(image, width, height, dx, dy, colorFill);
   if (const TImageBitmap* alpha = image.AlphaPlane())
     result.SetAlpha(Reframed(*alpha, width, height, dx, dy, {alphaFill, alphaFill, alphaFill}));
@@ -113,12 +113,6 @@ void ApplyShadow(TImageBitmap& image, const TImageBitmap& original, TRGBTriple s
 
 }  // namespace
 
-void CheckNewImageSize(std::int64_t width, std::int64_t height) {
-  constexpr std::int64_t kMaxPixels = 1'000'000'000;
-  if (width > kMaxPixels || height > kMaxPixels || width * height > kMaxPixels)
-    throw TError("The resulting image would be larger than 1 gigapixel");
-}
-
 void SetBackground(TPixelProcessor& processor, TColor color) {
   processor.SetBackground(color);
 }
@@ -126,6 +120,7 @@ void SetBackground(TPixelProcessor& processor, TColor color) {
 void ImageResize(TPixelProcessor& processor, int width, int height, int horizontalAlign,
                  int verticalAlign) {
   if (width == 0 || height == 0 || !processor.EnsureLayout({})) return;
+  CheckPixelLimit(AbsoluteSize(width), AbsoluteSize(height));  // before anything changes
   if (processor.AutoUndo)
     processor.SaveUndo("ImageResize " + std::to_string(width) + "," + std::to_string(height));
   width = AbsoluteSize(width);
@@ -148,19 +143,19 @@ void ClearImage(TPixelProcessor& processor) {
 void AddSoftShadow(TPixelProcessor& processor, double radius, int offsetX, int offsetY,
                    bool adaptSize, TColor shadowColor) {
   if (!processor.EnsureLayout({})) return;
-  if (processor.AutoUndo) processor.SaveUndo("AddSoftShadow");
   TImageBitmap& image = processor.Image();
+  std::int64_t e = std::max(std::llabs(offsetX), std::llabs(offsetY));
+  // Radii too large for the canvas are refused by the size check below.
+  double spread = std::clamp(radius * 5, -1e9, 1e9);
+  std::int64_t g =
+      adaptSize ? std::max<std::int64_t>(2 * e + static_cast<std::int64_t>(spread), 1) : 0;
+  std::int64_t width = image.Width() + g, height = image.Height() + g;
+  CheckPixelLimit(width, height);  // before anything changes
+  if (processor.AutoUndo) processor.SaveUndo("AddSoftShadow");
   image.Alpha();
-  if (adaptSize) {
-    std::int64_t e = std::max(std::llabs(offsetX), std::llabs(offsetY));
-    // Radii too large for the canvas are refused by the size check below.
-    double spread = std::clamp(radius * 5, -1e9, 1e9);
-    std::int64_t g = std::max<std::int64_t>(2 * e + static_cast<std::int64_t>(spread), 1);
-    std::int64_t width = image.Width() + g, height = image.Height() + g;
-    CheckNewImageSize(width, height);
+  if (adaptSize)
     MoveOntoCanvas(image, static_cast<int>(width), static_cast<int>(height),
                    static_cast<int>(g / 2), static_cast<int>(g / 2), {}, 0);
-  }
   TImageBitmap original = *image.AlphaPlane();
   TImageBitmap& alpha = *image.AlphaPlane();
   if (radius > 0) GaussianBlur(alpha, radius);

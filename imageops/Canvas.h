@@ -14,10 +14,6 @@ namespace tw {
 class TImageView;
 class TPixelProcessor;
 
-// Throws TError when a new image of width × height would exceed one gigapixel, so that
-// a mistyped size fails with a message instead of an allocation failure.
-void CheckNewImageSize(std::int64_t width, std::int64_t height);
-
 // Sets the background colour of the processor's view.
 void SetBackground(TPixelProcessor& processor, TColor color);
 

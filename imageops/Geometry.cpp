@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/ImageLimits.h"
 #include "imageops/PixelRows.h"
 #include "platform/Parallel.h"
 
@@ -430,9 +431,8 @@ void Flip(TPixelProcessor& proc, int direction) {
 void CropImage(TPixelProcessor& proc, int x1, int y1, int x2, int y2) {
   const long long width = static_cast<long long>(x2) - x1 + 1;
   const long long height = static_cast<long long>(y2) - y1 + 1;
-  // Larger results than any image we load would only exhaust memory.
-  constexpr long long maxPixels = 1'000'000'000;
-  if (width <= 0 || height <= 0 || width * height > maxPixels) return;
+  if (width <= 0 || height <= 0) return;
+  CheckPixelLimit(width, height);
   if (!proc.EnsureLayout({})) return;
   if (proc.AutoUndo) proc.SaveUndo("Crop");
   const TFill fill = ColorFill(proc.Background());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "imageio/ImageLimits.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/Resample.h"
@@ -124,7 +125,7 @@ void MergeLayers(TImageView& view, int lower, int upper) {
   NormalisePositions(bottom, top);
   std::int64_t width = std::max(bottom.X + bottom.Image.Width(), top.X + top.Image.Width());
   std::int64_t height = std::max(bottom.Y + bottom.Image.Height(), top.Y + top.Image.Height());
-  CheckNewImageSize(width, height);
+  CheckPixelLimit(width, height);
   TImageBitmap result(static_cast<int>(width), static_cast<int>(height), TPixelLayout::Rgb24);
   result.Alpha();
   TRGBTriple background = ColorToRGBTriple(view.Background);

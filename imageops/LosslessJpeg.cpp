@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imageio/ImageLimits.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/MemoryBudget.h"
@@ -94,10 +95,7 @@ TJpegHeader ReadHeader(tjhandle handle, const unsigned char* jpeg, unsigned long
   if (tjDecompressHeader3(handle, jpeg, size, &header.Width, &header.Height, &header.Subsampling,
                           &colorspace) != 0)
     throw TError(LibraryMessage(handle));
-  if (static_cast<long long>(header.Width) * header.Height > 1'000'000'000)
-    throw TError("Image too large: " + std::to_string(header.Width) + " x " +
-                 std::to_string(header.Height) +
-                 " pixels; images above 1 gigapixel are not transformed");
+  CheckPixelLimit(header.Width, header.Height);
   CheckMemoryBudget(header.Width, header.Height, 4 * SamplesPerPixel(header.Subsampling));
   return header;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imageops/Canvas.h"
+#include "imageio/ImageLimits.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/ResampleFamilies.h"
 #include "platform/Parallel.h"
@@ -235,7 +236,7 @@ void Resample(TPixelProcessor& processor, int newWidth, int newHeight, TResample
                                       : TargetSide(newWidth, image.Width());
   std::int64_t height = newHeight == -1 ? std::max<std::int64_t>(width * h / w, 1)
                                         : TargetSide(newHeight, image.Height());
-  CheckNewImageSize(width, height);
+  CheckPixelLimit(width, height);
   image =
       ResampleBitmap(std::move(image), static_cast<int>(width), static_cast<int>(height), filter);
   processor.Changed();
