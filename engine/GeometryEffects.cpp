@@ -79,8 +79,8 @@ void EffectRotate(TVectorView& view, const TEffParams& params) {
   TPixelProcessor& proc = view.Proc();
   // The operation turns counter-clockwise; users give clockwise angles.
   if (p.Rotate) RotateImage(proc, -p.Angle, true, -1);
-  if (p.HFlip) Flip(proc, 0);
-  if (p.VFlip) Flip(proc, 1);
+  if (p.HFlip) Flip(proc, TFlipDirection::LeftRight);
+  if (p.VFlip) Flip(proc, TFlipDirection::UpsideDown);
 }
 
 void EffectResize(TVectorView& view, const TEffParams& params) {
@@ -134,7 +134,7 @@ void EffectCanvas(TVectorView& view, const TEffParams& params) {
     nh = p.Relative ? ch + p.Height : p.Height;
   }
   SetBackground(view.Proc(), p.Color);
-  ImageResize(view.Proc(), nw, nh, 1, 1);
+  ImageResize(view.Proc(), nw, nh, TAlign::Centre, TAlign::Centre);
 }
 
 void EffectCrop(TVectorView& view, const TEffParams& params) {

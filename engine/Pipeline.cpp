@@ -94,43 +94,42 @@ bool NeedsFreeRotation(const TLosslessTurn& turn) {
 
 // The transform codes of the turn, in the order rotation, horizontal mirror, vertical
 // mirror.
-std::vector<int> LosslessSteps(const TLosslessTurn& turn) {
-  std::vector<int> steps;
+std::vector<TJpegTransform> LosslessSteps(const TLosslessTurn& turn) {
+  std::vector<TJpegTransform> steps;
   if (turn.Rotate) {
     switch (turn.Angle) {
       case 90:
-        steps.push_back(6);
+        steps.push_back(TJpegTransform::Rotate90);
         break;
       case 180:
-        steps.push_back(7);
+        steps.push_back(TJpegTransform::Rotate180);
         break;
       case 270:
-        steps.push_back(8);
+        steps.push_back(TJpegTransform::Rotate270);
         break;
       default:
         break;
     }
   }
-  if (turn.HFlip) steps.push_back(2);
-  if (turn.VFlip) steps.push_back(3);
+  if (turn.HFlip) steps.push_back(TJpegTransform::MirrorLeftRight);
+  if (turn.VFlip) steps.push_back(TJpegTransform::MirrorUpsideDown);
   return steps;
 }
 
 // Runs the steps from source to destination. Intermediate results go to temporary files,
 // so a failing step leaves the destination (and a source transformed in place) as it was.
 bool TransformLosslessly(const std::string& source, const std::string& destination,
-                         const std::vector<int>& steps) {
+                         const std::vector<TJpegTransform>& steps) {
   std::string current = source;
   std::unique_ptr<TTempFile> previous;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     bool last = i + 1 == steps.size();
     auto next = last ? nullptr : std::make_unique<TTempFile>(FolderOf(destination));
     const std::string target = last ? destination : next->Path().string();
-    std::string error;
-    bool ok = current == target
-                  ? JpegLosslessTransformInPlace(target, steps[i], false, {}, 2, &error)
-                  : JpegLosslessTransform(current, target, steps[i], {}, 2, false, &error);
-    if (!ok) throw TError(error.empty() ? "Lossless JPEG transform failed" : error);
+    if (current == target)
+      TransformJpegInPlace(target, steps[i], false, {}, TJpegMarkers::CommentsAndApp);
+    else
+      TransformJpeg(current, target, steps[i], {}, TJpegMarkers::CommentsAndApp, false);
     previous = std::move(next);
     current = target;
   }
@@ -181,7 +180,7 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
   const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
   if (onlyRotate && !Rename && !NeedsFreeRotation(turn) &&
       IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination))) {
-    std::vector<int> steps = LosslessSteps(turn);
+    std::vector<TJpegTransform> steps = LosslessSteps(turn);
     if (steps.empty() || !MayReplace(destination)) return {false, destination};
     return {TransformLosslessly(source, destination, steps), destination};
   }

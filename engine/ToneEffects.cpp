@@ -58,7 +58,7 @@ void EffectColor(TVectorView& view, const TEffParams& params) {
   // Lightness has its own operation below; it still makes HSLvar run, with 0 lightness.
   if (p.Hue != 0 || p.Saturation != 0 || lightness != 0) HSLvar(proc, p.Hue, p.Saturation, 0);
   if (lightness != 0) Lightness(view, lightness);
-  if (p.Gamma > 0) GammaCorrect(proc, 7, p.Gamma / 10.0);
+  if (p.Gamma > 0) GammaCorrect(proc, TChannels::All, p.Gamma / 10.0);
   if (red != 0 || green != 0 || blue != 0) IntensityRGBall(proc, red, green, blue);
 }
 

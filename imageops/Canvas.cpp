@@ -69,11 +69,11 @@ void MoveOntoCanvas(TImageBitmap& image, int width, int height, int dx, int dy,
 // Where the old picture starts on an axis of the new canvas: a negative value cuts that
 // many pixels off the start. Division truncates, so centring a shrink keeps
 // (old - new) div 2 pixels off the start.
-int AlignedOffset(int oldSize, int newSize, int align) {
+int AlignedOffset(int oldSize, int newSize, TAlign align) {
   switch (align) {
-    case 1:
+    case TAlign::Centre:
       return (newSize - oldSize) / 2;
-    case 2:
+    case TAlign::End:
       return newSize - oldSize;
     default:
       return 0;
@@ -117,8 +117,8 @@ void SetBackground(TPixelProcessor& processor, TColor color) {
   processor.SetBackground(color);
 }
 
-void ImageResize(TPixelProcessor& processor, int width, int height, int horizontalAlign,
-                 int verticalAlign) {
+void ImageResize(TPixelProcessor& processor, int width, int height, TAlign horizontalAlign,
+                 TAlign verticalAlign) {
   if (width == 0 || height == 0 || !processor.EnsureLayout({})) return;
   CheckPixelLimit(AbsoluteSize(width), AbsoluteSize(height));  // before anything changes
   if (processor.AutoUndo)

@@ -17,11 +17,14 @@ class TPixelProcessor;
 // Sets the background colour of the processor's view.
 void SetBackground(TPixelProcessor& processor, TColor color);
 
-// Changes the canvas to width × height without scaling. Alignment per axis: 0 left/top,
-// 1 centre, 2 right/bottom. New pixels get the background (alpha 255). A zero size does
-// nothing; a negative size counts as its absolute value.
-void ImageResize(TPixelProcessor& processor, int width, int height, int horizontalAlign,
-                 int verticalAlign);
+// Where a picture sits on an axis of a larger or smaller canvas, with the numeric codes.
+enum class TAlign : int { Start = 0, Centre = 1, End = 2 };  // left/top, centre, right/bottom
+
+// Changes the canvas to width × height without scaling, the picture aligned on each axis
+// (codes outside the three count as Start). New pixels get the background (alpha 255). A zero size
+// does nothing; a negative size counts as its absolute value.
+void ImageResize(TPixelProcessor& processor, int width, int height, TAlign horizontalAlign,
+                 TAlign verticalAlign);
 
 // Every pixel gets the background colour.
 void ClearImage(TPixelProcessor& processor);

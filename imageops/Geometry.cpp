@@ -417,12 +417,13 @@ void RotateImage(TPixelProcessor& proc, double angle, bool antialias, TColor bac
   proc.Changed();
 }
 
-void Flip(TPixelProcessor& proc, int direction) {
-  if (direction != 0 && direction != 1) return;
+void Flip(TPixelProcessor& proc, TFlipDirection direction) {
+  const bool leftRight = direction == TFlipDirection::LeftRight;
+  if (!leftRight && direction != TFlipDirection::UpsideDown) return;
   if (!proc.EnsureLayout({})) return;
   if (proc.AutoUndo) proc.SaveUndo("Flip");
   Replace(proc.Image(), [&](TImageBitmap plane, bool) {
-    Mirror(plane, direction == 0, direction == 1);
+    Mirror(plane, leftRight, !leftRight);
     return plane;
   });
   proc.Changed();

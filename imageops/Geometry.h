@@ -16,8 +16,11 @@ namespace tw {
 // rotated alike with fill 0. Gray images are converted to 24-bit first.
 void RotateImage(TPixelProcessor& proc, double angle, bool antialias, TColor background = -1);
 
-// Mirrors the image: direction 0 left-right, 1 upside down.
-void Flip(TPixelProcessor& proc, int direction);
+// The mirror directions, with their numeric codes.
+enum class TFlipDirection : int { LeftRight = 0, UpsideDown = 1 };
+
+// Mirrors the image.
+void Flip(TPixelProcessor& proc, TFlipDirection direction);
 
 // Keeps the inclusive rectangle (x1, y1)-(x2, y2). Parts of it outside the image take
 // the background colour, and alpha 0 when the image has an alpha plane.

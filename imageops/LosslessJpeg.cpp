@@ -48,13 +48,14 @@ std::size_t StreamStart(std::span<const unsigned char> file, const std::filesyst
   return static_cast<std::size_t>(found - file.begin());
 }
 
-TJXOP Operation(int transform) {
+TJXOP Operation(TJpegTransform transform) {
   static constexpr std::array<TJXOP, 9> operations = {
       TJXOP_NONE,       TJXOP_NONE,  TJXOP_HFLIP,  TJXOP_VFLIP, TJXOP_TRANSPOSE,
       TJXOP_TRANSVERSE, TJXOP_ROT90, TJXOP_ROT180, TJXOP_ROT270};
-  if (transform < 0 || transform >= static_cast<int>(operations.size()))
-    throw TError("Unknown lossless JPEG transform " + std::to_string(transform));
-  return operations[static_cast<std::size_t>(transform)];
+  const int code = static_cast<int>(transform);
+  if (code < 0 || code >= static_cast<int>(operations.size()))
+    throw TError("Unknown lossless JPEG transform " + std::to_string(code));
+  return operations[static_cast<std::size_t>(code)];
 }
 
 struct THandleCloser {
@@ -159,8 +160,8 @@ std::string_view AsText(const unsigned char* data, std::size_t size) {
 
 // Transforms the JPEG in file and writes the result to destination atomically.
 void TransformInto(std::span<const unsigned char> file, const std::filesystem::path& path,
-                   const std::filesystem::path& destination, int transform, const TJpegCutRect& cut,
-                   int markers, bool forceGray) {
+                   const std::filesystem::path& destination, TJpegTransform transform,
+                   const TJpegCutRect& cut, TJpegMarkers markers, bool forceGray) {
   const std::size_t start = StreamStart(file, path);
   const unsigned char* jpeg = file.data() + start;
   const auto size = static_cast<unsigned long>(file.size() - start);
@@ -171,9 +172,9 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
   options.op = Operation(transform);
   options.options = TJXOPT_TRIM;
   if (forceGray) options.options |= TJXOPT_GRAY;
-  if (markers != 2) options.options |= TJXOPT_COPYNONE;
+  if (markers != TJpegMarkers::CommentsAndApp) options.options |= TJXOPT_COPYNONE;
   const TJpegHeader header = ReadHeader(handle.get(), jpeg, size);
-  if (transform == 1) {
+  if (transform == TJpegTransform::Cut) {
     options.options |= TJXOPT_CROP;
     options.r = CutRegion(header, cut);
   }
@@ -187,7 +188,7 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
   if (status != 0 && tjGetErrorCode(handle.get()) == TJERR_WARNING)
     throw TError("Corrupt or truncated JPEG data");
   if (status != 0 || !output || outputSize == 0) throw TError(LibraryMessage(handle.get()));
-  if (markers == 1) {
+  if (markers == TJpegMarkers::Comments) {
     TBytes withComments = WithComments(jpeg, size, output, outputSize);
     WriteFileAtomically(destination, AsText(withComments.data(), withComments.size()));
   } else {
@@ -195,11 +196,11 @@ void TransformInto(std::span<const unsigned char> file, const std::filesystem::p
   }
 }
 
-bool Run(const std::filesystem::path& source, const std::filesystem::path& destination,
-         int transform, const TJpegCutRect& cut, int markers, bool forceGray, std::string* error) {
+// Runs a throwing transform, turning its exception into false and the message.
+template <typename Transform>
+bool Reported(Transform transform, std::string* error) {
   try {
-    TransformInto(ReadWholeFile(source).View(), source, destination, transform, cut, markers,
-                  forceGray);
+    transform();
     return true;
   } catch (const std::exception& e) {
     if (error) *error = e.what();
@@ -209,16 +210,30 @@ bool Run(const std::filesystem::path& source, const std::filesystem::path& desti
 
 }  // namespace
 
-bool JpegLosslessTransform(const std::filesystem::path& source,
-                           const std::filesystem::path& destination, int transform,
-                           const TJpegCutRect& cut, int markers, bool forceGray,
-                           std::string* error) {
-  return Run(source, destination, transform, cut, markers, forceGray, error);
+void TransformJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,
+                   TJpegTransform transform, const TJpegCutRect& cut, TJpegMarkers markers,
+                   bool forceGray) {
+  TransformInto(ReadWholeFile(source).View(), source, destination, transform, cut, markers,
+                forceGray);
 }
 
-bool JpegLosslessTransformInPlace(const std::filesystem::path& path, int transform, bool forceGray,
-                                  const TJpegCutRect& cut, int markers, std::string* error) {
-  return Run(path, path, transform, cut, markers, forceGray, error);
+void TransformJpegInPlace(const std::filesystem::path& path, TJpegTransform transform,
+                          bool forceGray, const TJpegCutRect& cut, TJpegMarkers markers) {
+  TransformJpeg(path, path, transform, cut, markers, forceGray);
+}
+
+bool JpegLosslessTransform(const std::filesystem::path& source,
+                           const std::filesystem::path& destination, TJpegTransform transform,
+                           const TJpegCutRect& cut, TJpegMarkers markers, bool forceGray,
+                           std::string* error) {
+  return Reported([&] { TransformJpeg(source, destination, transform, cut, markers, forceGray); },
+                  error);
+}
+
+bool JpegLosslessTransformInPlace(const std::filesystem::path& path, TJpegTransform transform,
+                                  bool forceGray, const TJpegCutRect& cut, TJpegMarkers markers,
+                                  std::string* error) {
+  return Reported([&] { TransformJpegInPlace(path, transform, forceGray, cut, markers); }, error);
 }
 
 }  // namespace tw

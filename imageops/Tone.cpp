@@ -249,12 +249,16 @@ void IntensityRGBall(TPixelProcessor& proc, int red, int green, int blue) {
                      {offset(blue), offset(green), offset(red)});
 }
 
-void GammaCorrect(TPixelProcessor& proc, int channels, double gamma) {
+void GammaCorrect(TPixelProcessor& proc, TChannels channels, double gamma) {
   const double exponent = 1 / gamma;
   const TChannelTable corrected =
       MakeTable([&](int i) { return RoundClampByte(std::pow(i / 255.0, exponent) * 255); });
-  auto tableFor = [&](int bit) { return (channels & bit) ? corrected : IdentityTable(); };
-  ApplyTablesInFrame(proc, "GammaCorrect", {tableFor(4), tableFor(2), tableFor(1)});
+  auto tableFor = [&](TChannels channel) {
+    return (static_cast<int>(channels) & static_cast<int>(channel)) ? corrected : IdentityTable();
+  };
+  ApplyTablesInFrame(
+      proc, "GammaCorrect",
+      {tableFor(TChannels::Blue), tableFor(TChannels::Green), tableFor(TChannels::Red)});
 }
 
 }  // namespace tw

@@ -48,10 +48,16 @@ void Lightness(TImageView& view, int amount);
 void HSLvar(TPixelProcessor& proc, int hue, int saturation, int lightness);
 // Adds an offset to each channel. Caption "IntensityRGBall r,g,b".
 void IntensityRGBall(TPixelProcessor& proc, int red, int green, int blue);
-// Gamma correction of the channels in the set (1 red, 2 green, 4 blue); gamma above 1
-// brightens the mid-tones. A 1-bit or gray image becomes 24-bit first, since the
-// channels of a colour are what the set selects. Caption "GammaCorrect".
-void GammaCorrect(TPixelProcessor& proc, int channels, double gamma);
+// A set of colour channels, with the numeric codes of its bits; combine with |.
+enum class TChannels : int { Red = 1, Green = 2, Blue = 4, All = 7 };
+constexpr TChannels operator|(TChannels a, TChannels b) {
+  return static_cast<TChannels>(static_cast<int>(a) | static_cast<int>(b));
+}
+
+// Gamma correction of the channels in the set; gamma above 1 brightens the mid-tones. A
+// 1-bit or gray image becomes 24-bit first, since the channels of a colour are what the
+// set selects. Caption "GammaCorrect".
+void GammaCorrect(TPixelProcessor& proc, TChannels channels, double gamma);
 
 // ---- Kernels shared by the pixel families ----
 

@@ -41,7 +41,8 @@ TEST_P(CanvasCases, PlacesPictureByAlignmentAndFillsTheRest) {
   view.Bitmap() = MakePattern(c.width, c.height, TPixelLayout::Rgb24);
   view.Bitmap().Alpha().Row(0)[0] = 9;
   const TImageBitmap before = view.Bitmap();
-  ImageResize(view.Proc(), c.newWidth, c.newHeight, c.alignX, c.alignY);
+  ImageResize(view.Proc(), c.newWidth, c.newHeight, static_cast<TAlign>(c.alignX),
+              static_cast<TAlign>(c.alignY));
 
   const TImageBitmap& after = view.Bitmap();
   ASSERT_EQ(after.Width(), std::abs(c.newWidth));
@@ -80,8 +81,8 @@ TEST(ImageResize, ZeroSizeDoesNothing) {
   TImageView view;
   view.Bitmap() = MakePattern(8, 8, TPixelLayout::Rgb24);
   const TImageBitmap before = view.Bitmap();
-  ImageResize(view.Proc(), 0, 20, 1, 1);
-  ImageResize(view.Proc(), 20, 0, 1, 1);
+  ImageResize(view.Proc(), 0, 20, TAlign::Centre, TAlign::Centre);
+  ImageResize(view.Proc(), 20, 0, TAlign::Centre, TAlign::Centre);
   EXPECT_TRUE(view.Bitmap().SameContent(before));
   EXPECT_EQ(view.Proc().UndoCount(), 0);
 }
@@ -90,7 +91,7 @@ TEST(ImageResize, TinyImageIsClearedBeforeGrowing) {
   TImageView view;
   view.Background = kBackground;
   view.Bitmap() = MakePattern(1, 1, TPixelLayout::Rgb24, 7);
-  ImageResize(view.Proc(), 3, 2, 0, 0);
+  ImageResize(view.Proc(), 3, 2, TAlign::Start, TAlign::Start);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(PixelAt(view.Bitmap(), x, y), kBackgroundBytes);
 }
@@ -100,7 +101,7 @@ TEST(ImageResize, OneBitCanvasGetsWhiteForAnyColourButBlack) {
     TImageView view;
     view.Background = fill;
     view.Bitmap() = TImageBitmap(10, 4, TPixelLayout::Bits1);  // all black
-    ImageResize(view.Proc(), 13, 4, 0, 0);
+    ImageResize(view.Proc(), 13, 4, TAlign::Start, TAlign::Start);
     ASSERT_EQ(view.Bitmap().Layout(), TPixelLayout::Bits1);
     EXPECT_FALSE(BitAt(view.Bitmap(), 9, 2));
     EXPECT_EQ(BitAt(view.Bitmap(), 10, 2), fill != clBlack);
@@ -111,14 +112,14 @@ TEST(ImageResize, OneBitCanvasGetsWhiteForAnyColourButBlack) {
 TEST(ImageResize, ButtonFaceBackgroundFillsWithItsRgb) {
   TImageView view;  // the view starts with the button-face colour
   view.Bitmap() = MakePattern(4, 4, TPixelLayout::Rgb24);
-  ImageResize(view.Proc(), 6, 4, 0, 0);
+  ImageResize(view.Proc(), 6, 4, TAlign::Start, TAlign::Start);
   EXPECT_EQ(PixelAt(view.Bitmap(), 5, 0), (TRGBTriple{240, 240, 240}));
 }
 
 TEST(ImageResize, RefusesACanvasAboveOneGigapixel) {
   TImageView view;
   view.Bitmap() = MakePattern(4, 4, TPixelLayout::Rgb24);
-  EXPECT_THROW(ImageResize(view.Proc(), 100000, 100000, 0, 0), TError);
+  EXPECT_THROW(ImageResize(view.Proc(), 100000, 100000, TAlign::Start, TAlign::Start), TError);
 }
 
 TEST(ClearImage, FillsWithBackgroundAndRecordsUndo) {

@@ -328,13 +328,13 @@ TEST_P(Flips, MirrorExactlyAndIgnoreUnusedBits) {
   if (layout == TPixelLayout::Bits1)
     for (int y = 0; y < h; ++y) view.Bitmap().Row(y)[1] |= 0x07;  // the 3 unused bits
   const TImageBitmap before = view.Bitmap();
-  Flip(view.Proc(), direction);
+  Flip(view.Proc(), static_cast<TFlipDirection>(direction));
   const TImageBitmap& after = view.Bitmap();
   EXPECT_EQ(view.Proc().UndoCaption(0), "Flip");
   EXPECT_TRUE(MapsPixels(before, after, [&](int x, int y) {
     return direction == 0 ? std::pair{w - 1 - x, y} : std::pair{x, h - 1 - y};
   }));
-  Flip(view.Proc(), direction);
+  Flip(view.Proc(), static_cast<TFlipDirection>(direction));
   EXPECT_TRUE(view.Bitmap().SameContent(before));
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "imageops/LosslessJpeg.h"
+#include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -86,7 +87,9 @@ TEST_P(LosslessTransforms, TrimsPartialBlocksAndMovesPixelsExactly) {
   const std::string jpeg = MakeJpeg(sourceW, sourceH, TJSAMP_420);
   WriteFileBytes(dir / "in.jpg", jpeg);
   std::string error;
-  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", c.code, {}, 0, false, &error))
+  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg",
+                                    static_cast<TJpegTransform>(c.code), {}, TJpegMarkers::None,
+                                    false, &error))
       << error;
   const TImageBitmap source = Decode(jpeg).Picture;
   const TImageBitmap result = Decode(ReadFileBytes(dir / "out.jpg")).Picture;
@@ -150,9 +153,18 @@ TEST(LosslessJpeg, NonJpegFailsAndLeavesEverythingAsItWas) {
   const std::string text = "this is not a picture, just some text that is long enough";
   WriteFileBytes(dir / "photo.jpg", text);
   std::string error;
-  EXPECT_FALSE(JpegLosslessTransform(dir / "photo.jpg", dir / "out.jpg", 6, {}, 2, false, &error));
+  EXPECT_FALSE(JpegLosslessTransform(dir / "photo.jpg", dir / "out.jpg", TJpegTransform::Rotate90,
+                                     {}, TJpegMarkers::CommentsAndApp, false, &error));
   EXPECT_EQ(error, (dir / "photo.jpg").string() + " is not a JPEG file");
-  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", 6, false, {}, 2));
+  try {
+    TransformJpeg(dir / "photo.jpg", dir / "out.jpg", TJpegTransform::Rotate90, {},
+                  TJpegMarkers::CommentsAndApp, false);
+    ADD_FAILURE() << "no error";
+  } catch (const TError& e) {
+    EXPECT_EQ(e.what(), error);
+  }
+  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", TJpegTransform::Rotate90, false, {},
+                                            TJpegMarkers::CommentsAndApp));
   EXPECT_EQ(ReadFileBytes(dir / "photo.jpg"), text);
   EXPECT_EQ(FolderContents(dir.Path()), std::vector<fs::path>{"photo.jpg"});
 }
@@ -162,12 +174,15 @@ TEST(LosslessJpeg, CorruptStreamFailsInPlaceWithoutTouchingTheFile) {
   std::string broken = MakeJpeg(sourceW, sourceH, TJSAMP_420).substr(0, 40);
   WriteFileBytes(dir / "photo.jpg", broken);
   std::string error;
-  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", 7, false, {}, 0, &error));
+  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", TJpegTransform::Rotate180, false, {},
+                                            TJpegMarkers::None, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(ReadFileBytes(dir / "photo.jpg"), broken);
   EXPECT_EQ(FolderContents(dir.Path()), std::vector<fs::path>{"photo.jpg"});
-  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "missing.jpg", 7, false, {}, 0));
-  EXPECT_FALSE(JpegLosslessTransform(dir / "photo.jpg", dir / "no" / "out.jpg", 7, {}, 0, false));
+  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "missing.jpg", TJpegTransform::Rotate180, false,
+                                            {}, TJpegMarkers::None));
+  EXPECT_FALSE(JpegLosslessTransform(dir / "photo.jpg", dir / "no" / "out.jpg",
+                                     TJpegTransform::Rotate180, {}, TJpegMarkers::None, false));
 }
 
 // A scan that ends early only draws a warning from the library, which would pad the
@@ -178,7 +193,8 @@ TEST(LosslessJpeg, TruncatedScanFailsAndLeavesTheFile) {
   const std::string truncated = jpeg.substr(0, jpeg.size() * 3 / 4);
   WriteFileBytes(dir / "photo.jpg", truncated);
   std::string error;
-  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", 6, false, {}, 2, &error));
+  EXPECT_FALSE(JpegLosslessTransformInPlace(dir / "photo.jpg", TJpegTransform::Rotate90, false, {},
+                                            TJpegMarkers::CommentsAndApp, &error));
   EXPECT_EQ(error, "Corrupt or truncated JPEG data");
   EXPECT_EQ(ReadFileBytes(dir / "photo.jpg"), truncated);
   EXPECT_EQ(FolderContents(dir.Path()), std::vector<fs::path>{"photo.jpg"});
@@ -188,7 +204,8 @@ TEST(LosslessJpeg, InPlaceReplacesTheFile) {
   TTempDir dir;
   const std::string jpeg = MakeJpeg(sourceW, sourceH, TJSAMP_420);
   WriteFileBytes(dir / "photo.jpg", jpeg);
-  ASSERT_TRUE(JpegLosslessTransformInPlace(dir / "photo.jpg", 8, false, {}, 0));
+  ASSERT_TRUE(JpegLosslessTransformInPlace(dir / "photo.jpg", TJpegTransform::Rotate270, false, {},
+                                           TJpegMarkers::None));
   TDecoded result = Decode(ReadFileBytes(dir / "photo.jpg"));
   EXPECT_EQ(result.Picture.Width(), sourceH);
   EXPECT_EQ(result.Picture.Height(), trimmedW);
@@ -200,7 +217,9 @@ TEST(LosslessJpeg, StreamMayStartWithinTheFirstHundredBytes) {
   const std::string jpeg = MakeJpeg(16, 16, TJSAMP_444);
   for (auto [junk, works] : {std::pair{0, true}, {99, true}, {100, false}}) {
     WriteFileBytes(dir / "in.jpg", std::string(static_cast<std::size_t>(junk), 'x') + jpeg);
-    EXPECT_EQ(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 2, {}, 0, false), works)
+    EXPECT_EQ(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg",
+                                    TJpegTransform::MirrorLeftRight, {}, TJpegMarkers::None, false),
+              works)
         << junk;
   }
 }
@@ -215,8 +234,8 @@ class MarkerOptions : public testing::TestWithParam<TMarkerCase> {};
 TEST_P(MarkerOptions, CopyTheChosenMarkers) {
   TTempDir dir;
   WriteFileBytes(dir / "in.jpg", WithExtraMarkers(MakeJpeg(sourceW, sourceH, TJSAMP_420)));
-  ASSERT_TRUE(
-      JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 6, {}, GetParam().option, false));
+  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", TJpegTransform::Rotate90, {},
+                                    static_cast<TJpegMarkers>(GetParam().option), false));
   const std::string out = ReadFileBytes(dir / "out.jpg");
   EXPECT_EQ(out.find("Exif") != std::string::npos, GetParam().exif);
   EXPECT_EQ(out.find("a comment") != std::string::npos, GetParam().comment);
@@ -233,7 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Options, MarkerOptions,
 TEST(LosslessJpeg, ForceGrayKeepsOnlyLuminance) {
   TTempDir dir;
   WriteFileBytes(dir / "in.jpg", MakeJpeg(sourceW, sourceH, TJSAMP_420));
-  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 7, {}, 0, true));
+  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", TJpegTransform::Rotate180, {},
+                                    TJpegMarkers::None, true));
   TDecoded result = Decode(ReadFileBytes(dir / "out.jpg"));
   EXPECT_EQ(result.Subsampling, TJSAMP_GRAY);
 }
@@ -243,12 +263,13 @@ TEST(LosslessJpeg, CutMovesLeftAndTopOutToTheBlockGrid) {
   const std::string jpeg = MakeJpeg(sourceW, sourceH, TJSAMP_420);
   WriteFileBytes(dir / "in.jpg", jpeg);
   // Left 20 moves to 16 and top 3 to 0; the right edge reaches past the picture.
-  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", 1, {20, 3, 40, 14}, 0, false));
+  ASSERT_TRUE(JpegLosslessTransform(dir / "in.jpg", dir / "out.jpg", TJpegTransform::Cut,
+                                    {20, 3, 40, 14}, TJpegMarkers::None, false));
   TDecoded result = Decode(ReadFileBytes(dir / "out.jpg"));
   EXPECT_EQ(result.Picture.Width(), sourceW - 16);
   EXPECT_EQ(result.Picture.Height(), 15);
-  EXPECT_FALSE(
-      JpegLosslessTransform(dir / "in.jpg", dir / "out2.jpg", 1, {40, 0, 50, 5}, 0, false));
+  EXPECT_FALSE(JpegLosslessTransform(dir / "in.jpg", dir / "out2.jpg", TJpegTransform::Cut,
+                                     {40, 0, 50, 5}, TJpegMarkers::None, false));
   EXPECT_FALSE(fs::exists(dir / "out2.jpg"));
 }
 

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(
         TLimitCase{"CropReachingOutside",
                    [](TImageView& v) { CropImage(v.Proc(), -50000, -50000, 49999, 49999); },
                    "Image is too large: 100000 x 100000 pixels (more than 1 gigapixel)"},
-        TLimitCase{"Canvas", [](TImageView& v) { ImageResize(v.Proc(), 100000, 100000, 0, 0); },
+        TLimitCase{"Canvas",
+                   [](TImageView& v) {
+                     ImageResize(v.Proc(), 100000, 100000, TAlign::Start, TAlign::Start);
+                   },
                    "Image is too large: 100000 x 100000 pixels (more than 1 gigapixel)"},
         TLimitCase{
             "Resample",

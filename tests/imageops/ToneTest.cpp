@@ -265,16 +265,20 @@ INSTANTIATE_TEST_SUITE_P(
                      return TRGBTriple{Add(c.b, 7), Add(c.g, 40), Add(c.r, -30)};
                    },
                    "IntensityRGBall -30,40,7"},
-        TPixelCase{"GammaIdentity", [](TImageView& v) { GammaCorrect(v.Proc(), 7, 1.0); },
+        TPixelCase{"GammaIdentity",
+                   [](TImageView& v) { GammaCorrect(v.Proc(), TChannels::All, 1.0); },
                    [](TRGBTriple c) { return c; }, "GammaCorrect"},
-        TPixelCase{"GammaBrightens", [](TImageView& v) { GammaCorrect(v.Proc(), 7, 2.2); },
+        TPixelCase{"GammaBrightens",
+                   [](TImageView& v) { GammaCorrect(v.Proc(), TChannels::All, 2.2); },
                    [](TRGBTriple c) { return Each(c, [](int v) { return Gamma(v, 2.2); }); },
                    "GammaCorrect"},
-        TPixelCase{"GammaRedAndBlue", [](TImageView& v) { GammaCorrect(v.Proc(), 5, 0.5); },
-                   [](TRGBTriple c) {
-                     return TRGBTriple{Gamma(c.b, 0.5), c.g, Gamma(c.r, 0.5)};
-                   },
-                   "GammaCorrect"}),
+        TPixelCase{
+            "GammaRedAndBlue",
+            [](TImageView& v) { GammaCorrect(v.Proc(), TChannels::Red | TChannels::Blue, 0.5); },
+            [](TRGBTriple c) {
+              return TRGBTriple{Gamma(c.b, 0.5), c.g, Gamma(c.r, 0.5)};
+            },
+            "GammaCorrect"}),
     [](const testing::TestParamInfo<TPixelCase>& info) { return info.param.name; });
 
 TEST(BrightnessContrast, MovesValuesAwayFromOrTowardsTheMiddle) {
@@ -310,7 +314,7 @@ TEST(GammaCorrect, ConvertsBilevelAndGrayImagesToColourFirst) {
   TImageView bilevel;
   bilevel.Bitmap() = TImageBitmap(9, 2, TPixelLayout::Bits1);
   bilevel.Bitmap().Row(1)[1] = 0x80;  // pixel 8 of row 1 white
-  GammaCorrect(bilevel.Proc(), 7, 2.0);
+  GammaCorrect(bilevel.Proc(), TChannels::All, 2.0);
   ASSERT_EQ(bilevel.Bitmap().Layout(), TPixelLayout::Rgb24);
   EXPECT_EQ(PixelAt(bilevel.Bitmap(), 8, 1), (TRGBTriple{255, 255, 255}));
   EXPECT_EQ(PixelAt(bilevel.Bitmap(), 7, 1), (TRGBTriple{0, 0, 0}));
@@ -318,14 +322,14 @@ TEST(GammaCorrect, ConvertsBilevelAndGrayImagesToColourFirst) {
   TImageView gray;
   gray.Bitmap() = TImageBitmap(3, 2, TPixelLayout::Gray8);
   gray.Bitmap().Row(0)[2] = 64;
-  GammaCorrect(gray.Proc(), 2, 2.0);
+  GammaCorrect(gray.Proc(), TChannels::Green, 2.0);
   ASSERT_EQ(gray.Bitmap().Layout(), TPixelLayout::Rgb24);
   EXPECT_EQ(PixelAt(gray.Bitmap(), 2, 0), (TRGBTriple{64, Gamma(64, 2.0), 64}));
 
   TImageView unconverted;
   unconverted.Bitmap() = TImageBitmap(9, 2, TPixelLayout::Bits1);
   unconverted.Proc().AutoConvertFormat = false;
-  GammaCorrect(unconverted.Proc(), 7, 2.0);
+  GammaCorrect(unconverted.Proc(), TChannels::All, 2.0);
   EXPECT_EQ(unconverted.Bitmap().Layout(), TPixelLayout::Bits1);
 }
 
