@@ -17,8 +17,7 @@ namespace {
 void FixFile(const std::string& path, const std::optional<std::vector<int>>& select) {
   TImageView view;
   view.Proc().AutoUndo = false;
-  view.Bitmap() = LoadImageFile(path, view.IO());
-  if (view.IO().FileType == TFileType::None) throw TError("Unknown Image File!");
+  view.Bitmap() = LoadKnownImageFile(path, view.IO());
   if (select)
     view.Selection =
         TSelectionMask::Ellipse((*select)[0], (*select)[1], (*select)[2], (*select)[3]);

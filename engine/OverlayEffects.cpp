@@ -17,9 +17,7 @@ namespace {
 // parameters (EXIF, ICC, resolution) stay the ones the result is saved with.
 TImageBitmap LoadWatermark(const std::string& path) {
   TIOParams io;
-  TImageBitmap image = LoadImageFile(path, io);
-  if (io.FileType == TFileType::None) throw TError("Unknown Image File!");
-  return image;
+  return LoadKnownImageFile(path, io);
 }
 
 struct TWaterMarkParams {

@@ -14,6 +14,7 @@
 #include "imageops/ImageView.h"
 #include "imageops/LosslessJpeg.h"
 #include "imageops/PixelProcessor.h"
+#include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileIdentity.h"
@@ -26,12 +27,6 @@ namespace tw {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower;
-}
 
 bool IsJpegExtension(std::string_view ext) {
   const TImageFormat* format = FindFormatByExtension(ext);
@@ -187,11 +182,10 @@ TProcessResult TProcessor::ProcessTo(const std::string& source, const std::strin
 
   TVectorView view;
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
-  view.Bitmap() = LoadImageFile(source, view.IO());
-  if (view.IO().FileType == TFileType::None) throw TError("Unknown Image File!");
+  view.Bitmap() = LoadKnownImageFile(source, view.IO());
   for (const TImageProc* proc : RunningOrder(Procs)) proc->Apply(view);
   FlattenAlpha(view);
-  ApplySaveOptions(*this, view.IO(), Lower(ExtractExtension(destination)));
+  ApplySaveOptions(*this, view.IO(), ToLowerAscii(ExtractExtension(destination)));
 
   std::string target = Rename ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
                                                view.Bitmap().Height())

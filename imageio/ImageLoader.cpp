@@ -34,6 +34,12 @@ TImageBitmap LoadImageFile(const fs::path& path, TIOParams& io, const TDecodeLim
   return LoadImageData(data, io, limits);
 }
 
+TImageBitmap LoadKnownImageFile(const fs::path& path, TIOParams& io, const TDecodeLimits& limits) {
+  TImageBitmap image = LoadImageFile(path, io, limits);
+  if (io.FileType == TFileType::None) throw TError("Unknown Image File!");
+  return image;
+}
+
 TFileType SaveTypeForExtension(std::string_view extension) {
   const TImageFormat* format = SaveFormatFor(extension);
   return format ? format->Type : TFileType::None;

@@ -23,6 +23,11 @@ namespace tw {
 TImageBitmap LoadImageFile(const std::filesystem::path& path, TIOParams& io,
                            const TDecodeLimits& limits = {});
 
+// LoadImageFile for callers that need a picture: a file no codec recognises throws
+// TError "Unknown Image File!".
+TImageBitmap LoadKnownImageFile(const std::filesystem::path& path, TIOParams& io,
+                                const TDecodeLimits& limits = {});
+
 // The same for a file already in memory.
 TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
                            const TDecodeLimits& limits = {});

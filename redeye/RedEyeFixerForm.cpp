@@ -263,8 +263,7 @@ void TfmRedEyeFixer::ShowImage(const QString& path) {
   {
     const TWaitCursor wait;
     try {
-      view.Bitmap() = LoadImageFile(ToPath(path), view.IO());
-      if (view.IO().FileType == TFileType::None) throw TError("Unknown Image File!");
+      view.Bitmap() = LoadKnownImageFile(ToPath(path), view.IO());
     } catch (const std::exception& error) {
       view.Bitmap() = TImageBitmap();
       failure = QString::fromStdString(error.what());
