@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "imageops/Canvas.h"
 #include "imageio/ImageLimits.h"
+#include "imageops/Canvas.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/ResampleFamilies.h"
 #include "platform/Parallel.h"
