@@ -157,21 +157,21 @@ TParamPage* BuildTextPage(QWidget* parent) {
   } alignButtons[] = {{"btnTextAlignLeft", "format-justify-left", 0},
                       {"btnTextAlignCenter", "format-justify-center", 2},
                       {"btnTextAlignRight", "format-justify-right", 1}};
-  for (const auto& spec : alignButtons) {
+  for (const auto& row : alignButtons) {
     const TParamKey& alignment = TextKeys::Alignment;
     const QString caption =
-        ChoiceCaption(alignment, std::size_t(alignment.ChoiceIndex(std::to_string(spec.Tag))));
+        ChoiceCaption(alignment, std::size_t(alignment.ChoiceIndex(std::to_string(row.Tag))));
     auto* button = new QToolButton(c);
-    button->setObjectName(QString::fromLatin1(spec.Name));
+    button->setObjectName(QString::fromLatin1(row.Name));
     button->setText(caption);
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(spec.Icon)));
+    button->setIcon(QIcon::fromTheme(QString::fromLatin1(row.Icon)));
     button->setToolButtonStyle(button->icon().isNull() ? Qt::ToolButtonTextOnly
                                                        : Qt::ToolButtonIconOnly);
     button->setToolTip(QStringLiteral("Align %1").arg(caption.toLower()));
     button->setCheckable(true);
     button->setFocusPolicy(Qt::StrongFocus);
-    button->setProperty("Tag", spec.Tag);
-    alignments->addButton(button, spec.Tag);
+    button->setProperty("Tag", row.Tag);
+    alignments->addButton(button, row.Tag);
     alignRow->addWidget(button);
   }
   alignments->button(0)->setChecked(true);

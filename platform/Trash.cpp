@@ -94,8 +94,8 @@ std::string DeletionDate() {
   return text;
 }
 
-// Reserves a name in the trash by creating its info file exclusively, as the trash
-// specification asks, so two programs never pick the same name.
+// Reserves a name in the trash by creating its info file exclusively, as every program
+// sharing the trash does, so two programs never pick the same name.
 std::string ReserveName(const fs::path& trash, const fs::path& file) {
   const std::string stem = file.stem().string(), ext = file.extension().string();
   const std::string info = "[Trash Info]\nPath=" + EscapedPath(fs::absolute(file).string()) +
