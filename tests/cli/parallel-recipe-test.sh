@@ -16,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/photos" "$work/remote"
 cat >"$work/fake-ssh" <<'WRAPPER'
 #!/usr/bin/env bash
-# ssh's options, then the host, then the command: run the command in the fake remote home.
+# ssh's options, then the host, then the command: run the command in the fake remote home,
+# with HOME and SHELL set as an ssh login sets them (parallel's remote side runs $SHELL).
 while [ $# -gt 0 ]; do
   case $1 in
     -p|-l|-o|-i|-S|-F) shift 2 ;;
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
 done
 shift
 [ "${1-}" = "--" ] && shift
-cd "$FAKE_REMOTE_HOME" && HOME="$FAKE_REMOTE_HOME" exec bash -c "$*"
+cd "$FAKE_REMOTE_HOME" && HOME="$FAKE_REMOTE_HOME" SHELL=/bin/bash exec bash -c "$*"
 WRAPPER
 chmod +x "$work/fake-ssh"
 export FAKE_REMOTE_HOME="$work/remote" PATH="$cli_dir:$PATH"
