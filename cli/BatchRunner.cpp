@@ -1,8 +1,6 @@
 #include "cli/BatchRunner.h"
 
 #include <atomic>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,61 +9,14 @@
 
 #include "cli/FileArguments.h"
 #include "cli/Interruption.h"
+#include "cli/Recipe.h"
 #include "cli/Terminal.h"
 #include "engine/Processor.h"
-#include "platform/Error.h"
 #include "platform/Parallel.h"
 
 namespace tw::cli {
 
-namespace fs = std::filesystem;
-
 namespace {
-
-TProcessor QuickProcessor(const std::string& operation) {
-  TProcessor processor;
-  if (operation == "rotate-left")
-    processor.SetRotate(270);
-  else if (operation == "rotate-right")
-    processor.SetRotate(90);
-  else if (operation == "rotate-180")
-    processor.SetRotate(180);
-  else if (operation == "flip-h")
-    processor.SetFlip(true, false);
-  else if (operation == "flip-v")
-    processor.SetFlip(false, true);
-  else if (operation == "auto-level")
-    processor.SetAutoLevel();
-  else if (operation == "auto-contrast")
-    processor.SetAutoContrast();
-  else
-    throw TError("unknown operation " + operation);
-  return processor;
-}
-
-// The recipe every job copies: the preset or the quick operation, with the --set values
-// applied in order, each checked against the parameter table. A preset that does not
-// exist, like a bad --set, is a usage mistake (TError); one that exists but cannot be
-// read is not: its line is printed and nothing comes back.
-std::optional<TProcessor> Recipe(const TCommandLine& line) {
-  TProcessor recipe;
-  if (!line.PresetPath.empty()) {
-    std::error_code error;
-    if (!fs::exists(line.PresetPath, error))
-      throw TError("preset file " + line.PresetPath + " does not exist");
-    try {
-      recipe.LoadPreset(line.PresetPath);
-    } catch (const TError& e) {
-      std::fprintf(stderr, "tarnwell-cli: %s\n", e.what());
-      return std::nullopt;
-    }
-  } else {
-    recipe = QuickProcessor(line.Operation);
-  }
-  for (const TSetting& setting : line.Settings)
-    recipe.SetPresetValue(setting.Section, setting.Key, setting.Value);
-  return recipe;
-}
 
 // The overwrite question shared by all jobs: one question at a time, and "to all"
 // answers hold for every job.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/Processor.h"
+#include "engine/ImageProcs.h"
 #include "platform/Error.h"
 
 namespace tw {

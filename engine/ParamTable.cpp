@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/Processor.h"
+#include "engine/ImageProcs.h"
 #include "platform/Error.h"
 
 namespace tw {

@@ -1,12 +1,11 @@
-// Processing one file: the output name and folder, the lossless JPEG road or the full
-// road (load, procedures, flatten, save), then the source and date rules.
+#include "engine/Pipeline.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/FileNames.h"
 #include "engine/ParamTable.h"
-#include "engine/Processor.h"
 #include "engine/SaveOptions.h"
 #include "imageio/ImageFormats.h"
 #include "imageio/ImageLoader.h"
@@ -148,56 +147,24 @@ std::string WithSizeTokens(const std::string& destination, std::size_t fileNameS
          ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
 }
 
-}  // namespace
-
-void TImageProc::Apply(TVectorView& view) const {
-  if (Enabled) FindEffect(Name)(view, Params);
-}
-
 // The overwrite question, asked when it is on and target exists, on both roads.
-bool TProcessor::MayReplace(const std::string& target) {
-  if (!AskOverwrite || !fs::exists(target)) return true;
+bool MayReplace(TProcessor& processor, const std::string& target) {
+  if (!processor.AskOverwrite || !fs::exists(target)) return true;
   TOverwriteAnswer answer =
-      OverwriteQuestion.Ask
-          ? OverwriteQuestion.Ask("File " + target + " already exists. Do you want to replace it?")
+      processor.OverwriteQuestion.Ask
+          ? processor.OverwriteQuestion.Ask("File " + target +
+                                            " already exists. Do you want to replace it?")
           : TOverwriteAnswer::No;
-  if (answer == TOverwriteAnswer::NoToAll) StopAll = true;
-  if (answer == TOverwriteAnswer::YesToAll) AskOverwrite = false;
+  if (answer == TOverwriteAnswer::NoToAll) processor.StopAll = true;
+  if (answer == TOverwriteAnswer::YesToAll) processor.AskOverwrite = false;
   return answer == TOverwriteAnswer::Yes || answer == TOverwriteAnswer::YesToAll;
 }
 
-TProcessResult TProcessor::ProcessTo(const std::string& source, const std::string& destination,
-                                     std::size_t fileNameStart) {
-  StopAll = false;
-  const TImageProc& rotate = *Procs.FindByName("Rotate");
-  bool onlyRotate = std::ranges::all_of(
-      Procs.Items, [&](const TImageProc& p) { return &p == &rotate ? p.Enabled : !p.Enabled; });
-  const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
-  if (onlyRotate && !Rename && !NeedsFreeRotation(turn) &&
-      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination))) {
-    std::vector<TJpegTransform> steps = LosslessSteps(turn);
-    if (steps.empty() || !MayReplace(destination)) return {false, destination};
-    return {TransformLosslessly(source, destination, steps), destination};
-  }
-
-  TVectorView view;
-  view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
-  view.Bitmap() = LoadKnownImageFile(source, view.IO());
-  for (const TImageProc* proc : RunningOrder(Procs)) proc->Apply(view);
-  FlattenAlpha(view);
-  ApplySaveOptions(*this, view.IO(), ToLowerAscii(ExtractExtension(destination)));
-
-  std::string target = Rename ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
-                                               view.Bitmap().Height())
-                              : destination;
-  if (!MayReplace(target)) return {false, target};
-  SaveImageFile(view.Bitmap(), target, view.IO());
-  return {true, target};
-}
-
-void TProcessor::RemoveSource(const std::string& source) {
+// Removes the source of a moved file: to the trash, or deleted when DeleteSources is set
+// or its volume has no trash (said once per batch in Errors).
+void RemoveSource(TProcessor& processor, const std::string& source) {
   std::error_code ignored;
-  if (DeleteSources) {
+  if (processor.DeleteSources) {
     fs::remove(source, ignored);
     return;
   }
@@ -205,38 +172,71 @@ void TProcessor::RemoveSource(const std::string& source) {
     MoveToTrash(source);
   } catch (const TError& e) {
     fs::remove(source, ignored);
-    if (!std::exchange(TrashMissingTold, true))
-      Errors.push_back("Processing " + fs::path(source).filename().string() + " : " + e.what() +
-                       "; the original was deleted");
+    if (!std::exchange(processor.TrashMissingTold, true))
+      processor.Errors.push_back("Processing " + FileNameOf(source) + " : " + e.what() +
+                                 "; the original was deleted");
   }
 }
 
-void TProcessor::ProcessFile(const std::string& source) {
+}  // namespace
+
+TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
+                         const std::string& destination, std::size_t fileNameStart) {
+  processor.StopAll = false;
+  const TImageProc& rotate = *processor.Procs.FindByName("Rotate");
+  bool onlyRotate = std::ranges::all_of(processor.Procs.Items, [&](const TImageProc& p) {
+    return &p == &rotate ? p.Enabled : !p.Enabled;
+  });
+  const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
+  if (onlyRotate && !processor.Rename && !NeedsFreeRotation(turn) &&
+      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination))) {
+    std::vector<TJpegTransform> steps = LosslessSteps(turn);
+    if (steps.empty() || !MayReplace(processor, destination)) return {false, destination};
+    return {TransformLosslessly(source, destination, steps), destination};
+  }
+
+  TVectorView view;
+  view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
+  view.Bitmap() = LoadKnownImageFile(source, view.IO());
+  for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);
+  FlattenAlpha(view);
+  ApplySaveOptions(processor, view.IO(), ToLowerAscii(ExtractExtension(destination)));
+
+  std::string target = processor.Rename
+                           ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
+                                            view.Bitmap().Height())
+                           : destination;
+  if (!MayReplace(processor, target)) return {false, target};
+  SaveImageFile(view.Bitmap(), target, view.IO());
+  return {true, target};
+}
+
+void ProcessFile(TProcessor& processor, const std::string& source) {
   const std::string name = FileNameOf(source);
-  const std::string ext = OutputExtension(SaveFormat, source);
+  const std::string ext = OutputExtension(processor.SaveFormat, source);
   if (!IsSupportedExt(ext)) {
-    Errors.push_back("Processing " + name + ": Unknown image format " + ext);
+    processor.Errors.push_back("Processing " + name + ": Unknown image format " + ext);
     return;
   }
   try {
     // Held until the file is done, so that a second run over it waits for this one.
     TSourceLock lock(source);
     TFileTime date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
-    std::string newName =
-        Rename ? BuildNewName(RenFilename, source, date) : ExtractBaseName(source);
-    if (Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
+    std::string newName = processor.Rename ? BuildNewName(processor.RenFilename, source, date)
+                                           : ExtractBaseName(source);
+    if (processor.Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
       throw TError("The new name " + newName + " holds a folder separator");
-    std::string folder = OutputFolder(OutFolder, source);
+    std::string folder = OutputFolder(processor.OutFolder, source);
     if (folder.empty() || !fs::is_directory(folder))
       throw TError("Folder " + folder + " doesn't exist");
-    TProcessResult result = ProcessTo(source, folder + newName + ext, folder.size());
-    if (result.Written && OutputAction == OutputRename &&
+    TProcessResult result = ProcessTo(processor, source, folder + newName + ext, folder.size());
+    if (result.Written && processor.OutputAction == OutputRename &&
         IsAnotherFile(result.Destination, source, lock.Identity())) {
-      RemoveSource(source);
+      RemoveSource(processor, source);
     }
-    if (result.Written && KeepDateTime) SetCreationTime(result.Destination, date);
+    if (result.Written && processor.KeepDateTime) SetCreationTime(result.Destination, date);
   } catch (const std::exception& e) {
-    Errors.push_back("Processing " + name + " : " + e.what());
+    processor.Errors.push_back("Processing " + name + " : " + e.what());
   }
 }
 

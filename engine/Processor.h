@@ -1,43 +1,21 @@
 #pragma once
-// The processor: the recipe a box applies to every dropped file. Ten image procedures,
-// each switched on or off with its parameters and its place in the running order, plus
-// the output settings and one save-option set per output format.
-//
-// Procedure names and captions are compared exactly, letter case significant; parameter
-// keys ignore letter case (TEffParams). A processor owns everything it holds by value.
+// The processor: the recipe a box applies to every dropped file. Ten image procedures
+// (ImageProcs.h), each switched on or off with its parameters and its place in the
+// running order, plus the output settings and one save-option set per output format.
+// A processor owns everything it holds by value.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/EffParams.h"
-#include "engine/ImageEffect.h"
+#include "engine/ImageProcs.h"
 #include "engine/ParamTable.h"
 
 namespace tw {
-
-inline constexpr int EffectCount = 10;
-
-// One row of the fixed effects table.
-struct TEffect {
-  std::string_view Name;     // keys the effect procedure, the preset sections, all access
-  std::string_view Caption;  // the name users see
-  int Priority;              // default place in the running order
-  EffectProc Proc;           // the effect procedure
-  std::span<const TParamKey* const> Params;  // the procedure's keys (ParamTable.h)
-};
-
-// Rotate, BC, Color, Text, WaterMark, Resize, Canvas, Crop, Shadow, Filter, in this order
-// with default priorities 0 to 9.
-extern const std::array<TEffect, EffectCount> Effects;
-
-// The table row of the procedure with that name (matched exactly); throws TError
-// "Unknown image procedure: " + name for any other name.
-std::size_t ProcedureIndex(std::string_view name);
 
 // One row of the output format table; TProcessor::SaveFormat indexes it.
 struct TOutFormat {
@@ -49,56 +27,6 @@ struct TOutFormat {
 // Code 0 "Use Original Format", then the formats the format table offers for output, by
 // their codes (1 JPEG, 2 GIF, 3 BMP, 4 TIFF, 5 PNG, 6 PCX), captioned "JPEG (*.jpg)".
 extern const std::vector<TOutFormat> OutFormats;
-
-// One image procedure slot.
-struct TImageProc {
-  std::string Name;
-  std::string Caption;
-  TEffParams Params;
-  bool Enabled = false;
-  int Priority = 0;  // 0 runs first; values outside 0..9 never run
-
-  // Runs the effect procedure on view when Enabled; nothing otherwise.
-  void Apply(TVectorView& view) const;
-
-  bool operator==(const TImageProc&) const = default;
-};
-
-using TArrImageProc = std::array<TImageProc, EffectCount>;
-
-// The ten procedures, in table order. Parameter access by procedure name throws TError
-// for a name that is not one of the ten (a programming error).
-class TImageProcs {
- public:
-  TImageProcs();
-
-  TArrImageProc Items;
-  int Count() const { return EffectCount; }
-
-  TImageProc* FindByName(std::string_view name);
-  const TImageProc* FindByName(std::string_view name) const;
-  TImageProc* FindByCaption(std::string_view caption);
-  const TImageProc* FindByCaption(std::string_view caption) const;
-
-  std::string GetParamStr(std::string_view proc, std::string_view key,
-                          std::string_view defaultValue) const;
-  int GetParamInt(std::string_view proc, std::string_view key, int defaultValue) const;
-  bool GetParamBool(std::string_view proc, std::string_view key, bool defaultValue) const;
-  void SetParamStr(std::string_view proc, std::string_view key, std::string_view value);
-  void SetParamBool(std::string_view proc, std::string_view key, bool value);
-  // General number text with up to 15 significant digits: 5.0 is "5", 270.0 "270".
-  void SetParamFloat(std::string_view proc, std::string_view key, double value);
-
-  bool operator==(const TImageProcs&) const = default;
-
- private:
-  TImageProc& Proc(std::string_view name);
-  const TImageProc& Proc(std::string_view name) const;
-};
-
-// The enabled procedures in the order they run: by ascending Priority from 0 to 9, table
-// order within one Priority; a Priority outside 0..9 never runs.
-std::vector<const TImageProc*> RunningOrder(const TImageProcs& procs);
 
 // The OutputAction values.
 inline constexpr std::uint8_t OutputCopy = 0;  // the source stays
@@ -173,27 +101,16 @@ class TProcessor {
 
   TOverwriteQuestion OverwriteQuestion;
 
-  // Processes one source file into its destination by the output settings; every
-  // failure becomes one line of Errors, nothing is thrown.
+  // The per-file pipeline with this recipe (Pipeline.h).
   void ProcessFile(const std::string& source);
-  // Loads source, runs the enabled procedures and writes destination (or transforms a
-  // JPEG losslessly). Throws TError on failure; a source or an existing destination is
-  // never damaged by a failed write. With Rename on, "/W" and "/H" in the file-name part
-  // of destination (from fileNameStart; by default after its last "/") become the
-  // result's size.
   TProcessResult ProcessTo(const std::string& source, const std::string& destination,
                            std::size_t fileNameStart = std::string::npos);
 
   bool operator==(const TProcessor&) const = default;
 
  private:
-  // Removes the source of a moved file: to the trash, or deleted when DeleteSources is set
-  // or its volume has no trash (said once per batch in Errors).
-  void RemoveSource(const std::string& source);
   // Switches the procedure on and returns its parameters.
   TEffParams& Enable(std::string_view proc);
-  // False when the destination exists and the overwrite question says keep it.
-  bool MayReplace(const std::string& target);
 };
 
 }  // namespace tw
