@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/PixelBits.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -27,10 +28,6 @@ bool IsBlackWhitePair(TRgb8 first, TRgb8 second) {
 }
 
 namespace {
-
-bool BitAt(const std::uint8_t* row, int x) {
-  return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
 
 // Gray with the weights of Rec. 601, the usual luminance of 8-bit photographs.
 int Luminance(int b, int g, int r) {
@@ -62,7 +59,7 @@ const std::uint8_t* TColorRows::Row(int y) {
       for (int x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = src[x];
       break;
     case TPixelLayout::Bits1:
-      for (int x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = BitAt(src, x) ? 255 : 0;
+      for (int x = 0; x < width; ++x, out += 3) out[0] = out[1] = out[2] = GetBit(src, x) ? 255 : 0;
       break;
   }
   return scratch_.data();
@@ -80,7 +77,7 @@ const std::uint8_t* TBilevelRows::Row(int y) {
   const bool color = image_.Layout() == TPixelLayout::Rgb24;
   for (int x = 0; x < image_.Width(); ++x) {
     int gray = color ? Luminance(src[3 * x], src[3 * x + 1], src[3 * x + 2]) : src[x];
-    if (gray >= 128) scratch_[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+    if (gray >= 128) SetBit(scratch_.data(), x, true);
   }
   return scratch_.data();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imageio/ImageLimits.h"
+#include "imageio/PixelBits.h"
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
@@ -17,15 +18,6 @@
 namespace tw {
 
 namespace {
-
-bool GetBit(const std::uint8_t* row, int x) {
-  return row[x >> 3] & (0x80 >> (x & 7));
-}
-
-void SetBit(std::uint8_t* row, int x, bool white) {
-  auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-  row[x >> 3] = white ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-}
 
 // Fills a plane of any layout; a 1-bit plane becomes white for any colour but black.
 void FillPlane(TImageBitmap& plane, TRGBTriple fill) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "imageio/PixelBits.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Tone.h"
@@ -81,7 +82,7 @@ void InvertBits(std::uint8_t* row, int x1, int x2) {
       row[x / 8] = static_cast<std::uint8_t>(~row[x / 8]);
       x += 8;
     } else {
-      row[x / 8] ^= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      SetBit(row, x, !GetBit(row, x));
       ++x;
     }
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imageio/ImageLimits.h"
+#include "imageio/PixelBits.h"
 #include "imageops/PixelRows.h"
 #include "platform/Parallel.h"
 

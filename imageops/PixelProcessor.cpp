@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "imageio/PixelBits.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelRows.h"
 

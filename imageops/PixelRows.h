@@ -1,23 +1,13 @@
 #pragma once
-// Pixel access within rows, shared by the operations: the bits of 1-bit rows and copies
-// of pixel runs in any layout.
+// Copies of pixel runs within rows of any layout, shared by the operations.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "imageio/ImageBitmap.h"
+#include "imageio/PixelBits.h"
 
 namespace tw {
-
-// Pixel x of a 1-bit row: true for white (a set bit, most significant bit leftmost).
-inline bool GetBit(const std::uint8_t* row, int x) {
-  return row[x >> 3] & (0x80 >> (x & 7));
-}
-
-inline void SetBit(std::uint8_t* row, int x, bool white) {
-  auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-  row[x >> 3] = static_cast<std::uint8_t>(white ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit));
-}
 
 // Bytes per pixel of a byte layout; 0 for the 1-bit layout.
 inline std::size_t PixelBytes(TPixelLayout layout) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imageio/ImageLimits.h"
+#include "imageio/PixelBits.h"
 #include "imageops/Canvas.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/ResampleFamilies.h"
@@ -21,15 +22,6 @@ namespace tw {
 namespace {
 
 using resample::Channels;
-
-bool GetBit(const std::uint8_t* row, int x) {
-  return row[x >> 3] & (0x80 >> (x & 7));
-}
-
-void SetBit(std::uint8_t* row, int x, bool white) {
-  auto bit = static_cast<std::uint8_t>(0x80 >> (x & 7));
-  row[x >> 3] = white ? (row[x >> 3] | bit) : (row[x >> 3] & ~bit);
-}
 
 bool IsKernelFilter(TResampleFilter f) {
   return f >= TResampleFilter::rfTriangle && f <= TResampleFilter::rfLinear;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/PixelBits.h"
 #include "imageio/quantize/ColorQuantizer.h"
 #include "platform/Error.h"
 
@@ -143,7 +144,7 @@ void StoreLine(const std::vector<GifPixelType>& line, const TFrame& frame, TImag
   if (bitmap.Layout() == TPixelLayout::Bits1) {
     const GifPixelType white = Entry(frame.Map, 1).R == 255 ? 1 : 0;
     for (int x = 0; x < frame.Width; ++x)
-      if (line[x] == white) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+      if (line[x] == white) SetBit(out, x, true);
     return;
   }
   std::uint8_t* alpha =

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/PixelBits.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -156,8 +157,7 @@ TImageBitmap Convert(const opj_image_t& image, int width, int height) {
     TComponentReader level(comps[0]);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x)
-        if (level.At(x, y) >= 128)
-          bitmap.Row(y)[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+        if (level.At(x, y) >= 128) SetBit(bitmap.Row(y).data(), x, true);
     return bitmap;
   }
   TImageBitmap bitmap(width, height, TPixelLayout::Rgb24);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/PixelBits.h"
 #include "imageio/quantize/PaletteCodecSupport.h"
 #include "platform/Error.h"
 
@@ -204,7 +205,7 @@ void LineToIndices(const TPcxInfo& info, std::span<const std::uint8_t> line,
   for (std::size_t x = 0; x < indices.size(); ++x) {
     std::uint8_t index = 0;
     for (int p = 0; p < info.Planes; ++p)
-      if (line[p * info.BytesPerLine + x / 8] & (0x80 >> (x % 8))) index |= 1 << p;
+      if (GetBit(line.data() + p * info.BytesPerLine, x)) index |= 1 << p;
     indices[x] = index;
   }
 }
@@ -339,8 +340,7 @@ class TScanLines {
       const std::uint8_t* indices = paletted_.Indices.data() + width * y;
       for (std::size_t x = 0; x < width; ++x)
         for (int p = 0; p < 4; ++p)
-          if (indices[x] & (1 << p))
-            line[p * bytesPerLine_ + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+          if (indices[x] & (1 << p)) SetBit(line.data() + p * bytesPerLine_, x, true);
     }
   }
 

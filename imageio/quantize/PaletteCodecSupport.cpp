@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageio/PixelBits.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -50,7 +51,7 @@ void TPaletteExpander::ExpandRow(std::span<const std::uint8_t> indices,
   if (layout_ == TPixelLayout::Bits1) {
     std::fill(row.begin(), row.end(), 0);
     for (std::size_t x = 0; x < indices.size(); ++x)
-      if (indices[x] == whiteIndex_) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+      if (indices[x] == whiteIndex_) SetBit(row.data(), x, true);
     return;
   }
   std::uint8_t* out = row.data();

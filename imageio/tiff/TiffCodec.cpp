@@ -9,6 +9,7 @@
 #include <string>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/PixelBits.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -267,7 +268,7 @@ void StoreRow(const std::uint32_t* abgr, TImageBitmap& bitmap, int y, bool alpha
   std::uint8_t* out = bitmap.Row(y).data();
   if (bitmap.Layout() == TPixelLayout::Bits1) {
     for (int x = 0; x < bitmap.Width(); ++x)
-      if (TIFFGetR(abgr[x]) >= 128) out[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+      if (TIFFGetR(abgr[x]) >= 128) SetBit(out, x, true);
     return;
   }
   std::uint8_t* alphaRow = alpha ? bitmap.Alpha().Row(y).data() : nullptr;

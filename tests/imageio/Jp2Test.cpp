@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/PixelBits.h"
 #include "imageio/jp2/Jp2Codec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
@@ -85,7 +86,7 @@ TEST_P(Jp2DecodeTest, LosslessFileDecodesExactly) {
   if (c.Precision == 1) {
     ASSERT_EQ(image.Layout(), TPixelLayout::Bits1);
     for (int x = 0; x < kWidth; ++x)
-      ASSERT_EQ((image.Row(5)[x >> 3] >> (7 - (x & 7))) & 1, Sample(x, 5, 0, 1)) << x;
+      ASSERT_EQ(GetBit(image.Row(5).data(), x), Sample(x, 5, 0, 1)) << x;
     return;
   }
   const bool gray = c.Components < 3;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/PixelBits.h"
 #include "imageio/png/PngCodec.h"
 #include "platform/Error.h"
 #include "platform/Parallel.h"
@@ -175,7 +176,7 @@ TEST_P(PngDecodeTest, EveryColourTypeAndDepthDecodes) {
       for (int x = 0; x < kWidth; ++x) {
         // Gray: 1 is white. The black-and-white palette stores white at index 0.
         const bool white = (Sample(x, y, 0, 1) == 1) != BlackWhitePalette(c);
-        ASSERT_EQ(((image.Row(y)[x >> 3] >> (7 - (x & 7))) & 1) == 1, white) << x << "," << y;
+        ASSERT_EQ(GetBit(image.Row(y).data(), x), white) << x << "," << y;
       }
     return;
   }
@@ -366,7 +367,7 @@ TEST(PngTest, BilevelBitmapIsSavedAsColour) {
   ASSERT_EQ(back.Layout(), TPixelLayout::Rgb24);
   EXPECT_EQ(io.SamplesPerPixel, 3);
   for (int x = 0; x < 19; ++x) {
-    const bool white = (image.Row(3)[x >> 3] >> (7 - (x & 7))) & 1;
+    const bool white = GetBit(image.Row(3).data(), x);
     EXPECT_EQ(back.Row(3)[3 * x], white ? 255 : 0);
   }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/PixelBits.h"
 #include "imageio/tiff/TiffCodec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
@@ -145,8 +146,7 @@ void WriteVariant(const std::filesystem::path& path, const TTiffCase& c) {
           break;
         case TKind::BilevelBlack:
         case TKind::BilevelWhite:
-          if (Dot(x, y) != (c.Kind == TKind::BilevelWhite))
-            p[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+          if (Dot(x, y) != (c.Kind == TKind::BilevelWhite)) SetBit(p, x, true);
           break;
       }
     }
@@ -187,7 +187,7 @@ TEST_P(TiffDecodeTest, VariantDecodes) {
     ASSERT_EQ(image.Layout(), TPixelLayout::Bits1);
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x)
-        ASSERT_EQ(((image.Row(y)[x >> 3] >> (7 - (x & 7))) & 1) == 1, Dot(x, y)) << x << "," << y;
+        ASSERT_EQ(GetBit(image.Row(y).data(), x), Dot(x, y)) << x << "," << y;
     return;
   }
   ASSERT_EQ(image.Layout(), TPixelLayout::Rgb24);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Blur.h"
 #include "imageops/ImageView.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
@@ -106,8 +107,7 @@ TEST(Blur, BilevelImageBecomesBlurredGray) {
   view.Bitmap() = MakePattern(21, 10, TPixelLayout::Bits1);
   TImageBitmap gray(21, 10, TPixelLayout::Gray8);
   for (int y = 0; y < 10; ++y)
-    for (int x = 0; x < 21; ++x)
-      gray.Row(y)[x] = (view.Bitmap().Row(y)[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+    for (int x = 0; x < 21; ++x) gray.Row(y)[x] = GetBit(view.Bitmap().Row(y).data(), x) ? 255 : 0;
   Blur(view.Proc(), 1.5);
   ASSERT_EQ(view.Bitmap().Layout(), TPixelLayout::Gray8);
   EXPECT_TRUE(view.Bitmap().SameContent(ReferenceBlur(gray, 1.5)));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Blur.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
@@ -24,7 +25,7 @@ TRGBTriple PixelAt(const TImageBitmap& image, int x, int y) {
 }
 
 bool BitAt(const TImageBitmap& image, int x, int y) {
-  return image.Row(y)[x >> 3] & (0x80 >> (x & 7));
+  return GetBit(image.Row(y).data(), x);
 }
 
 struct TCanvasCase {

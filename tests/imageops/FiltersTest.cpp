@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Filters.h"
 #include "imageops/ImageView.h"
 #include "tests/imageops/PixelOpsTestSupport.h"
@@ -201,7 +202,7 @@ TEST(Negative, FlipsOnlySelectedBilevelPixels) {
   ASSERT_EQ(view.Bitmap().Layout(), TPixelLayout::Bits1);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 20; ++x) {
-      bool white = (view.Bitmap().Row(y)[x / 8] >> (7 - x % 8)) & 1;
+      bool white = GetBit(view.Bitmap().Row(y).data(), x);
       EXPECT_EQ(white, x >= 3 && x <= 12 && y >= 1 && y <= 2) << x << "," << y;
     }
 }

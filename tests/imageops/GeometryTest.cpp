@@ -4,9 +4,9 @@
 #include <functional>
 #include <numbers>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Geometry.h"
 #include "imageops/ImageView.h"
-#include "imageops/PixelRows.h"
 #include "platform/Parallel.h"
 #include "tests/support/TestSupport.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/Layers.h"
@@ -148,7 +149,7 @@ TEST(MergeLayers, OneBitLayersEnterAsBlackAndWhite) {
   ASSERT_EQ(out.Layout(), TPixelLayout::Rgb24);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 16; ++x) {
-      bool white = x < 4 && y < 2 ? true : (photo.Row(y)[x >> 3] & (0x80 >> (x & 7))) != 0;
+      bool white = x < 4 && y < 2 ? true : GetBit(photo.Row(y).data(), x);
       for (int c = 0; c < 3; ++c) ASSERT_EQ(At(out, x, y, c), white ? 255 : 0) << x << "," << y;
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "imageio/PixelBits.h"
 #include "imageops/Color.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
@@ -66,9 +67,8 @@ TEST_P(EnsureLayoutCases, ConvertsToFirstAllowedPreference) {
   }
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 11; ++x) {
-      int expected = c.from == TPixelLayout::Bits1
-                         ? ((before.Row(y)[x / 8] >> (7 - x % 8)) & 1) * 255
-                         : before.Row(y)[x];
+      int expected =
+          c.from == TPixelLayout::Bits1 ? GetBit(before.Row(y).data(), x) * 255 : before.Row(y)[x];
       int channels = c.to == TPixelLayout::Rgb24 ? 3 : 1;
       for (int ch = 0; ch < channels; ++ch)
         ASSERT_EQ(after.Row(y)[channels * x + ch], expected) << x << "," << y;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imageio/PixelBits.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Resample.h"
@@ -27,7 +28,7 @@ int At(const TImageBitmap& image, int x, int y, int channel = 0) {
 }
 
 bool BitAt(const TImageBitmap& image, int x, int y) {
-  return image.Row(y)[x >> 3] & (0x80 >> (x & 7));
+  return GetBit(image.Row(y).data(), x);
 }
 
 // A one-row gray-looking 24-bit image with the given values in all channels.

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "imageio/PixelBits.h"
 #include "imageops/ImageView.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/BitmapImage.h"
@@ -64,7 +65,7 @@ class TImageViewWidgetTest : public QObject {
           } else if (layout == TPixelLayout::Gray8) {
             b = g = r = row[x];
           } else {
-            b = g = r = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            b = g = r = GetBit(row, x) ? 255 : 0;
           }
           QCOMPARE(image.pixel(x, y), qRgb(r, g, b));
           const std::uint8_t* p = back.Row(y).data() + 3 * x;
