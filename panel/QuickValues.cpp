@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 
+#include "engine/ParamTable.h"
 #include "engine/Processor.h"
 #include "panel/AddedBox.h"
 
@@ -16,24 +17,24 @@ namespace {
 struct TLabelValues {
   const char* Proc;
   std::array<const char*, 3> Labels;  // nullptr after the last
-  std::array<const char*, 3> Keys;
+  std::array<const TParamKey*, 3> Keys;
   void (*Set)(TProcessor& processor, const std::array<int, 3>& values);
 };
 
 const TLabelValues BCValues{
     "BC",
     {"lblBrightness", "lblContrast", nullptr},
-    {"Brightness", "Contrast", nullptr},
+    {&BCKeys::Brightness, &BCKeys::Contrast, nullptr},
     [](TProcessor& p, const std::array<int, 3>& v) { p.SetBC(v[0], v[1]); }};
 const TLabelValues HSLValues{
     "Color",
     {"lblHue", "lblSat", "lblLight"},
-    {"Hue", "Saturation", "Lightness"},
+    {&ColorKeys::Hue, &ColorKeys::Saturation, &ColorKeys::Lightness},
     [](TProcessor& p, const std::array<int, 3>& v) { p.SetHSL(v[0], v[1], v[2]); }};
 const TLabelValues RGBValues{
     "Color",
     {"lblRed", "lblGreen", "lblBlue"},
-    {"Red", "Green", "Blue"},
+    {&ColorKeys::Red, &ColorKeys::Green, &ColorKeys::Blue},
     [](TProcessor& p, const std::array<int, 3>& v) { p.SetRGB(v[0], v[1], v[2]); }};
 
 template <typename T>
@@ -69,9 +70,9 @@ QString StoreLabels(TPicBoxWindow& box, const TLabelValues& values) {
 
 void ShowLabels(TPicBoxWindow& box, const TLabelValues& values) {
   const TProcessor processor = LoadBoxProcessor(box);
+  const TEffParams& params = processor.Procs.FindByName(values.Proc)->Params;
   for (std::size_t i = 0; i < values.Labels.size() && values.Labels[i]; ++i)
-    Child<QLabel>(box, values.Labels[i])
-        .setText(QString::number(processor.Procs.GetParamInt(values.Proc, values.Keys[i], 0)));
+    Child<QLabel>(box, values.Labels[i]).setText(QString::number(values.Keys[i]->ReadInt(params)));
 }
 
 }  // namespace
@@ -96,14 +97,11 @@ QString StoreRGBValues(TPicBoxWindow& box) {
 
 void ShowResizeValues(TPicBoxWindow& box) {
   const TProcessor processor = LoadBoxProcessor(box);
-  Child<QSpinBox>(box, "txtResizeWidth")
-      .setValue(processor.Procs.GetParamInt("Resize", "Width", 0));
-  Child<QSpinBox>(box, "txtResizeHeight")
-      .setValue(processor.Procs.GetParamInt("Resize", "Height", 0));
-  Child<QAbstractButton>(box, "btnProportional")
-      .setChecked(processor.Procs.GetParamBool("Resize", "KeepRatio", false));
-  Child<QAbstractButton>(box, "btnAutoCrop")
-      .setChecked(processor.Procs.GetParamBool("Resize", "AutoCrop", false));
+  const TEffParams& params = processor.Procs.FindByName("Resize")->Params;
+  Child<QSpinBox>(box, "txtResizeWidth").setValue(ResizeKeys::Width.ReadInt(params));
+  Child<QSpinBox>(box, "txtResizeHeight").setValue(ResizeKeys::Height.ReadInt(params));
+  Child<QAbstractButton>(box, "btnProportional").setChecked(ResizeKeys::KeepRatio.ReadBool(params));
+  Child<QAbstractButton>(box, "btnAutoCrop").setChecked(ResizeKeys::AutoCrop.ReadBool(params));
 }
 
 void ShowBCValues(TPicBoxWindow& box) {
