@@ -123,7 +123,7 @@ std::string TParamSection::Accepts(const TParamKey& key) const {
       return "a colour value from 0 to 16777215";
     case TParamType::Int:
       return !key.Choices.empty() && !key.OpenChoices ? ChoicesText(key.Choices)
-                                                      : RangeText(key.Range);
+                                                      : RangeText(key.AcceptedRange());
     case TParamType::Text:
     case TParamType::CommaText:
       return key.Choices.empty() ? "any text" : ChoicesText(key.Choices);
@@ -144,7 +144,7 @@ std::string TParamSection::Checked(const TParamKey& key, std::string_view value)
     case TParamType::Int:
     case TParamType::Color: {
       std::optional<long long> number = WholeNumber(value, ini);
-      const TParamRange& range = key.Type == TParamType::Color ? ColorRange : key.Range;
+      const TParamRange range = key.Type == TParamType::Color ? ColorRange : key.AcceptedRange();
       bool listed = key.Choices.empty() || key.OpenChoices ||
                     (number && key.ChoiceIndex(std::to_string(*number)) >= 0);
       if (number && range.Contains(*number) && listed) stored = std::to_string(*number);

@@ -80,6 +80,9 @@ struct TParamKey {
   TBoolRule BoolRule = TBoolRule::GetBool;  // Bool only
   // Int: the values accepted from outside (the command line). Color: ColorRange.
   TParamRange Range = {};
+  // Int: when set, the accepted values follow another table and are known only at run
+  // time; this stands for Range.
+  TParamRange (*RangeFromTable)() = nullptr;
   // Int: what the editor's control offers when it differs from Range.
   TParamRange EditorRange = Range;
   // When not empty, the values accepted (Int or Text), in the editor's list order ...
@@ -98,6 +101,7 @@ struct TParamKey {
   constexpr bool DefaultBool(TReader reader = TReader::Effect) const {
     return IsTrue(Default(reader), reader == TReader::Effect ? BoolRule : TBoolRule::GetBool);
   }
+  TParamRange AcceptedRange() const { return RangeFromTable ? RangeFromTable() : Range; }
   // Whether a flag's text counts as true under rule.
   static constexpr bool IsTrue(std::string_view text, TBoolRule rule) {
     switch (rule) {

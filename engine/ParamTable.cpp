@@ -5,9 +5,14 @@
 #include <string>
 
 #include "engine/ImageProcs.h"
+#include "imageio/ImageFormats.h"
 #include "platform/Error.h"
 
 namespace tw {
+
+TParamRange GeneralKeys::SaveFormatCodes() {
+  return {0, std::ranges::max(ImageFormats, {}, &TImageFormat::SaveFormatCode).SaveFormatCode};
+}
 
 namespace {
 

@@ -710,11 +710,13 @@ inline constexpr TParamKey Description{.Name = "Description",
                                        .EffectDefault = "",
                                        .EditorDefault = "",
                                        .Help = "the recipe's description, shown by the editor"};
+// 0 and the SaveFormat codes of the format table's output rows.
+TParamRange SaveFormatCodes();
 // A row of OutFormats.
 inline constexpr TParamKey SaveFormat{.Name = "SaveFormat",
                                       .EffectDefault = "0",
                                       .EditorDefault = "0",
-                                      .Range = {0, 6},
+                                      .RangeFromTable = SaveFormatCodes,
                                       .Help = "output format: 0 keeps the source's format"};
 // An absolute folder, or SrcFolderToken followed by an optional relative path.
 inline constexpr TParamKey OutFolder{.Name = "OutFolder",

@@ -60,7 +60,7 @@ TEST(ParamTable, EveryDefaultIsAValueItsKeyAccepts) {
           case TParamType::Color: {
             ASSERT_TRUE(IsDecimal(value)) << value;
             const TParamRange& range = key->Type == TParamType::Color ? ColorRange
-                                       : reader == TReader::Effect    ? key->Range
+                                       : reader == TReader::Effect    ? key->AcceptedRange()
                                                                       : key->EditorRange;
             EXPECT_TRUE(range.Contains(key->DefaultInt(reader))) << value;
             break;
@@ -187,6 +187,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "PRM_Shadow, PRM_Filter, JPEGSettings, TIFSettings, BMPSettings, PNGSettings, "
                    "PCXSettings, GIFSettings)"}),
     test::NameByWhat());
+
+// Every output format the format table offers is a SaveFormat value, and nothing above.
+TEST(ParamTable, SaveFormatAcceptsTheOfferedOutputFormats) {
+  const TParamSection& general = ParamSection("General");
+  const TParamKey& key = general.Key("SaveFormat");
+  for (const TOutFormat& format : OutFormats)
+    EXPECT_EQ(general.Checked(key, std::to_string(format.Code)), std::to_string(format.Code));
+  const std::string highest = std::to_string(OutFormats.back().Code);
+  const std::string above = std::to_string(OutFormats.back().Code + 1);
+  try {
+    general.Checked(key, above);
+    ADD_FAILURE() << "SaveFormat " << above << " was accepted";
+  } catch (const TError& e) {
+    EXPECT_EQ(std::string(e.what()), "invalid value " + above +
+                                         " for General.SaveFormat (a whole number from 0 to " +
+                                         highest + ")");
+  }
+}
 
 }  // namespace
 }  // namespace tw
