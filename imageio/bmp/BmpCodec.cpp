@@ -353,7 +353,7 @@ void WriteUncompressedRows(std::FILE* out, int height, std::size_t stride, FillR
   for (int y = height - 1; y >= 0; --y) {
     std::fill(row.begin(), row.end(), 0);
     fillRow(y, std::span(row));
-    WriteChecked(out, row, "BMP");
+    WriteChecked(out, row, kFormat);
   }
 }
 
@@ -414,15 +414,15 @@ void WritePaletted(const TImageBitmap& image, int bits, bool rle, std::FILE* out
     std::vector<std::uint8_t> headers =
         Headers(image, bits, bits == 8 ? kRle8 : kRle4, entries, data.size(), dpiX, dpiY);
     AppendPalette(paletted.Palette, entries, headers);
-    WriteChecked(out, headers, "BMP");
-    WriteChecked(out, data, "BMP");
+    WriteChecked(out, headers, kFormat);
+    WriteChecked(out, data, kFormat);
     return;
   }
   const std::size_t stride = PackedStride(image.Width(), bits);
   std::vector<std::uint8_t> headers =
       Headers(image, bits, kRgb, entries, stride * image.Height(), dpiX, dpiY);
   AppendPalette(paletted.Palette, entries, headers);
-  WriteChecked(out, headers, "BMP");
+  WriteChecked(out, headers, kFormat);
   WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
     PackIndices(std::span(paletted.Indices).subspan(width * y, width), bits, row);
   });
@@ -435,7 +435,7 @@ void WriteBilevel(const TImageBitmap& image, std::FILE* out, double dpiX, double
   std::vector<std::uint8_t> headers =
       Headers(image, 1, kRgb, 2, stride * image.Height(), dpiX, dpiY);
   AppendPalette({{0, 0, 0}, {255, 255, 255}}, 2, headers);
-  WriteChecked(out, headers, "BMP");
+  WriteChecked(out, headers, kFormat);
   TBilevelRows rows(image);
   WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
     std::copy_n(rows.Row(y), RowBytes(TPixelLayout::Bits1, image.Width()), row.begin());
@@ -444,7 +444,7 @@ void WriteBilevel(const TImageBitmap& image, std::FILE* out, double dpiX, double
 
 void Write24Bit(const TImageBitmap& image, std::FILE* out, double dpiX, double dpiY) {
   const std::size_t stride = PackedStride(image.Width(), 24);
-  WriteChecked(out, Headers(image, 24, kRgb, 0, stride * image.Height(), dpiX, dpiY), "BMP");
+  WriteChecked(out, Headers(image, 24, kRgb, 0, stride * image.Height(), dpiX, dpiY), kFormat);
   TColorRows rows(image, false);
   WriteUncompressedRows(out, image.Height(), stride, [&](int y, std::span<std::uint8_t> row) {
     std::copy_n(rows.Row(y), RowBytes(TPixelLayout::Rgb24, image.Width()), row.begin());

@@ -401,21 +401,21 @@ void WritePcx(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   const std::size_t bytesPerLine =
       (static_cast<std::size_t>(image.Width()) * layout.BitsPerPlane + 15) / 16 * 2;
   TScanLines lines(image, bitsPerPixel, bytesPerLine);
-  WriteChecked(out, Header(image, layout, rle, bytesPerLine, lines.Palette(), dpiX, dpiY), "PCX");
+  WriteChecked(out, Header(image, layout, rle, bytesPerLine, lines.Palette(), dpiX, dpiY), kFormat);
 
   std::vector<std::uint8_t> line(bytesPerLine * layout.Planes), encoded;
   for (int y = 0; y < image.Height(); ++y) {
     lines.Fill(y, line);
     if (!rle) {
-      WriteChecked(out, line, "PCX");
+      WriteChecked(out, line, kFormat);
       continue;
     }
     encoded.clear();
     for (int p = 0; p < layout.Planes; ++p)
       EncodePlane(std::span(line).subspan(p * bytesPerLine, bytesPerLine), encoded);
-    WriteChecked(out, encoded, "PCX");
+    WriteChecked(out, encoded, kFormat);
   }
-  if (bitsPerPixel == 8) WriteChecked(out, Trailer(lines.Palette()), "PCX");
+  if (bitsPerPixel == 8) WriteChecked(out, Trailer(lines.Palette()), kFormat);
 }
 
 }  // namespace tw

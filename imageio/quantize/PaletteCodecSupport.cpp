@@ -63,10 +63,10 @@ void TPaletteExpander::ExpandRow(std::span<const std::uint8_t> indices,
   }
 }
 
-void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, const char* format) {
+void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, std::string_view format) {
   if (bytes.empty()) return;
   if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
-    throw TError(std::string("Could not write the ") + format + " file: " + std::strerror(errno));
+    throw TError("Could not write the " + std::string(format) + " file: " + std::strerror(errno));
 }
 
 }  // namespace tw

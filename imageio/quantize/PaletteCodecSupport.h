@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "imageio/IOParams.h"
@@ -49,6 +50,6 @@ inline TPaletteEntry PaletteAt(const std::vector<TPaletteEntry>& palette, std::s
 }
 
 // Writes bytes to out; throws TError naming the format when the stream fails.
-void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, const char* format);
+void WriteChecked(std::FILE* out, std::span<const std::uint8_t> bytes, std::string_view format);
 
 }  // namespace tw
