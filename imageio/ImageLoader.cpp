@@ -30,8 +30,8 @@ TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
 }
 
 TImageBitmap LoadImageFile(const fs::path& path, TIOParams& io, const TDecodeLimits& limits) {
-  const std::vector<std::uint8_t> data = TRegularFile(path).ReadAll();
-  return LoadImageData(data, io, limits);
+  const TFileBytes data = TRegularFile(path).ReadAll();
+  return LoadImageData(data.View(), io, limits);
 }
 
 TImageBitmap LoadKnownImageFile(const fs::path& path, TIOParams& io, const TDecodeLimits& limits) {

@@ -23,22 +23,6 @@ namespace {
 
 using TBytes = std::vector<unsigned char>;
 
-// A whole file in memory, read in one call into a buffer that is not zeroed first (the
-// transform is memory-bound, so every pass over the data counts).
-struct TFileBytes {
-  std::unique_ptr<unsigned char[]> Data;
-  std::size_t Size = 0;
-  std::span<const unsigned char> View() const { return {Data.get(), Size}; }
-};
-
-TFileBytes ReadWholeFile(const std::filesystem::path& path) {
-  TRegularFile file(path);
-  TFileBytes bytes{std::unique_ptr<unsigned char[]>(new unsigned char[file.Size() + 1]),
-                   file.Size()};
-  file.ReadExactly(bytes.Data.get(), bytes.Size);
-  return bytes;
-}
-
 // The offset of the JPEG stream (FF D8 FF) within the first 100 bytes.
 std::size_t StreamStart(std::span<const unsigned char> file, const std::filesystem::path& path) {
   constexpr std::array<unsigned char, 3> soi = {0xFF, 0xD8, 0xFF};
@@ -213,7 +197,7 @@ bool Reported(Transform transform, std::string* error) {
 void TransformJpeg(const std::filesystem::path& source, const std::filesystem::path& destination,
                    TJpegTransform transform, const TJpegCutRect& cut, TJpegMarkers markers,
                    bool forceGray) {
-  TransformInto(ReadWholeFile(source).View(), source, destination, transform, cut, markers,
+  TransformInto(TRegularFile(source).ReadAll().View(), source, destination, transform, cut, markers,
                 forceGray);
 }
 

@@ -140,8 +140,8 @@ TLines SplitLines(std::string_view text) {
 TLines ReadLines(const fs::path& path) {
   std::optional<TRegularFile> file = TRegularFile::OpenIfExists(path);
   if (!file) return {};
-  std::vector<std::uint8_t> bytes = file->ReadAll();
-  return SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  const TFileBytes bytes = file->ReadAll();
+  return SplitLines(std::string_view(reinterpret_cast<const char*>(bytes.Data.get()), bytes.Size));
 }
 
 }  // namespace

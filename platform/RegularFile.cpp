@@ -60,10 +60,10 @@ void TRegularFile::ReadExactly(void* buffer, std::size_t size) const {
   }
 }
 
-std::vector<std::uint8_t> TRegularFile::ReadAll() const {
-  std::vector<std::uint8_t> data(size_);
-  ReadExactly(data.data(), data.size());
-  return data;
+TFileBytes TRegularFile::ReadAll() const {
+  TFileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(size_), size_};
+  ReadExactly(bytes.Data.get(), bytes.Size);
+  return bytes;
 }
 
 }  // namespace tw

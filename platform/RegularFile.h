@@ -4,11 +4,20 @@
 // checked with fstat before a byte is read.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace tw {
+
+// A whole file's bytes, in a buffer that is not zeroed before the read: readers of large
+// files are memory-bound, so every pass over the data counts.
+struct TFileBytes {
+  std::unique_ptr<std::uint8_t[]> Data;
+  std::size_t Size = 0;
+  std::span<const std::uint8_t> View() const { return {Data.get(), Size}; }
+};
 
 class TRegularFile {
  public:
@@ -26,7 +35,8 @@ class TRegularFile {
   std::size_t Size() const { return size_; }
   // Reads exactly size bytes from the current position; throws TError on a short read.
   void ReadExactly(void* buffer, std::size_t size) const;
-  std::vector<std::uint8_t> ReadAll() const;
+  // The whole file, as large as fstat said when it was opened; throws as ReadExactly.
+  TFileBytes ReadAll() const;
 
  private:
   struct TNoThrow {};
