@@ -29,9 +29,8 @@ void TPicBoxWindow::InitDropTarget(const QString& settingFile) {
 
 QStringList TPicBoxWindow::DroppedFileNames(const QMimeData& mime) {
   QStringList names;
-  const QList<QUrl> urls = mime.urls();
-  for (auto it = urls.crbegin(); it != urls.crend(); ++it)
-    if (it->isLocalFile()) names.append(it->toLocalFile());
+  for (const QUrl& url : mime.urls())
+    if (url.isLocalFile()) names.append(url.toLocalFile());
   return names;
 }
 

@@ -4,8 +4,8 @@
 // it remembers the path of its box's settings file.
 //
 // - Drops are accepted only after InitDropTarget.
-// - The names arrive in the reverse of the dragged order; non-local items (web links)
-//   are left out; paths are kept whole.
+// - The names arrive in the order the file manager gave them, so a batch runs its files
+//   in that order; non-local items (web links) are left out; paths are kept whole.
 // - A window without a handler accepts the drop and discards it.
 // - A left-button drag on the window's own surface moves it up or down inside its
 //   column; the release raises OnBoxMoved so the column can be stacked again.

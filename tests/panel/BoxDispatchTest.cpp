@@ -314,7 +314,7 @@ class TBoxDispatchTest : public QObject {
     QCOMPARE(fixers.size(), 2);
     QVERIFY(fixers[0]->isVisible() && fixers[1]->isVisible());
     QCOMPARE(fixers[0]->lblImageCount->text(), QString(" Image 1 of 2 "));
-    QCOMPARE(fixers[0]->txtImgFile->text(), files[1]);  // the drop delivers the last name first
+    QCOMPARE(fixers[0]->txtImgFile->text(), files[0]);
     QCOMPARE(fixers[1]->lblImageCount->text(), QString(" Image 1 of 1 "));
     QCOMPARE(fixers[1]->txtImgFile->text(), files[2]);
     QCOMPARE(fixers[1]->imgView->View().Bitmap().Width(), 24);

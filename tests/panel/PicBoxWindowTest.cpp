@@ -1,5 +1,5 @@
-// The drop box window: drops deliver whole local paths in the reverse of the dragged
-// order; boxes move inside their column.
+// The drop box window: drops deliver whole local paths in the dragged order; boxes move
+// inside their column.
 #include <QDropEvent>
 #include <QMimeData>
 #include <QtTest>
@@ -42,23 +42,23 @@ class TPicBoxWindowTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void dropDeliversLocalPathsReversed_data() {
+  void dropDeliversLocalPathsInOrder_data() {
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QStringList>("delivered");
     QTest::newRow("three files") << QStringList{"file:///p/a.jpg", "file:///p/b.jpg",
                                                 "file:///p/c.jpg"}
-                                 << QStringList{"/p/c.jpg", "/p/b.jpg", "/p/a.jpg"};
+                                 << QStringList{"/p/a.jpg", "/p/b.jpg", "/p/c.jpg"};
     QTest::newRow("300-character path kept whole")
         << QStringList{QUrl::fromLocalFile(LongPath()).toString()} << QStringList{LongPath()};
     QTest::newRow("folder, blanks and accents")
         << QStringList{QUrl::fromLocalFile("/home/ann/Holiday photos").toString(),
                        QUrl::fromLocalFile("/home/ann/Été 2024.jpg").toString()}
-        << QStringList{"/home/ann/Été 2024.jpg", "/home/ann/Holiday photos"};
+        << QStringList{"/home/ann/Holiday photos", "/home/ann/Été 2024.jpg"};
     QTest::newRow("web links left out")
         << QStringList{"file:///p/a.jpg", "https://example.org/b.jpg", "file:///p/c.jpg"}
-        << QStringList{"/p/c.jpg", "/p/a.jpg"};
+        << QStringList{"/p/a.jpg", "/p/c.jpg"};
   }
-  void dropDeliversLocalPathsReversed() {
+  void dropDeliversLocalPathsInOrder() {
     QFETCH(QStringList, urls);
     QFETCH(QStringList, delivered);
     TPicBoxWindow window;
