@@ -11,11 +11,9 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QScrollBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -43,12 +41,11 @@ constexpr int CaptionHeight = 25;
 constexpr int TopDockHeight = 49;
 constexpr int BottomPanelHeight = 19;
 constexpr int BottomGripHeight = 3;
-// The caption bar and both grips: what FitHeightToBoxes adds besides the dock and the
-// bottom panel.
-constexpr int ChromeHeight = TopGripHeight + CaptionHeight + BottomGripHeight;
+// The rows above and below the box column: what the panel adds to the column's height.
+constexpr int ChromeHeight =
+    TopGripHeight + CaptionHeight + TopDockHeight + BottomPanelHeight + BottomGripHeight;
 
 constexpr int TickMs = 200;
-constexpr int ResizeDelayMs = 100;
 constexpr int WelcomeDelayMs = 400;
 
 // The caption buttons: place in the caption bar, size, picture, hint.
@@ -88,18 +85,19 @@ TfmMain::TfmMain(QWidget* parent)
   BuildTray();
   ConnectActions();
 
-  dispatch_ = std::make_unique<TBoxDispatch>(*this, *BoxQuickProcessor_, *trackbar_);
-  BoxQuickProcessor_->InitDropTarget(QString());
-  BoxQuickProcessor_->OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
+  TQuickBox& quick = BoxQuickProcessor();
+  dispatch_ = std::make_unique<TBoxDispatch>(*this, quick, *trackbar_);
+  quick.InitDropTarget(QString());
+  quick.OnReceiveFiles = [this](TPicBoxWindow* sender, const QStringList& files) {
     dispatch_->BoxQuickProcessorReceiveFiles(sender, files);
   };
-  BoxQuickProcessor_->OnBoxMoved = [this](TPicBoxWindow*) { RestackBoxes(); };
   dispatch_->SetRedEyeFixer([this](const QStringList& files) { OpenRedEyeFixer(files); });
   dispatch_->SetProcessorEditor(
       [this](const QStringList& files) { return RunProcessorEditor(files); });
   boxes_ = std::make_unique<TBoxList>(
-      *this, *BoxDock, *dispatch_,
-      TBoxList::TPanelHooks{[this] { RestackBoxes(); }, [this] { return NextDockPos(); },
+      *this, pgScroller->Dock(), *dispatch_,
+      TBoxList::TPanelHooks{[this] { pgScroller->RestackBoxes(); },
+                            [this] { return pgScroller->NextDockPos(); },
                             [this](QDialog& dialog) { return ShowModalDialog(dialog); }});
   ConnectBoxActions();
   boxes_->LoadBoxes();
@@ -107,9 +105,6 @@ TfmMain::TfmMain(QWidget* parent)
   tmrTimer.setInterval(TickMs);
   connect(&tmrTimer, &QTimer::timeout, this, &TfmMain::TimerTick);
   tmrTimer.start();
-  tmrResize.setInterval(ResizeDelayMs);
-  tmrResize.setSingleShot(true);
-  connect(&tmrResize, &QTimer::timeout, this, &TfmMain::ResizeTimer);
   tmrWelcome.setInterval(WelcomeDelayMs);
   tmrWelcome.setSingleShot(true);
   connect(&tmrWelcome, &QTimer::timeout, this, &TfmMain::ShowWelcome);
@@ -175,7 +170,9 @@ void TfmMain::BuildChrome() {
   auto* column = new QVBoxLayout;
   column->setSpacing(0);
   column->addWidget(BuildTopDock());
-  column->addWidget(BuildBoxColumn(), 1);
+  pgScroller =
+      new TBoxColumn(*this, {[this] { return actions_->actAutoSize->isChecked(); }, ChromeHeight});
+  column->addWidget(pgScroller, 1);
   column->addWidget(BuildBottomPanel());
   const auto newBorder = [this](const char* name) {
     auto* border = new QWidget(this);
@@ -253,27 +250,6 @@ QWidget* TfmMain::BuildTopDock() {
   addActions(actions_->BoxActions());
   addAction(actions_->mnuHelp);
   return TopDock;
-}
-
-QWidget* TfmMain::BuildBoxColumn() {
-  pgScroller = new QScrollArea(this);
-  pgScroller->setObjectName("pgScroller");
-  pgScroller->setFrameShape(QFrame::NoFrame);
-  pgScroller->setFixedWidth(BoxDockWidth);
-  // The panel may be shorter than any box: the column then scrolls.
-  pgScroller->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
-  // The column scrolls with the wheel; a scroll bar would cover the boxes.
-  pgScroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pgScroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pnlBoxes = new QWidget;
-  pnlBoxes->setObjectName("pnlBoxes");
-  pnlBoxes->setFixedWidth(BoxDockWidth);
-  BoxDock = new QWidget(pnlBoxes);
-  BoxDock->setObjectName("BoxDock");
-  BoxDock->setGeometry(0, 0, BoxDockWidth, 0);
-  BoxQuickProcessor_ = new TQuickBox(BoxDock);
-  pgScroller->setWidget(pnlBoxes);
-  return pgScroller;
 }
 
 QWidget* TfmMain::BuildBottomPanel() {
@@ -357,18 +333,15 @@ void TfmMain::FormShow() {
   SelectOpacity(settings.Opacity());
   SelectSkin(settings.Skin());
   const QRect stored(settings.Left(), settings.Top(), width(), settings.Height());
-  // The right-hand default belongs to the primary screen.
-  const QScreen* screen =
-      stored.x() == kDefaultLeft ? QGuiApplication::primaryScreen() : ScreenOverlappingMost(stored);
-  const QRect work = screen->availableGeometry();
+  const QRect work = ScreenOfStoredPanel(stored)->availableGeometry();
   const TPanelPlacement place = PlacePanel(stored.x(), stored.y(), stored.height(), work, width());
   setGeometry(place.Left, place.Top, width(), place.Height);
   autoHide_.SetSwitches(settings.AutoHide(), settings.AlwaysOnTop());
   actions_->actHint->setChecked(settings.BalloonHint());
   SetHints(settings.BalloonHint());
   actions_->actAutoSize->setChecked(settings.AutoResize());
-  RestackBoxes();
-  FitHeightToBoxes();
+  pgScroller->RestackBoxes();
+  pgScroller->FitHeightToBoxes();
   actions_->mnuRunOnStartup->setChecked(settings.RunOnStartup());
   UpdateMenuStates();
 }
@@ -479,7 +452,7 @@ void TfmMain::TimerTick() {
   autoHide_.Tick({cursor.x(), cursor.y()});
   UpdateHoverImages(cursor);
   UpdateMenuStates();
-  dispatch_->UpdateErrorIcons(*BoxDock);
+  dispatch_->UpdateErrorIcons(pgScroller->Dock());
 }
 
 void TfmMain::UpdateHoverImages(const QPoint& cursor) {
@@ -537,80 +510,18 @@ bool TfmMain::DragMouseEvent(QWidget& control, QEvent& event) {
       resize(width(), start.height() + delta.y());
   } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton && Dragging) {
     Dragging = false;
-    tmrResize.start();
+    pgScroller->ScheduleRelayout();
   }
   return true;
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  tmrResize.start();
+  pgScroller->ScheduleRelayout();
 }
 
 QRect TfmMain::WorkArea() const {
   return ScreenOf(*this)->availableGeometry();
-}
-
-QList<TPicBoxWindow*> TfmMain::VisibleBoxes() const {
-  QList<TPicBoxWindow*> boxes;
-  for (TPicBoxWindow* box : BoxDock->findChildren<TPicBoxWindow*>(Qt::FindDirectChildrenOnly))
-    if (!box->isHidden()) boxes.append(box);
-  // By their middles: in a gapless column that is the order of their tops, and a box the
-  // user drags up to the top passes the box it lands on.
-  const auto middle = [](const TPicBoxWindow* box) { return 2 * box->y() + box->height(); };
-  std::stable_sort(boxes.begin(), boxes.end(), [&](const TPicBoxWindow* a, const TPicBoxWindow* b) {
-    return middle(a) < middle(b);
-  });
-  return boxes;
-}
-
-void TfmMain::RestackBoxes() {
-  int position = 0;
-  for (TPicBoxWindow* box : VisibleBoxes()) {
-    box->move(0, position);
-    position += box->height();
-  }
-  FitHeightToBoxes();
-  const int columnHeight = std::max(position, pgScroller->height());
-  pnlBoxes->setFixedHeight(columnHeight);
-  BoxDock->resize(BoxDockWidth, columnHeight);
-}
-
-int TfmMain::LastBoxBottom() const {
-  const QList<TPicBoxWindow*> boxes = VisibleBoxes();
-  return boxes.isEmpty() ? 0 : boxes.last()->y() + boxes.last()->height();
-}
-
-int TfmMain::NextDockPos() const {
-  int next = 0;
-  for (const TPicBoxWindow* box : VisibleBoxes()) next = std::max(next, box->y() + box->height());
-  return next;
-}
-
-void TfmMain::FitHeightToBoxes() {
-  if (!actions_->actAutoSize->isChecked()) return;
-  const QRect work = WorkArea();
-  const int workBottom = work.y() + work.height();
-  const bool keepBottom = y() + height() == workBottom && y() != work.y();
-  const int fitted =
-      std::min(LastBoxBottom() + TopDockHeight + BottomPanelHeight + ChromeHeight, work.height());
-  if (keepBottom)
-    setGeometry(x(), workBottom - fitted, width(), fitted);
-  else
-    resize(width(), fitted);
-}
-
-void TfmMain::ResizeTimer() {
-  tmrResize.stop();
-  if (LastBoxBottom() < pgScroller->height()) {
-    pnlBoxes->setFixedHeight(pgScroller->height());
-    BoxDock->resize(BoxDockWidth, pgScroller->height());
-  } else {
-    RestackBoxes();
-  }
-  pgScroller->verticalScrollBar()->setValue(0);
-  pnlBoxes->move(0, 0);
-  FitHeightToBoxes();
 }
 
 }  // namespace tw

@@ -10,13 +10,13 @@
 // the auto-hide switches at once). GUI thread only.
 #include <QLabel>
 #include <QPointer>
-#include <QScrollArea>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
 #include "panel/AutoHide.h"
+#include "panel/BoxColumn.h"
 #include "panel/BoxDispatch.h"
 #include "panel/BoxList.h"
 #include "panel/HintSwitch.h"
@@ -37,20 +37,15 @@ class TfmMain : public QWidget {
   Q_OBJECT
 
  public:
-  // The box column's width; the panel adds the two side borders.
-  static constexpr int BoxDockWidth = TPicBoxWindow::OuterWidth;
+  // The panel is as wide as the box column and its two side borders.
   static constexpr int SideBorderWidth = 3;
-  static constexpr int PanelWidth = BoxDockWidth + 2 * SideBorderWidth;
+  static constexpr int PanelWidth = TBoxColumn::Width + 2 * SideBorderWidth;
 
   explicit TfmMain(QWidget* parent = nullptr);
   ~TfmMain() override;
 
-  // The column layout: boxes stand one under the other, ordered by their vertical
-  // positions.
-  void RestackBoxes();
-  int LastBoxBottom() const;
-  int NextDockPos() const;
-  void FitHeightToBoxes();
+  // The column of boxes and its layout.
+  TBoxColumn& Column() const { return *pgScroller; }
 
   // Shows a dialog of the panel modally, above the panel, and returns its result.
   int ShowModalDialog(QDialog& dialog);
@@ -60,7 +55,7 @@ class TfmMain : public QWidget {
   static bool IsPointInControl(const QPoint& point, const QWidget& control);
 
   TMainActions& Actions() const { return *actions_; }
-  TQuickBox& BoxQuickProcessor() const { return *BoxQuickProcessor_; }
+  TQuickBox& BoxQuickProcessor() const { return pgScroller->QuickBox(); }
   TBoxDispatch& Dispatch() const { return *dispatch_; }
   // The added boxes.
   TBoxList& Boxes() const { return *boxes_; }
@@ -84,7 +79,6 @@ class TfmMain : public QWidget {
   void BuildChrome();
   QWidget* BuildCaptionBar();
   QWidget* BuildTopDock();
-  QWidget* BuildBoxColumn();
   QWidget* BuildBottomPanel();
   QLabel* NewGrip(const char* name, int height);
   void BuildTray();
@@ -107,11 +101,9 @@ class TfmMain : public QWidget {
   void TimerTick();
   void UpdateHoverImages(const QPoint& cursor);
   void UpdateMenuStates();
-  void ResizeTimer();
 
   bool DragMouseEvent(QWidget& control, QEvent& event);
   QRect WorkArea() const;
-  QList<TPicBoxWindow*> VisibleBoxes() const;
 
   TMainActions* actions_;
   TPanelWindowHost host_{*this, [this] { return tmrWelcome.isActive(); }};
@@ -130,10 +122,7 @@ class TfmMain : public QWidget {
   QWidget* TopDock = nullptr;
   QMenuBar* TBXToolbar1 = nullptr;
   QToolBar* TBXToolbar2 = nullptr;
-  QScrollArea* pgScroller = nullptr;
-  QWidget* pnlBoxes = nullptr;
-  QWidget* BoxDock = nullptr;
-  TQuickBox* BoxQuickProcessor_ = nullptr;
+  TBoxColumn* pgScroller = nullptr;
   QWidget* pnlBottom = nullptr;
   QLabel* Label1 = nullptr;
   QSystemTrayIcon* trayIcon = nullptr;
@@ -155,7 +144,6 @@ class TfmMain : public QWidget {
   std::unique_ptr<TBoxList> boxes_;
 
   QTimer tmrTimer;
-  QTimer tmrResize;
   QTimer tmrWelcome;
 
   // A caption drag or grip resize in progress: the tick does nothing meanwhile.

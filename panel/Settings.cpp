@@ -9,6 +9,7 @@
 #include "platform/Error.h"
 #include "platform/IniFile.h"
 #include "platform/RunOnStartup.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 
@@ -148,24 +149,6 @@ void TSettings::SetRunOnStartup(bool value) {
   } catch (const TError&) {
     // As documented: the switch reads the entry back, so a failed write shows as unchanged.
   }
-}
-
-TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, const QRect& workArea,
-                           int panelWidth) {
-  const int workRight = workArea.x() + workArea.width();
-  const int workBottom = workArea.y() + workArea.height();
-  TPanelPlacement placement{storedLeft, storedTop, std::min(storedHeight, workArea.height())};
-  if (placement.Left == kDefaultLeft) placement.Left = workRight - panelWidth;
-  placement.Left = std::clamp(placement.Left, workArea.x(), workRight - panelWidth);
-  placement.Top = std::clamp(placement.Top, workArea.y(), workBottom - placement.Height);
-  return placement;
-}
-
-int LeftToStore(int left, int panelWidth, const QRect& workArea, bool autoHide) {
-  const int workRight = workArea.x() + workArea.width();
-  if (autoHide && left >= workRight) return workRight - panelWidth;
-  if (autoHide && left <= workArea.x() - panelWidth) return workArea.x();
-  return left;
 }
 
 std::optional<int> OpacityTagFor(int opacity) {

@@ -16,7 +16,6 @@
 // | "Opacity"              | integer | 100 (percent)                                    |
 // | "Skin"                 | text    | "Athen" (a Skin menu caption, see Skins.h)       |
 // | "Top"                  | integer | the work area's bottom at the time of reading - 300 |
-#include <QRect>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -72,26 +71,6 @@ class TSettings {
   std::filesystem::path file_;
   std::function<int()> workAreaBottom_;
 };
-
-// The stored "Left" that stands for "the work-area width minus the panel width".
-inline constexpr int kDefaultLeft = -100;
-
-// Where the panel stands when shown, from the stored left, top and height, inside the work
-// area of its screen: a left of -100 becomes flush with the work area's right edge; the
-// height is at most the work area's; a panel reaching beyond an edge of the work area
-// (a top or side bar, a screen edge) is moved in to stand flush with it.
-struct TPanelPlacement {
-  int Left = 0;
-  int Top = 0;
-  int Height = 0;
-};
-TPanelPlacement PlacePanel(int storedLeft, int storedTop, int storedHeight, const QRect& workArea,
-                           int panelWidth);
-
-// The left stored when the panel closes: with auto hide on, a panel beyond the work area's
-// right edge is stored docked right (flush with it) and one beyond its left edge flush
-// with that edge.
-int LeftToStore(int left, int panelWidth, const QRect& workArea, bool autoHide);
 
 // The Opacity items carry tags 10 ("100%") down to 2 ("20%").
 inline constexpr std::array<int, 9> kOpacityTags{10, 9, 8, 7, 6, 5, 4, 3, 2};

@@ -316,8 +316,8 @@ class TMainPanelTest : public QObject {
     const int top = onBottom ? work.height() - 300 : 30;
     TfmMain& panel = StartPanel({{"Top", QString::number(top)}});
     const int bottom = panel.geometry().bottom();
-    AddBox(100, panel.NextDockPos());
-    panel.RestackBoxes();
+    AddBox(100, panel.Column().NextDockPos());
+    panel.Column().RestackBoxes();
     const int height = panel.BoxQuickProcessor().height() + 104 + ChromeHeight;
     QCOMPARE(panel.height(), height);
     if (onBottom)
@@ -328,16 +328,16 @@ class TMainPanelTest : public QObject {
 
   void columnTallerThanWorkAreaScrolls() {
     TfmMain& panel = StartPanel();
-    AddBox(WorkArea().height(), panel.NextDockPos());
-    panel.RestackBoxes();
+    AddBox(WorkArea().height(), panel.Column().NextDockPos());
+    panel.Column().RestackBoxes();
     QCOMPARE(panel.height(), WorkArea().height());
     QCOMPARE(panel.y(), WorkArea().y());
   }
 
   void autoResizeOffKeepsHeight() {
     TfmMain& panel = StartPanel({{"AutoResize", "0"}, {"Height", "400"}});
-    AddBox(100, panel.NextDockPos());
-    panel.RestackBoxes();
+    AddBox(100, panel.Column().NextDockPos());
+    panel.Column().RestackBoxes();
     QCOMPARE(panel.height(), 400);
   }
 
@@ -348,23 +348,23 @@ class TMainPanelTest : public QObject {
     TPicBoxWindow* upper = AddBox(30, 150);
     TPicBoxWindow* hidden = AddBox(20, 100);
     hidden->hide();
-    QCOMPARE(panel.NextDockPos(), 300 + 44);
-    panel.RestackBoxes();
+    QCOMPARE(panel.Column().NextDockPos(), 300 + 44);
+    panel.Column().RestackBoxes();
     QCOMPARE(quick.y(), 0);
     QCOMPARE(upper->y(), quick.height());
     QCOMPARE(lower->y(), quick.height() + upper->height());
-    QCOMPARE(panel.LastBoxBottom(), quick.height() + 34 + 44);
-    QCOMPARE(panel.NextDockPos(), panel.LastBoxBottom());
+    QCOMPARE(panel.Column().LastBoxBottom(), quick.height() + 34 + 44);
+    QCOMPARE(panel.Column().NextDockPos(), panel.Column().LastBoxBottom());
     const auto* scroller = panel.findChild<QScrollArea*>("pgScroller");
     QCOMPARE(panel.findChild<QWidget*>("pnlBoxes")->height(),
-             std::max(panel.LastBoxBottom(), scroller->height()));
+             std::max(panel.Column().LastBoxBottom(), scroller->height()));
   }
 
   void draggingABoxReordersTheColumn() {
     TfmMain& panel = StartPanel({{"AutoResize", "0"}, {"Height", "500"}});
     TQuickBox& quick = panel.BoxQuickProcessor();
     TPicBoxWindow* box = AddBox(30, quick.height());
-    box->OnBoxMoved = [&panel](TPicBoxWindow*) { panel.RestackBoxes(); };
+    box->OnBoxMoved = [&panel](TPicBoxWindow*) { panel.Column().RestackBoxes(); };
     QTest::mousePress(box, Qt::LeftButton, {}, QPoint(5, 5));
     QMouseEvent move(QEvent::MouseMove, QPointF(5, -box->y() + 1),
                      box->mapToGlobal(QPointF(5, -box->y() + 1)), Qt::NoButton, Qt::LeftButton,
