@@ -1,4 +1,5 @@
 // Skin captions, the themes they select, and the style sheet of each theme.
+#include <QToolButton>
 #include <QtTest>
 
 #include "panel/Skins.h"
@@ -47,6 +48,22 @@ class TSkinsTest : public QObject {
       sheets.insert(sheet);
     }
     QCOMPARE(sheets.size(), SkinCaptions().size());
+  }
+
+  // The boxes' toggles (keep ratio, auto crop) show whether they are on in every skin.
+  void checkedTogglesLookPressed() {
+    for (const QString& caption : SkinCaptions()) {
+      QWidget host;
+      host.setStyleSheet(SkinStyleSheet(ThemeForSkin(caption)));
+      auto* toggle = new QToolButton(&host);
+      toggle->setCheckable(true);
+      toggle->setAutoRaise(true);
+      toggle->setGeometry(0, 0, 15, 15);
+      host.resize(15, 15);
+      const QImage off = toggle->grab().toImage();
+      toggle->setChecked(true);
+      QVERIFY2(toggle->grab().toImage() != off, qPrintable(caption));
+    }
   }
 
   void unknownNames() {
