@@ -29,6 +29,7 @@ TProcessor QuickProcessor(const std::string& operation) {
     processor.SetAutoContrast();
   else
     throw TError("unknown operation " + operation);
+  processor.KeepFileOptions = true;  // the file is rewritten in place
   return processor;
 }
 

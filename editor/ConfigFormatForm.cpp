@@ -142,9 +142,12 @@ QWidget* TfmConfigFormat::BuildTifPage() {
   quality->setObjectName(QStringLiteral("lblTIFJPQuality"));
   connect(tbTIFJPQuality, &QSlider::valueChanged, quality,
           [quality](int position) { quality->setText(QString::number(position * 10)); });
+  cbTIFKeepTransparency =
+      MakeCheck(page, "cbTIFKeepTransparency", QStringLiteral("Keep &Transparency"));
   grid->addWidget(group, 0, 0, 1, 3);
   AddRow(grid, 1, QStringLiteral("JPEG &Quality"), tbTIFJPQuality);
   grid->addWidget(quality, 1, 2);
+  grid->addWidget(cbTIFKeepTransparency, 2, 0, 1, 3);
   return page;
 }
 
@@ -174,6 +177,9 @@ QWidget* TfmConfigFormat::BuildPngPage() {
   AddRow(grid, 3, QStringLiteral("&Filter"), cbbPNGFilter);
   grid->addWidget(cbPNGInterlaced, 4, 0, 1, 3);
   AddRow(grid, 5, QStringLiteral("&Background Color"), shpPNGBckCol);
+  cbPNGKeepTransparency =
+      MakeCheck(page, "cbPNGKeepTransparency", QStringLiteral("Keep &Transparency"));
+  grid->addWidget(cbPNGKeepTransparency, 6, 0, 1, 3);
   return page;
 }
 
@@ -237,6 +243,7 @@ void TfmConfigFormat::BindControls() {
   BindNumber(
       png, PngOptionKeys::BckCol, [this] { return shpPNGBckCol->Color(); },
       [this](int value) { shpPNGBckCol->SetColor(value); });
+  BindFlag(png, PngOptionKeys::KeepTransparency, cbPNGKeepTransparency);
 
   // The compression button whose value equals the text exactly; none for any other text.
   const TParamKey& compression = TiffOptionKeys::Compression;
@@ -257,6 +264,7 @@ void TfmConfigFormat::BindControls() {
   BindNumber(
       tif, TiffOptionKeys::JPEGQuality, [this] { return tbTIFJPQuality->value() * 10; },
       [this](int value) { tbTIFJPQuality->setValue(value / 10); });
+  BindFlag(tif, TiffOptionKeys::KeepTransparency, cbTIFKeepTransparency);
 
   // A colour depth of none of the items shows "16M".
   const int trueColor = PaletteOptionKeys::ColorBit.ChoiceIndex("24");

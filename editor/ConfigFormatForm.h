@@ -53,11 +53,13 @@ class TfmConfigFormat : public QDialog {
   QRadioButton* cbTIFHuffman;
   QRadioButton* cbTIFRLE;
   QSlider* tbTIFJPQuality;
+  QCheckBox* cbTIFKeepTransparency;
   QComboBox* cbbPNGColors;
   QSlider* tbPNGCompression;
   QComboBox* cbbPNGFilter;
   QCheckBox* cbPNGInterlaced;
   TColorSwatch* shpPNGBckCol;
+  QCheckBox* cbPNGKeepTransparency;
   QComboBox* cbbPCXColors;
   QComboBox* cbbPCXCompression;
   QPushButton* Button1;  // "OK"

@@ -611,8 +611,20 @@ inline constexpr TParamKey Compression{.Name = "Compression",
 inline constexpr std::array<const TParamKey*, 2> All{&ColorBit, &Compression};
 }  // namespace PaletteOptionKeys
 
+// PNG and TIFF take the same key, each format in its own set.
+namespace AlphaOptionKeys {
+using namespace detail;
+inline constexpr TParamKey KeepTransparency{
+    .Name = "KeepTransparency",
+    .Type = T::Bool,
+    .EffectDefault = "False",
+    .EditorDefault = "False",
+    .Help = "write transparency as alpha instead of flattening it onto the background"};
+}  // namespace AlphaOptionKeys
+
 namespace TiffOptionKeys {
 using namespace detail;
+using AlphaOptionKeys::KeepTransparency;
 // Matched exactly; any other text keeps the compression the loader recorded.
 inline constexpr std::array<TParamChoice, 5> CompressionChoices{{
     {"Uncompressed", "Uncompressed"},
@@ -634,11 +646,12 @@ inline constexpr TParamKey JPEGQuality{.Name = "JPEGQuality",
                                        .Range = {1, 100},
                                        .EditorRange = {10, 100},
                                        .Help = "quality of JPEG compression"};
-inline constexpr std::array<const TParamKey*, 2> All{&Compression, &JPEGQuality};
+inline constexpr std::array<const TParamKey*, 3> All{&Compression, &JPEGQuality, &KeepTransparency};
 }  // namespace TiffOptionKeys
 
 namespace PngOptionKeys {
 using namespace detail;
+using AlphaOptionKeys::KeepTransparency;
 // Kept and edited, not used when saving: PNG output is 24-bit colour.
 inline constexpr std::array<TParamChoice, 3> ColorBitChoices{{
     {"1", "B/W"},
@@ -678,8 +691,8 @@ inline constexpr TParamKey BckCol{.Name = "BckCol",
                                   .EffectDefault = "16777215",
                                   .EditorDefault = "16777215",
                                   .Help = "background colour written into the file"};
-inline constexpr std::array<const TParamKey*, 5> All{&ColorBit, &Compression, &Filter, &Interlaced,
-                                                     &BckCol};
+inline constexpr std::array<const TParamKey*, 6> All{&ColorBit,   &Compression, &Filter,
+                                                     &Interlaced, &BckCol,      &KeepTransparency};
 }  // namespace PngOptionKeys
 
 // The option-set sections of preset files, in the order they are written. JP2KSettings

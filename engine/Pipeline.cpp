@@ -9,6 +9,7 @@
 #include "engine/SaveOptions.h"
 #include "imageio/ImageFormats.h"
 #include "imageio/ImageLoader.h"
+#include "imageio/LoadedOptions.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/LosslessJpeg.h"
@@ -147,6 +148,21 @@ std::string WithSizeTokens(const std::string& destination, std::size_t fileNameS
          ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
 }
 
+// The save parameters of the result, and its alpha flattened unless they write it. A
+// result in the source's own format keeps what the file was when the processor asks
+// (KeepFileOptions); otherwise the option sets decide.
+void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension) {
+  TIOParams& io = view.IO();
+  const TImageFormat* format = FindFormatByExtension(extension);
+  if (processor.KeepFileOptions && format && format->Type == io.FileType) {
+    if (!format->WritesAlpha) FlattenAlpha(view);
+    KeepLoadedOptions(view.Bitmap(), io);
+    return;
+  }
+  ApplySaveOptions(processor, io, extension);
+  if (!io.WriteAlpha) FlattenAlpha(view);
+}
+
 // The overwrite question, asked when it is on and target exists, on both roads.
 bool MayReplace(TProcessor& processor, const std::string& target) {
   if (!processor.AskOverwrite || !fs::exists(target)) return true;
@@ -199,8 +215,7 @@ TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
   view.Bitmap() = LoadKnownImageFile(source, view.IO());
   for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);
-  FlattenAlpha(view);
-  ApplySaveOptions(processor, view.IO(), ToLowerAscii(ExtractExtension(destination)));
+  PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
 
   std::string target = processor.Rename
                            ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),

@@ -64,6 +64,11 @@ class TProcessor {
   std::uint8_t OutputAction = OutputCopy;
   // Originals removed by OutputRename go to the trash unless this is set.
   bool DeleteSources = GeneralKeys::DeleteSources.DefaultBool();
+  // A result in the source's own format keeps what the file was (KeepLoadedOptions:
+  // compression, JPEG quality and sampling, palette depth, transparency) instead of
+  // taking the option sets. Set for the quick operations, which rewrite files in place;
+  // not part of presets.
+  bool KeepFileOptions = false;
   TEffParams JPEGSettings;
   TEffParams JP2KSettings;
   TEffParams GIFSettings;

@@ -34,6 +34,7 @@ void ApplyTiff(TIOParams& io, const TEffParams& set) {
   int keyword = key::Compression.ChoiceIndex(key::Compression.ReadText(set));
   if (keyword >= 0) io.TiffCompression = TiffCompressions[keyword];
   io.TiffJpegQuality = key::JPEGQuality.ReadInt(set);
+  io.WriteAlpha = key::KeepTransparency.ReadBool(set);
 }
 
 void ApplyGif(TIOParams& io, const TEffParams& set) {
@@ -65,6 +66,7 @@ void ApplyPng(TIOParams& io, const TEffParams& set) {
   io.PngInterlaced = key::Interlaced.ReadBool(set);
   const TRGBTriple background = ColorToRGBTriple(key::BckCol.ReadInt(set));
   io.PngBackground = TRgb8{background.r, background.g, background.b};
+  io.WriteAlpha = key::KeepTransparency.ReadBool(set);
 }
 
 // The option rules of the writable formats, by the section the format table names.
@@ -91,6 +93,10 @@ bool IsSupportedExt(std::string_view extension) {
 void ApplySaveOptions(const TProcessor& processor, TIOParams& io, std::string_view extension) {
   io.BitsPerSample = 8;
   io.SamplesPerPixel = 3;
+  const TIOParams defaults;
+  io.JpegSamplingH = defaults.JpegSamplingH;
+  io.JpegSamplingV = defaults.JpegSamplingV;
+  io.WriteAlpha = false;
   const TImageFormat* format = FindFormatByExtension(extension);
   if (!format || !format->Write) return;
   auto rule = std::ranges::find(OptionRules, format->OptionsSection, &TOptionRule::Section);

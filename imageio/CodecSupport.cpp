@@ -5,13 +5,15 @@
 
 #include "imageio/PixelBits.h"
 #include "platform/Error.h"
+#include "platform/MemoryBudget.h"
 
 namespace tw {
 
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
-                    std::uint64_t maxPixels) {
+                    std::uint64_t maxPixels, double bytesPerPixel) {
   if (width <= 0 || height <= 0) ThrowCorrupt(format);
   CheckPixelLimit(width, height, maxPixels);
+  CheckMemoryBudget(width, height, bytesPerPixel);
   // A side beyond this would overflow the int offsets of a 24-bit row.
   if (width > INT32_MAX / 4 || height > INT32_MAX / 4)
     throw TError("Image is too large: " + std::to_string(width) + " x " + std::to_string(height) +

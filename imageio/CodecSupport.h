@@ -13,9 +13,11 @@
 namespace tw {
 
 // Throws the "Corrupt or truncated <format> data" error for an image that stated
-// non-positive dimensions, and CheckPixelLimit's error for one above maxPixels.
+// non-positive dimensions, CheckPixelLimit's error for one above maxPixels, and
+// CheckMemoryBudget's for one whose decoding, at bytesPerPixel at its peak (the bitmap,
+// its alpha plane and the decoder's own buffers), would not fit the memory budget.
 void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view format,
-                    std::uint64_t maxPixels);
+                    std::uint64_t maxPixels, double bytesPerPixel);
 
 [[noreturn]] void ThrowCorrupt(std::string_view format);
 

@@ -73,6 +73,16 @@ struct TIOParams {
   // BMP and PCX: 0 uncompressed, 1 RLE (where the format allows it for the depth).
   int BmpCompression = 0;
   int PcxCompression = 0;
+
+  // What an in-place rewrite keeps of the source beyond the options above (see
+  // imageio/LoadedOptions.h). JPEG: the luma sampling factors the loader found (2 x 2 is
+  // 4:2:0, 2 x 1 is 4:2:2, 1 x 1 is 4:4:4; chroma is always 1 x 1); the loader also sets
+  // JpegQuality to the quality its quantisation tables were made with.
+  int JpegSamplingH = 2;
+  int JpegSamplingV = 2;
+  // Write the alpha plane where the format holds one (PNG, TIFF as unassociated alpha;
+  // GIF as its transparent colour for alpha below 128) instead of leaving it out.
+  bool WriteAlpha = false;
 };
 
 }  // namespace tw

@@ -39,6 +39,8 @@ struct TImageFormat {
   std::string_view OptionsSection;
   // The processor's SaveFormat code offering the format as output; 0: not offered.
   int SaveFormatCode;
+  // The writer stores an alpha plane when TIOParams::WriteAlpha asks for it.
+  bool WritesAlpha = false;
 
   constexpr std::string_view WrittenExtension() const { return Extensions.front(); }
 };

@@ -38,9 +38,9 @@ TFileType SaveTypeForExtension(std::string_view extension);
 
 // Writes image to path in the format of its extension with io's save parameters,
 // atomically: a failed save leaves any previous file untouched, and a replaced file
-// keeps its permission bits. An alpha plane is not written (the pipeline flattens it
-// before saving). Throws TError for an extension the saver cannot write and for every
-// write failure.
+// keeps its permission bits. An alpha plane is written only when io.WriteAlpha asks and the
+// format's row WritesAlpha; the pipeline flattens it otherwise. Throws TError for an extension the
+// saver cannot write and for every write failure.
 void SaveImageFile(const TImageBitmap& image, const std::filesystem::path& path,
                    const TIOParams& io);
 

@@ -114,6 +114,7 @@ void TBoxDispatch::RunInPlace(TQuickTarget target, const QStringList& files) {
   bar->SetTag(0);
   auto processor = std::make_unique<TProcessor>();
   row.Setter(*processor);
+  processor->KeepFileOptions = true;  // the dropped files are rewritten in place
   bridge_.Start(&quickBox_, QString(), files, std::move(processor), bar, nullptr,
                 [this](const TBatchResult& result) { QuickBatchFinished(result); });
 }

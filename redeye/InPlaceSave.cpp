@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "imageio/ImageFormats.h"
 #include "imageio/ImageLoader.h"
+#include "imageio/LoadedOptions.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -38,7 +40,8 @@ std::string SaveRefusal(const fs::path& path, const TImageBitmap& image) {
     return "Tarnwell reads \"" + extension +
            "\" photos but cannot write them, so this photo "
            "cannot be saved.";
-  if (image.HasAlpha())
+  const TImageFormat* format = FindFormatByExtension(extension);
+  if (image.HasAlpha() && !format->WritesAlpha)
     return "This photo has transparency, which saving would lose, so it cannot be saved.";
   return {};
 }
@@ -48,7 +51,9 @@ void SaveInPlace(const TImageBitmap& image, const fs::path& path, const TIOParam
   if (const std::string refusal = SaveRefusal(target, image); !refusal.empty())
     throw TError(refusal);
   if (IsReadOnly(target)) throw TError(path.filename().string() + " is read-only");
-  SaveImageFile(image, target, io);
+  TIOParams kept = io;
+  KeepLoadedOptions(image, kept);
+  SaveImageFile(image, target, kept);
 }
 
 }  // namespace tw

@@ -460,7 +460,7 @@ bool LooksLikeBmp(std::span<const std::uint8_t> head) {
 TImageBitmap ReadBmp(std::span<const std::uint8_t> file, TIOParams& io,
                      const TDecodeLimits& limits) {
   const TBmpInfo info = ParseHeaders(file);
-  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels, 4);  // colour and alpha
   const bool rle = info.Compression == kRle4 || info.Compression == kRle8;
   if (!rle) CheckUncompressedLength(info);
   const TPaletteExpander expander(info.Palette, info.BitCount == 1);

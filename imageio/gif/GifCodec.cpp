@@ -166,7 +166,7 @@ TImageBitmap DecodeFrame(GifFileType* gif, const TFrame& frame, TIOParams& io,
     ThrowCorrupt(kFormat);
   const int width = std::max<int>(gif->SWidth, frame.Left + frame.Width);
   const int height = std::max<int>(gif->SHeight, frame.Top + frame.Height);
-  CheckImageSize(width, height, kFormat, maxPixels);
+  CheckImageSize(width, height, kFormat, maxPixels, 4);  // colour and alpha
   io.FileType = TFileType::Gif;
   io.Width = width;
   io.Height = height;
@@ -174,9 +174,15 @@ TImageBitmap DecodeFrame(GifFileType* gif, const TFrame& frame, TIOParams& io,
   io.SamplesPerPixel = 1;
   io.GifInterlaced = frame.Interlaced;
   const bool bilevel = IsBilevelFrame(frame, width, height);
-  TImageBitmap bitmap(width, height, bilevel ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
-  if (!bilevel && (frame.Transparent != NO_TRANSPARENT_COLOR || !Covers(frame, width, height)))
-    bitmap.Alpha().Fill(0, 0, 0);  // what the frame leaves uncovered is transparent
+  const bool alpha =
+      !bilevel && (frame.Transparent != NO_TRANSPARENT_COLOR || !Covers(frame, width, height));
+  // A colour frame covering the screen writes every byte, row by row as its data arrives:
+  // a header claiming more than the data holds costs only the rows the data makes.
+  TImageBitmap bitmap =
+      bilevel || alpha
+          ? TImageBitmap(width, height, bilevel ? TPixelLayout::Bits1 : TPixelLayout::Rgb24)
+          : TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  if (alpha) bitmap.Alpha().Fill(0, 0, 0);  // what the frame leaves uncovered is transparent
   std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
   ForEachStoredRow(frame.Height, frame.Interlaced, [&](int y) {
     if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) ThrowCorrupt(kFormat);
@@ -195,6 +201,54 @@ std::vector<GifColorType> GifPalette(const TPalettedImage& paletted, int bits) {
   for (std::size_t i = 0; i < paletted.Palette.size() && i < colors.size(); ++i)
     colors[i] = {paletted.Palette[i].R, paletted.Palette[i].G, paletted.Palette[i].B};
   return colors;
+}
+
+// Alpha below this is written as the transparent colour.
+constexpr std::uint8_t kOpaqueFrom = 128;
+
+// The image's colours with every transparent pixel painted in the first opaque pixel's
+// colour, so that transparency takes no share of the palette.
+TImageBitmap OpaqueColors(const TImageBitmap& image) {
+  const TImageBitmap& alpha = *image.AlphaPlane();
+  const auto width = static_cast<std::size_t>(image.Width());
+  TImageBitmap colors(image.Width(), image.Height(), TPixelLayout::Rgb24);
+  TColorRows rows(image, false);
+  for (int y = 0; y < image.Height(); ++y)
+    std::memcpy(colors.Row(y).data(), rows.Row(y), 3 * width);
+  std::array<std::uint8_t, 3> fill{};
+  bool found = false;
+  for (int y = 0; y < image.Height() && !found; ++y)
+    for (std::size_t x = 0; x < width && !found; ++x)
+      if ((found = alpha.Row(y)[x] >= kOpaqueFrom))
+        std::memcpy(fill.data(), colors.Row(y).data() + 3 * x, 3);
+  for (int y = 0; y < image.Height(); ++y)
+    for (std::size_t x = 0; x < width; ++x)
+      if (alpha.Row(y)[x] < kOpaqueFrom) std::memcpy(colors.Row(y).data() + 3 * x, fill.data(), 3);
+  return colors;
+}
+
+// The palette image to write: with alpha, the colours take all entries but the last,
+// which the transparent pixels take.
+TPalettedImage PaletteImage(const TImageBitmap& image, int bits, bool alpha) {
+  if (!alpha) return QuantizeColors(image, 1 << bits, true);
+  TPalettedImage paletted = QuantizeColors(OpaqueColors(image), (1 << bits) - 1, true);
+  const std::uint8_t transparent = static_cast<std::uint8_t>((1 << bits) - 1);
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint8_t* a = image.AlphaPlane()->Row(y).data();
+    std::uint8_t* indices = paletted.Indices.data() + static_cast<std::size_t>(y) * image.Width();
+    for (int x = 0; x < image.Width(); ++x)
+      if (a[x] < kOpaqueFrom) indices[x] = transparent;
+  }
+  return paletted;
+}
+
+bool PutTransparentIndex(GifFileType* gif, int index) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSAL_UNSPECIFIED;
+  control.TransparentColor = index;
+  GifByteType block[4];
+  const std::size_t length = EGifGCBToExtension(&control, block);
+  return EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), block) == GIF_OK;
 }
 
 [[noreturn]] void ThrowWriteError(int error) {
@@ -229,8 +283,10 @@ void WriteGif(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   if (image.Width() > kMaxGifSide || image.Height() > kMaxGifSide)
     throw TError("GIF images cannot be larger than 65535 x 65535 pixels");
-  const int bits = PaletteBits(io);
-  TPalettedImage paletted = QuantizeColors(image, 1 << std::max(bits, 1), true);
+  const bool alpha = io.WriteAlpha && image.HasAlpha();
+  // Transparency needs an entry of its own beside at least one colour.
+  const int bits = alpha ? std::max(PaletteBits(io), 2) : PaletteBits(io);
+  TPalettedImage paletted = PaletteImage(image, bits, alpha);
   std::vector<GifColorType> colors = GifPalette(paletted, bits);
   TColorMap map(GifMakeMapObject(static_cast<int>(colors.size()), colors.data()));
   if (!map.Map) throw TError("Out of memory writing a GIF file");
@@ -240,7 +296,9 @@ void WriteGif(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   writer.Gif = EGifOpen(out, WriteToFile, &error);
   if (!writer.Gif) ThrowWriteError(error);
   GifFileType* gif = writer.Gif;
+  if (alpha) EGifSetGifVersion(gif, true);
   if (EGifPutScreenDesc(gif, image.Width(), image.Height(), bits, 0, map.Map) != GIF_OK ||
+      (alpha && !PutTransparentIndex(gif, (1 << bits) - 1)) ||
       EGifPutImageDesc(gif, 0, 0, image.Width(), image.Height(), io.GifInterlaced, nullptr) !=
           GIF_OK)
     ThrowWriteError(gif->Error);

@@ -197,8 +197,9 @@ TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
   if (!opj_read_header(decoder.Stream, decoder.Codec, &decoder.Image) || !decoder.Image)
     ThrowCorrupt(kFormat);
   const opj_image_t& image = *decoder.Image;
+  // OpenJPEG holds 32 bits per sample of up to four components beside the bitmap.
   CheckImageSize(std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, kFormat,
-                 limits.MaxPixels);
+                 limits.MaxPixels, 4 * 4 + 4);
   if (!opj_decode(decoder.Codec, decoder.Stream, decoder.Image) ||
       !opj_end_decompress(decoder.Codec, decoder.Stream) || !ComponentsUsable(image))
     ThrowCorrupt(kFormat);

@@ -7,6 +7,8 @@
 // clang-format on
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <csetjmp>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "imageio/CodecSupport.h"
 #include "platform/Error.h"
+#include "platform/MemoryBudget.h"
 
 // libjpeg reports errors by calling error_exit, which must not return. We jump back to a
 // setjmp in the one function that drives each decode or encode; those functions and the
@@ -47,11 +50,14 @@ void ErrorExit(j_common_ptr info) {
   std::longjmp(error->Jump, 1);
 }
 
-// A truncated file makes libjpeg pad the picture with gray and only warn: that must fail.
+// Data that ends early, in the file or at a marker inside a scan, and scans out of step
+// with their restart markers make libjpeg pad the picture and only warn: that must fail.
 // Other warnings (stray bytes between markers and the like) are common in real photos
 // and harmless.
 void EmitMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) ErrorExit(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC))
+    ErrorExit(info);
 }
 
 void LimitScans(j_common_ptr info) {
@@ -131,14 +137,70 @@ void RecordMetadata(j_decompress_ptr info, TIOParams& io) {
   }
 }
 
+// The luminance quantisation table libjpeg makes for each quality 1 to 100, made once
+// by libjpeg itself.
+using TQuantTable = std::array<UINT16, DCTSIZE2>;
+
+std::array<TQuantTable, 100> MakeQualityTables() {
+  std::array<TQuantTable, 100> tables{};
+  TJpegWriter writer;
+  jpeg_compress_struct& info = writer.Info;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  for (int quality = 1; quality <= 100; ++quality) {
+    jpeg_set_quality(&info, quality, TRUE);
+    std::copy_n(info.quant_tbl_ptrs[0]->quantval, DCTSIZE2, tables[quality - 1].begin());
+  }
+  return tables;
+}
+
+// The quality whose luminance table is nearest to the file's (the sum of the entries'
+// differences; the higher quality of equals), so that a rewrite neither bloats a file
+// nor degrades it further. 80 when the file has no first table.
+int EstimateQuality(j_decompress_ptr info) {
+  const JQUANT_TBL* table = info->quant_tbl_ptrs[0];
+  if (!table) return 80;
+  static const std::array<TQuantTable, 100> tables = MakeQualityTables();
+  int best = 80;
+  long bestDistance = LONG_MAX;
+  for (int quality = 100; quality >= 1; --quality) {
+    long distance = 0;
+    for (int i = 0; i < DCTSIZE2; ++i)
+      distance += std::labs(long{table->quantval[i]} - long{tables[quality - 1][i]});
+    if (distance < bestDistance) bestDistance = distance, best = quality;
+  }
+  return best;
+}
+
+// Sampling factors the writer can reproduce: luma 1 to 4 each way within libjpeg's
+// limit of ten blocks per unit, chroma 1 x 1.
+bool IsWritableSampling(int h, int v) {
+  return h >= 1 && h <= 4 && v >= 1 && v <= 4 && h * v + 2 <= C_MAX_BLOCKS_IN_MCU;
+}
+
+void RecordEncoding(j_decompress_ptr info, TIOParams& io) {
+  io.JpegQuality = EstimateQuality(info);
+  if (info->num_components != 3) return;
+  const jpeg_component_info* c = info->comp_info;
+  const bool plainChroma = c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 &&
+                           c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+  if (plainChroma && IsWritableSampling(c[0].h_samp_factor, c[0].v_samp_factor)) {
+    io.JpegSamplingH = c[0].h_samp_factor;
+    io.JpegSamplingV = c[0].v_samp_factor;
+  }
+}
+
 void RecordHeader(j_decompress_ptr info, TIOParams& io, std::uint64_t maxPixels) {
-  CheckImageSize(info->image_width, info->image_height, kFormat, maxPixels);
+  // The bitmap, and for progressive files libjpeg's coefficients: two bytes a sample.
+  CheckImageSize(info->image_width, info->image_height, kFormat, maxPixels,
+                 3 + (info->progressive_mode ? 2.0 * info->num_components : 0));
   io.FileType = TFileType::Jpeg;
   io.Width = static_cast<int>(info->image_width);
   io.Height = static_cast<int>(info->image_height);
   io.BitsPerSample = info->data_precision;
   io.SamplesPerPixel = info->num_components;
   io.JpegProgressive = info->progressive_mode;
+  RecordEncoding(info, io);
   if (info->saw_JFIF_marker) {
     io.DpiX = DensityToDpi(info->density_unit, info->X_density);
     io.DpiY = DensityToDpi(info->density_unit, info->Y_density);
@@ -196,7 +258,11 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
   RecordHeader(info, io, maxPixels);
   info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
-  bitmap.Allocate(io.Width, io.Height, TPixelLayout::Rgb24);
+  // Every row is written, and only as the scan delivers it: a header claiming more than
+  // the data holds costs the memory of the rows the data really makes, not of the header.
+  bitmap = TImageBitmap(io.Width, io.Height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  info->mem->max_memory_to_use =
+      static_cast<long>(std::min<std::uint64_t>(MemoryBudget(), LONG_MAX));
   jpeg_start_decompress(info);
   if (!ReadRows(info, bitmap)) return false;
   jpeg_finish_decompress(info);
@@ -230,6 +296,10 @@ void SetEncoderOptions(j_compress_ptr info, const TIOParams& io) {
   if (io.JpegProgressive) jpeg_simple_progression(info);
   info->optimize_coding = io.JpegOptimizeHuffman;
   info->smoothing_factor = std::clamp(io.JpegSmoothing, 0, 100);
+  if (IsWritableSampling(io.JpegSamplingH, io.JpegSamplingV)) {
+    info->comp_info[0].h_samp_factor = io.JpegSamplingH;
+    info->comp_info[0].v_samp_factor = io.JpegSamplingV;
+  }
   if (io.DpiX > 0 && io.DpiY > 0) {
     info->density_unit = 1;
     info->X_density = DpiToDensity(io.DpiX);

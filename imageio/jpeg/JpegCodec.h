@@ -14,12 +14,13 @@ namespace tw {
 
 bool LooksLikeJpeg(std::span<const std::uint8_t> head);
 
-// Decodes a whole JPEG file. Fills io's size, depth, density, progressive flag and
-// metadata. Throws TError "Corrupt or truncated JPEG data" on bad input.
+// Decodes a whole JPEG file. Fills io's size, depth, density, progressive flag, quality
+// (estimated from the quantisation tables), luma sampling and metadata. Throws TError "Corrupt or
+// truncated JPEG data" on bad input.
 TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits = {});
 
-// Encodes with io's quality, progressive mode, Huffman optimisation, smoothing and
+// Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing and
 // density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 

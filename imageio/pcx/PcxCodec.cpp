@@ -20,6 +20,8 @@ constexpr std::uint8_t kManufacturer = 0x0A;
 constexpr std::uint8_t kVersionWithPalette = 5;
 constexpr std::uint8_t kVersionDefaultPalette = 3;
 constexpr std::uint8_t kPaletteMarker = 0x0C;
+// The header's palette kind (offset 68): 1 colour or black and white, 2 gray scale.
+constexpr std::uint16_t kGrayPaletteInfo = 2;
 constexpr std::size_t kTrailerSize = 1 + 256 * 3;
 constexpr std::uint8_t kRunFlag = 0xC0;
 constexpr int kMaxRun = 0x3F;
@@ -129,8 +131,10 @@ TPcxInfo ParseHeader(std::span<const std::uint8_t> file) {
     if (trailer) {
       info.Palette = ReadColors(data.data() + data.size() - kTrailerSize + 1, 256);
       data = data.first(data.size() - kTrailerSize);
+    } else if (h[1] < kVersionWithPalette || LoadLe16(h + 68) == kGrayPaletteInfo) {
+      info.Palette = GrayRamp();  // gray-scale files carry no palette
     } else {
-      info.Palette = GrayRamp();  // gray-scale files of old writers carry no palette
+      ThrowCorrupt(kFormat);  // a colour file whose palette is missing or cut short
     }
   }
   info.Data = data;
@@ -374,7 +378,7 @@ bool LooksLikePcx(std::span<const std::uint8_t> head) {
 TImageBitmap ReadPcx(std::span<const std::uint8_t> file, TIOParams& io,
                      const TDecodeLimits& limits) {
   const TPcxInfo info = ParseHeader(file);
-  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels);
+  CheckImageSize(info.Width, info.Height, kFormat, limits.MaxPixels, 3);
   CheckDataLength(info);
   TImageBitmap image;
   if (info.Palette.empty()) {

@@ -105,8 +105,10 @@ std::optional<TRgb8> ReadBackground(png_structp png, png_infop info) {
 }
 
 void RecordHeader(png_structp png, png_infop info, TIOParams& io, std::uint64_t maxPixels) {
+  // Colour, alpha and, for interlaced files with alpha, a whole image of scratch rows.
+  const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
   CheckImageSize(png_get_image_width(png, info), png_get_image_height(png, info), kFormat,
-                 maxPixels);
+                 maxPixels, interlaced ? 8 : 4);
   io.FileType = TFileType::Png;
   io.Width = static_cast<int>(png_get_image_width(png, info));
   io.Height = static_cast<int>(png_get_image_height(png, info));
@@ -184,6 +186,11 @@ bool Decode(TPngReader& reader, TPngSource& source, TImageBitmap& bitmap, TIOPar
   png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // CheckImageSize decides
   png_read_info(png, info);
   RecordHeader(png, info, io, maxPixels);
+  // Deflate makes at most 1032 bytes from one: what follows the header must be able to
+  // hold the rows before they are allocated.
+  constexpr std::uint64_t kMaxDeflateRatio = 1032;
+  const std::uint64_t rawBytes = std::uint64_t{png_get_rowbytes(png, info)} * io.Height;
+  if ((source.Data.size() - source.Offset) * kMaxDeflateRatio < rawBytes) return false;
   const TPngShape shape = ChooseShape(png, info);
   const bool bilevel = shape == TPngShape::Bilevel || shape == TPngShape::BilevelInverted;
   if (!bilevel) SetColorTransforms(png, info);
@@ -242,17 +249,46 @@ void SetChunks(png_structp png, png_infop info, const TIOParams& io) {
                  static_cast<png_uint_32>(io.IccProfile.size()));
 }
 
-// The header chunks, then the rows when they are interlaced; other rows follow through
-// WriteChunk, filtered and compressed.
+bool WithAlpha(const TImageBitmap& image, const TIOParams& io) {
+  return io.WriteAlpha && image.HasAlpha();
+}
+
+// Rows for libpng's own row writer: blue-green-red, followed by alpha when it is written.
+class TLibpngRows {
+ public:
+  TLibpngRows(const TImageBitmap& image, bool alpha) : colors_(image, false), image_(image) {
+    if (alpha) scratch_.resize(static_cast<std::size_t>(image.Width()) * 4);
+  }
+  const std::uint8_t* Row(int y) {
+    const std::uint8_t* bgr = colors_.Row(y);
+    if (scratch_.empty()) return bgr;
+    const std::uint8_t* alpha = image_.AlphaPlane()->Row(y).data();
+    for (int x = 0; x < image_.Width(); ++x) {
+      std::memcpy(&scratch_[4 * static_cast<std::size_t>(x)], bgr + 3 * x, 3);
+      scratch_[4 * static_cast<std::size_t>(x) + 3] = alpha[x];
+    }
+    return scratch_.data();
+  }
+
+ private:
+  TColorRows colors_;
+  const TImageBitmap& image_;
+  std::vector<std::uint8_t> scratch_;
+};
+
+// The header chunks, then the rows when they are interlaced or carry alpha; other rows
+// follow through WriteChunk, filtered and compressed on the thread pool.
 bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, std::FILE* out,
-            TColorRows& rows) {
+            TLibpngRows& rows) {
   png_structp png = writer.Png;
   png_infop info = writer.Info;
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, out);
   png_set_benign_errors(png, 1);  // a profile libpng dislikes is dropped, not fatal
+  const bool alpha = WithAlpha(image, io);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8, PNG_COLOR_TYPE_RGB,
+               static_cast<png_uint_32>(image.Height()), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                io.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, std::clamp(io.PngCompression, 0, 9));
@@ -260,7 +296,7 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, flag);
   SetChunks(png, info, io);
   png_write_info(png, info);
-  if (!io.PngInterlaced) return true;
+  if (!io.PngInterlaced && !alpha) return true;
   png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
@@ -300,9 +336,9 @@ TImageBitmap ReadPng(std::span<const std::uint8_t> file, TIOParams& io,
 void WritePng(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   TPngWriter writer;
-  TColorRows rows(image, false);
+  TLibpngRows rows(image, WithAlpha(image, io));
   if (!Encode(writer, image, io, out, rows)) ThrowWriteError(writer);
-  if (io.PngInterlaced) return;
+  if (io.PngInterlaced || WithAlpha(image, io)) return;
   CompressPngRows(image, io.PngCompression, io.PngFilter, [&](std::span<const std::uint8_t> data) {
     if (!WriteChunk(writer, "IDAT", data)) ThrowWriteError(writer);
   });

@@ -258,13 +258,28 @@ std::uint32_t ChunkRows(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
   return static_cast<std::uint32_t>(std::min<std::uint64_t>(height, capRows / unit * unit));
 }
 
-// libtiff delivers premultiplied colour for both kinds of alpha; undo that.
+// libtiff's colour conversion premultiplies unassociated alpha, and rounding that back
+// would put semi-transparent pixels a level off. Declared as associated, the samples come
+// through as stored; true when the file's alpha was unassociated.
+bool PassUnassociatedAlpha(TIFF* tiff) {
+  std::uint16_t count = 0;
+  std::uint16_t* kinds = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) != 1 || count == 0) return false;
+  if (std::find(kinds, kinds + count, EXTRASAMPLE_UNASSALPHA) == kinds + count) return false;
+  std::vector<std::uint16_t> associated(kinds, kinds + count);
+  std::ranges::replace(associated, std::uint16_t{EXTRASAMPLE_UNASSALPHA},
+                       std::uint16_t{EXTRASAMPLE_ASSOCALPHA});
+  return TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, count, associated.data()) == 1;
+}
+
+// Premultiplied colour back to plain colour.
 std::uint8_t Unpremultiply(std::uint32_t value, std::uint32_t alpha) {
   if (alpha == 0) return 0;
   return static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha));
 }
 
-void StoreRow(const std::uint32_t* abgr, TImageBitmap& bitmap, int y, bool alpha) {
+void StoreRow(const std::uint32_t* abgr, TImageBitmap& bitmap, int y, bool alpha,
+              bool premultiplied) {
   std::uint8_t* out = bitmap.Row(y).data();
   if (bitmap.Layout() == TPixelLayout::Bits1) {
     for (int x = 0; x < bitmap.Width(); ++x)
@@ -275,8 +290,8 @@ void StoreRow(const std::uint32_t* abgr, TImageBitmap& bitmap, int y, bool alpha
   for (int x = 0; x < bitmap.Width(); ++x, out += 3) {
     const std::uint32_t p = abgr[x];
     const std::uint32_t a = TIFFGetA(p);
-    if (alphaRow) {
-      alphaRow[x] = static_cast<std::uint8_t>(a);
+    if (alphaRow) alphaRow[x] = static_cast<std::uint8_t>(a);
+    if (alphaRow && premultiplied) {
       out[0] = Unpremultiply(TIFFGetB(p), a);
       out[1] = Unpremultiply(TIFFGetG(p), a);
       out[2] = Unpremultiply(TIFFGetR(p), a);
@@ -307,6 +322,7 @@ class TRgbaImage {
 };
 
 void ReadPixels(TIFF* tiff, TImageBitmap& bitmap) {
+  const bool premultiplied = !PassUnassociatedAlpha(tiff);
   TRgbaImage rgba(tiff);
   const bool alpha = rgba.Get().alpha != 0 && bitmap.Layout() == TPixelLayout::Rgb24;
   const auto width = static_cast<std::uint32_t>(bitmap.Width());
@@ -320,7 +336,7 @@ void ReadPixels(TIFF* tiff, TImageBitmap& bitmap) {
     if (!TIFFRGBAImageGet(&rgba.Get(), raster.data(), width, rows)) ThrowCorrupt(kFormat);
     for (std::uint32_t r = 0; r < rows; ++r)
       StoreRow(raster.data() + static_cast<std::size_t>(r) * width, bitmap,
-               static_cast<int>(top + r), alpha);
+               static_cast<int>(top + r), alpha, premultiplied);
   }
 }
 
@@ -359,6 +375,33 @@ void ReadGray16Tiles(TIFF* tiff, TImageBitmap& bitmap) {
     }
 }
 
+// Before allocating: every strip (or tile) the table lists must lie inside the file, and
+// the data must be able to make the picture where the compression bounds its ratio
+// (stored data one to one, PackBits at most 128 bytes from 2).
+void CheckStripTable(TIFF* tiff, std::size_t fileSize, std::uint64_t rawBytes) {
+  const std::uint32_t count =
+      TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+  std::uint64_t stored = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    int error = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
+    const std::uint64_t length = TIFFGetStrileByteCountWithErr(tiff, i, &error);
+    if (error || offset > fileSize || length > fileSize - offset) ThrowCorrupt(kFormat);
+    stored += length;
+  }
+  const auto compression = TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  const std::uint64_t ratio = compression == COMPRESSION_NONE       ? 1
+                              : compression == COMPRESSION_PACKBITS ? 64
+                                                                    : 0;
+  if (ratio && stored * ratio < rawBytes) ThrowCorrupt(kFormat);
+}
+
+std::uint64_t RawBytes(TIFF* tiff, std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t bits = std::uint64_t{TagOr<std::uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1)} *
+                             TagOr<std::uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  return (width * bits + 7) / 8 * height;
+}
+
 }  // namespace
 
 bool LooksLikeTiff(std::span<const std::uint8_t> head) {
@@ -381,7 +424,8 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
   if (!tiff) ThrowCorrupt(kFormat);
   const auto width = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGEWIDTH, 0);
   const auto height = TagOr<std::uint32_t>(tiff, TIFFTAG_IMAGELENGTH, 0);
-  CheckImageSize(width, height, kFormat, limits.MaxPixels);
+  CheckImageSize(width, height, kFormat, limits.MaxPixels, 4);  // colour and alpha
+  CheckStripTable(tiff, file.size(), RawBytes(tiff, width, height));
   io.Width = static_cast<int>(width);
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
@@ -397,13 +441,25 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
 
 namespace {
 
-void SetColorTags(TIFF* tiff, const TIOParams& io) {
+bool WithAlpha(const TImageBitmap& image, const TIOParams& io) {
+  return io.WriteAlpha && image.HasAlpha();
+}
+
+void SetColorTags(TIFF* tiff, const TIOParams& io, bool alpha) {
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, alpha ? 4 : 3);
+  if (alpha) {
+    const std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
   if (io.TiffCompression == TTiffCompression::Jpeg) {
-    // YCbCr is what JPEG compresses well; libtiff converts from RGB rows.
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, std::clamp(io.TiffJpegQuality, 1, 100));
+    // libtiff converts RGB rows to YCbCr, what JPEG compresses well, only without alpha.
+    if (alpha) {
+      TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+      return;
+    }
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
     TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     return;
   }
@@ -424,7 +480,7 @@ void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bi
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);  // the fax convention
   } else {
-    SetColorTags(tiff, io);
+    SetColorTags(tiff, io, WithAlpha(image, io));
   }
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
   if (io.DpiX > 0 && io.DpiY > 0) {
@@ -442,7 +498,7 @@ void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bi
 
 // libtiff may alter the buffer it is given (predictors work in place), so every row is
 // handed over in a scratch copy.
-bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel) {
+bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel, bool alpha) {
   if (bilevel) {
     TBilevelRows rows(image);
     std::vector<std::uint8_t> scratch(RowBytes(TPixelLayout::Bits1, image.Width()));
@@ -456,10 +512,19 @@ bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel) {
     return true;
   }
   TColorRows rows(image, true);  // converted into its own scratch row (RGB order)
-  for (int y = 0; y < image.Height(); ++y)
-    if (TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(rows.Row(y)),
-                          static_cast<std::uint32_t>(y), 0) != 1)
-      return false;
+  std::vector<std::uint8_t> rgba(alpha ? static_cast<std::size_t>(image.Width()) * 4 : 0);
+  for (int y = 0; y < image.Height(); ++y) {
+    std::uint8_t* row = const_cast<std::uint8_t*>(rows.Row(y));
+    if (alpha) {
+      const std::uint8_t* a = image.AlphaPlane()->Row(y).data();
+      for (int x = 0; x < image.Width(); ++x) {
+        std::memcpy(&rgba[4 * static_cast<std::size_t>(x)], row + 3 * x, 3);
+        rgba[4 * static_cast<std::size_t>(x) + 3] = a[x];
+      }
+      row = rgba.data();
+    }
+    if (TIFFWriteScanline(tiff, row, static_cast<std::uint32_t>(y), 0) != 1) return false;
+  }
   return true;
 }
 
@@ -474,7 +539,7 @@ void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (!handle.Get()) throw TError("Cannot write TIFF data: " + handle.Error());
   const bool bilevel = IsBilevelCompression(io.TiffCompression);
   SetTags(handle.Get(), image, io, bilevel);
-  if (!WriteRows(handle.Get(), image, bilevel) || !handle.Close())
+  if (!WriteRows(handle.Get(), image, bilevel, WithAlpha(image, io)) || !handle.Close())
     throw TError("Cannot write TIFF data: " + handle.Error());
 }
 

@@ -56,10 +56,11 @@ void ConfigFormatFormTest::emptySetsGetTheDefaultsInOrder() {
            (QStringList{"Quality=80", "Progressive=False", "Huffman=False", "KeepEXIF=True",
                         "Smooth=0"}));
   QCOMPARE(Pairs(processor.GIFSettings), (QStringList{"ColorBit=8", "Interlaced=False"}));
-  QCOMPARE(Pairs(processor.PNGSettings), (QStringList{"ColorBit=24", "Compression=7", "Filter=0",
-                                                      "Interlaced=False", "BckCol=16777215"}));
+  QCOMPARE(Pairs(processor.PNGSettings),
+           (QStringList{"ColorBit=24", "Compression=7", "Filter=0", "Interlaced=False",
+                        "BckCol=16777215", "KeepTransparency=False"}));
   QCOMPARE(Pairs(processor.TIFSettings),
-           (QStringList{"Compression=Uncompressed", "JPEGQuality=80"}));
+           (QStringList{"Compression=Uncompressed", "JPEGQuality=80", "KeepTransparency=False"}));
   QCOMPARE(Pairs(processor.BMPSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(Pairs(processor.PCXSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(processor.JP2KSettings.Count(), 0);
@@ -85,8 +86,9 @@ void ConfigFormatFormTest::everyOptionRoundTrips() {
        {"Quality=1", "Progressive=True", "Huffman=True", "KeepEXIF=False", "Smooth=42"}},
       {&TProcessor::GIFSettings, {"ColorBit=4", "Interlaced=True"}},
       {&TProcessor::PNGSettings,
-       {"ColorBit=1", "Compression=9", "Filter=2", "Interlaced=True", "BckCol=255"}},
-      {&TProcessor::TIFSettings, {"Compression=RLE", "JPEGQuality=30"}},
+       {"ColorBit=1", "Compression=9", "Filter=2", "Interlaced=True", "BckCol=255",
+        "KeepTransparency=True"}},
+      {&TProcessor::TIFSettings, {"Compression=RLE", "JPEGQuality=30", "KeepTransparency=True"}},
       {&TProcessor::BMPSettings, {"ColorBit=8", "Compression=1"}},
       {&TProcessor::PCXSettings, {"ColorBit=1", "Compression=1"}},
   };

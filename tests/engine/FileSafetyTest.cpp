@@ -165,7 +165,7 @@ TEST(FileSafetyMemory, ForgedHeaderIsRefusedForTheMemoryLimit) {
   test::TTempDir dir;
   const fs::path path = dir / "forged.jpg";
   const std::string forged = ForgedJpeg(path);
-  for (bool lossless : {true}) {
+  for (bool lossless : {true, false}) {
     std::string line = test::RunInChildWithAddressLimit(
         [&] {
           TProcessor processor;

@@ -51,7 +51,6 @@ INSTANTIATE_TEST_SUITE_P(
 // A write cut short (the file size limit stands in for a full disk) says why, in the
 // system's words, whatever the codec itself reports; the old file stays.
 TEST_P(SaveFormatTest, FailedWriteGivesTheSystemsReason) {
-  if (std::string(GetParam().Extension).starts_with(".tif")) GTEST_SKIP() << "written by name";
   TTempDir dir;
   const fs::path path = dir / (std::string("a") + GetParam().Extension);
   test::WriteFileBytes(path, "previous content");

@@ -49,6 +49,7 @@ struct TPcxFields {
   int Height = 1;
   int BytesPerLine = 2;
   std::vector<std::array<std::uint8_t, 3>> HeaderPalette = {};  // RGB
+  int PaletteInfo = 1;                                          // 2: gray scale
 };
 
 TBytes PcxFile(const TPcxFields& f, const TBytes& data) {
@@ -71,7 +72,7 @@ TBytes PcxFile(const TPcxFields& f, const TBytes& data) {
     for (int c = 0; c < 3; ++c) h[16 + 3 * i + c] = f.HeaderPalette[i][c];
   h[65] = static_cast<std::uint8_t>(f.Planes);
   put16(66, f.BytesPerLine);
-  put16(68, 1);
+  put16(68, f.PaletteInfo);
   h.insert(h.end(), data.begin(), data.end());
   return h;
 }
@@ -247,10 +248,19 @@ TEST(PcxRead, TwentyFourBitPlanesAreRedGreenBlue) {
   EXPECT_EQ(Bgr(image, 0, 0), (std::array{5, 3, 1}));
 }
 
-TEST(PcxRead, EightBitWithoutTrailerIsGray) {
-  const TImageBitmap image =
-      Decode(PcxFile({.Encoding = 0, .Width = 2, .BytesPerLine = 2}, {7, 200}));
-  EXPECT_EQ(Bgr(image, 1, 0), (std::array{200, 200, 200}));
+// Without its palette an 8-bit file is gray when it says so or comes from a writer older
+// than palettes; a colour file whose palette is missing is damaged.
+TEST(PcxRead, EightBitWithoutTrailerIsGrayOnlyWhenItSaysSo) {
+  for (auto [version, paletteInfo] : {std::pair{5, 2}, {3, 1}}) {
+    const TImageBitmap image = Decode(PcxFile({.Version = version,
+                                               .Encoding = 0,
+                                               .Width = 2,
+                                               .BytesPerLine = 2,
+                                               .PaletteInfo = paletteInfo},
+                                              {7, 200}));
+    EXPECT_EQ(Bgr(image, 1, 0), (std::array{200, 200, 200}));
+  }
+  EXPECT_EQ(ErrorOf([&] { Decode(PcxFile({.Encoding = 0, .Width = 2}, {7, 200})); }), kCorrupt);
 }
 
 // ---- bad input ----
@@ -263,8 +273,6 @@ TEST(PcxRead, EveryTruncationFailsCleanly) {
     for (std::size_t n = 0; n < file.size(); ++n) {
       const TBytes cut(file.begin(), file.begin() + n);
       const std::string error = ErrorOf([&] { Decode(cut); });
-      // Cut into the 8-bit palette, the image data may still be whole: it reads as gray.
-      if (bits == 8 && n + 769 >= file.size() && error == "(no error)") continue;
       ASSERT_EQ(error, kCorrupt) << n << " of " << file.size();
     }
   }
@@ -292,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadHeader{
             "TwoBitCga", {.Bits = 2, .Width = 4}, "Unsupported PCX format (1 planes of 2 bits)"},
         TBadHeader{"TooLarge",
-                   {.Width = 40000, .Height = 40000, .BytesPerLine = 40000},
+                   {.Width = 40000, .Height = 40000, .BytesPerLine = 40000, .PaletteInfo = 2},
                    "Image is too large: 40000 x 40000 pixels (more than 1 gigapixel)"},
         TBadHeader{
             "MorePixelsThanData", {.Width = 3000, .Height = 3000, .BytesPerLine = 3000}, kCorrupt}),

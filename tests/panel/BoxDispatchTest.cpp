@@ -71,6 +71,7 @@ std::string Expected(const QString& file, void (*setter)(TProcessor&)) {
   fs::copy_file(file.toStdString(), copy, fs::copy_options::overwrite_existing);
   TProcessor processor;
   setter(processor);
+  processor.KeepFileOptions = true;  // as the box rewrites its files in place
   processor.ProcessFile(copy.string());
   return test::ReadFileBytes(copy);
 }

@@ -387,18 +387,25 @@ class TRedEyeFixerTest : public QObject {
   void saveKeepsTheFormatAndItsOptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
-    QTest::newRow("PNG, interlaced") << "face.png" << int(TFileType::Png);
-    QTest::newRow("TIFF, LZW") << "face.tif" << int(TFileType::Tiff);
-    QTest::newRow("JPEG, progressive") << "face.jpeg" << int(TFileType::Jpeg);
+    QTest::newRow("PNG, interlaced, transparent") << "face.png" << int(TFileType::Png);
+    QTest::newRow("TIFF, LZW, transparent") << "face.tif" << int(TFileType::Tiff);
+    QTest::newRow("GIF, transparent") << "face.gif" << int(TFileType::Gif);
+    QTest::newRow("JPEG, progressive, quality 87, 4:2:2") << "face.jpeg" << int(TFileType::Jpeg);
   }
   void saveKeepsTheFormatAndItsOptions() {
     QFETCH(QString, name);
     QFETCH(int, type);
+    const bool holdsAlpha = type != int(TFileType::Jpeg);
     TIOParams written;
     written.PngInterlaced = true;
     written.TiffCompression = TTiffCompression::Lzw;
     written.JpegProgressive = true;
-    SaveImageFile(QImageToBitmap(SyntheticFace()), Path(qPrintable(name)), written);
+    written.JpegQuality = 87;
+    written.JpegSamplingV = 1;
+    written.WriteAlpha = true;
+    TImageBitmap face = QImageToBitmap(SyntheticFace());
+    face.Alpha().Row(0)[0] = 0;  // one transparent corner
+    SaveImageFile(face, Path(qPrintable(name)), written);
     TfmRedEyeFixer* form = Open({name});
     QVERIFY(form);
     Fix(*form);
@@ -412,6 +419,12 @@ class TRedEyeFixerTest : public QObject {
     QCOMPARE(io.TiffCompression,
              type == int(TFileType::Tiff) ? TTiffCompression::Lzw : TTiffCompression::None);
     QCOMPARE(io.JpegProgressive, type == int(TFileType::Jpeg));
+    if (type == int(TFileType::Jpeg)) {
+      QCOMPARE(io.JpegQuality, 87);
+      QCOMPARE(io.JpegSamplingH * 10 + io.JpegSamplingV, 21);
+    }
+    QCOMPARE(saved.HasAlpha(), holdsAlpha);
+    if (holdsAlpha) QCOMPARE(int(saved.AlphaPlane()->Row(0)[0]), 0);
     // The left pupil's middle lost its red in the file.
     const std::uint8_t* pupil = saved.Row(40).data() + 3 * 35;
     QVERIFY(pupil[2] < 100);
@@ -467,23 +480,11 @@ class TRedEyeFixerTest : public QObject {
     QTest::newRow("a format read but not written")
         << "gradient.jp2"
         << "Tarnwell reads \".jp2\" photos but cannot write them, so this photo cannot be saved.";
-    QTest::newRow("transparency")
-        << "clear.png"
-        << "This photo has transparency, which saving would lose, so it cannot be saved.";
   }
   void photosThatCannotBeWrittenOpenWithSaveOff() {
     QFETCH(QString, name);
     QFETCH(QString, note);
     fs::copy_file(QFINDTESTDATA("data/gradient.jp2").toStdString(), Path("gradient.jp2"));
-    TImageBitmap clear = QImageToBitmap(SyntheticFace());
-    clear.Alpha().Row(0).data()[0] = 0;
-    SaveImageFile(clear, Path("clear.png"), TIOParams{});  // the saver drops the alpha plane
-    {
-      // ... so make a transparent PNG the way other programs do.
-      QImage face = SyntheticFace().convertToFormat(QImage::Format_ARGB32);
-      face.setPixel(0, 0, qRgba(0, 0, 0, 0));
-      QVERIFY(face.save(QString::fromStdString(Path("clear.png").string())));
-    }
     TfmRedEyeFixer* form = Open({name, "a.png"});
     QVERIFY(form);
     QVERIFY(form->imgView->Message().isEmpty());

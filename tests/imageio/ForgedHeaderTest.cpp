@@ -1,0 +1,132 @@
+// Small files whose headers claim a huge picture: refused for the memory budget before
+// anything is allocated, and, within the budget, failed on their data without the
+// memory the header asked for.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "imageio/ImageLoader.h"
+#include "platform/Error.h"
+#include "tests/support/TestSupport.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+void PutLe16(std::string& file, std::size_t at, int value) {
+  file[at] = static_cast<char>(value & 0xFF);
+  file[at + 1] = static_cast<char>(value >> 8);
+}
+
+void PutBe32(std::string& file, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// A small picture in the format, its stored size replaced by side x side.
+std::string Forge(const std::string& extension, int side) {
+  test::TTempDir dir;
+  const fs::path path = dir / ("a" + extension);
+  SaveImageFile(test::MakeGradient(48, 32), path, {});
+  std::string file = test::ReadFileBytes(path);
+  if (extension == ".jpg") {
+    const std::size_t frame = file.find("\xFF\xC0");
+    file[frame + 5] = file[frame + 7] = static_cast<char>(side >> 8);
+    file[frame + 6] = file[frame + 8] = static_cast<char>(side & 0xFF);
+  } else if (extension == ".png") {
+    PutBe32(file, 16, side);
+    PutBe32(file, 20, side);
+    const auto* header = reinterpret_cast<const Bytef*>(file.data() + 12);
+    PutBe32(file, 29, static_cast<std::uint32_t>(crc32(0, header, 17)));
+  } else if (extension == ".gif") {
+    PutLe16(file, 6, side);
+    PutLe16(file, 8, side);
+    const std::size_t descriptor = 13 + 3 * (std::size_t{2} << (file[10] & 7));
+    PutLe16(file, descriptor + 5, side);
+    PutLe16(file, descriptor + 7, side);
+  } else if (extension == ".bmp") {
+    PutLe16(file, 18, side);
+    PutLe16(file, 22, side);
+  } else if (extension == ".pcx") {
+    PutLe16(file, 8, side - 1);
+    PutLe16(file, 10, side - 1);
+    PutLe16(file, 66, side);
+  }
+  return file;
+}
+
+// An uncompressed TIFF of side x side in one strip that holds 100 bytes.
+std::string ForgeTiff(int side) {
+  test::TTempDir dir;
+  const fs::path path = dir / "a.tif";
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, side);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, side);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+  std::string strip(100, '\x40');
+  TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
+  TIFFClose(tiff);
+  return test::ReadFileBytes(path);
+}
+
+std::string ForgedFile(const std::string& extension, int side) {
+  return extension == ".tif" ? ForgeTiff(side) : Forge(extension, side);
+}
+
+std::string DecodeError(const std::string& file) {
+  try {
+    TIOParams io;
+    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
+  } catch (const TError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+struct TFormat {
+  const char* Extension;
+  const char* Name;
+};
+
+constexpr TFormat Formats[] = {{".jpg", "JPEG"}, {".png", "PNG"}, {".tif", "TIFF"},
+                               {".gif", "GIF"},  {".bmp", "BMP"}, {".pcx", "PCX"}};
+
+class ForgedHeaderTest : public testing::TestWithParam<TFormat> {};
+
+// Under a 2 GB address space the budget is 1 GB, and 30000 x 30000 pixels need more.
+TEST_P(ForgedHeaderTest, HeaderAboveTheBudgetIsRefusedBeforeAllocating) {
+  const std::string file = ForgedFile(GetParam().Extension, 30000);
+  const std::string error =
+      test::RunInChildWithAddressLimit([&] { return DecodeError(file); }, std::uint64_t{2} << 30);
+  EXPECT_TRUE(
+      error.starts_with("Image is too large for the memory limit (30000 x 30000 pixels need "))
+      << error;
+}
+
+// 20000 x 20000 pixels fit the budget; the data cannot make them, and decoding fails on
+// it having touched little more than what the data made.
+TEST_P(ForgedHeaderTest, HeaderWithinTheBudgetFailsOnItsDataCheaply) {
+  const std::string file = ForgedFile(GetParam().Extension, 20000);
+  const std::string result = test::RunInChildWithAddressLimit(
+      [&] {
+        const std::string error = DecodeError(file);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return error + (usage.ru_maxrss < 500 * 1024 ? "" : " after too much memory");
+      },
+      std::uint64_t{64} << 30);
+  EXPECT_EQ(result, std::string("Corrupt or truncated ") + GetParam().Name + " data");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ForgedHeaderTest, testing::ValuesIn(Formats),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+}  // namespace tw
