@@ -9,6 +9,7 @@
 #include "cli/PresetReference.h"
 #include "cli/RedEye.h"
 #include "platform/Error.h"
+#include "platform/LegacyTempFiles.h"
 #include "platform/Parallel.h"
 
 namespace {
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   // TARNWELL_THREADS limits the threads one image's operations use (benchmarks use 1).
   if (const char* threads = std::getenv("TARNWELL_THREADS"))
     tw::SetPoolThreadCount(std::atoi(threads));
+  tw::SweepLegacyTemporaryFolders();
   try {
     return line.Operation == "redeye" ? RunRedEye(line) : RunBatch(line);
   } catch (const tw::TError& e) {

@@ -14,6 +14,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
+#include "platform/LegacyTempFiles.h"
 
 namespace tw {
 
@@ -129,12 +130,13 @@ void SweepStaleTemporaries(const fs::path& folder) {
   for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error), end;
        !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(Marker)) continue;
+    if (!name.starts_with('.')) continue;
     struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0) continue;
-    const auto modified = std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
-    if (!IsStaleTemporary(name, now - modified)) continue;
-    if (!S_ISDIR(st.st_mode)) ::unlink(it->path().c_str());
+    if (::lstat(it->path().c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    const auto age = now - std::chrono::system_clock::from_time_t(st.st_mtim.tv_sec);
+    const bool stale = name.starts_with(Marker) ? IsStaleTemporary(name, age)
+                                                : IsStaleLegacyTemporary(folder, name, st, age);
+    if (stale) ::unlink(it->path().c_str());
   }
 }
 

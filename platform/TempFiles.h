@@ -46,7 +46,8 @@ std::string TempNamePrefix(long pid);
 // whether another machine's writer still runs. Other names are never stale.
 bool IsStaleTemporary(std::string_view name, std::chrono::system_clock::duration age);
 
-// Removes the stale temporary files directly inside folder. The Once form does it the first
+// Removes the stale temporary files directly inside folder, those of earlier versions
+// too (LegacyTempFiles.h). The Once form does it the first
 // time a process writes into a folder and is cheap after that.
 void SweepStaleTemporaries(const std::filesystem::path& folder);
 void SweepStaleTemporariesOnce(const std::filesystem::path& folder);

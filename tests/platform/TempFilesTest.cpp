@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/AtomicFile.h"
+#include "platform/LegacyTempFiles.h"
 #include "platform/TempFiles.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,6 +67,86 @@ TEST(TempFiles, SweepRemovesStaleFilesOnly) {
     left.push_back(entry.path().filename().string());
   std::ranges::sort(left);
   EXPECT_EQ(left, (std::vector<std::string>{NameOfProcess(::getpid()), "photo.jpg"}));
+}
+
+// A file of ours dated age ago with the mode given.
+void WriteOld(const fs::path& path, std::chrono::hours age, fs::perms mode = fs::perms(0600)) {
+  test::WriteFileBytes(path, "debris");
+  fs::permissions(path, mode);
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  return names;
+}
+
+// Earlier versions' temporaries go only when nothing else can have made them: a day old,
+// still mode 0600 as mkstemp made them, beside the file they were to replace, with a
+// random part that is no word.
+TEST(TempFiles, SweepRemovesEarlierVersionsDebrisOnlyWhenItCannotBeAnythingElse) {
+  test::TTempDir dir;
+  test::WriteFileBytes(dir / "a.jpg", "photo");
+  struct TCase {
+    std::string name;
+    std::chrono::hours age;
+    fs::perms mode;
+    bool removed;
+  } cases[] = {
+      {".a.jpg.Xy3kQ9", 30h, fs::perms(0600), true},
+      {".tarnwell-step-Ab12Cd", 30h, fs::perms(0600), true},
+      {".a.jpg.Qz7Rt2", 2h, fs::perms(0600), false},     // may be a running writer's
+      {".a.jpg.Mn4Bv8", 30h, fs::perms(0644), false},    // not as mkstemp left it
+      {".a.jpg.backup", 30h, fs::perms(0600), false},    // a word, not chance
+      {".b.jpg.Xy3kQ9", 30h, fs::perms(0600), false},    // nothing it was to replace
+      {".a.jpg.Xy3kQ9.x", 30h, fs::perms(0600), false},  // another name altogether
+  };
+  for (const TCase& c : cases) WriteOld(dir / c.name, c.age, c.mode);
+  SweepStaleTemporaries(dir.Path());
+  std::vector<std::string> left{"a.jpg"};
+  for (const TCase& c : cases)
+    if (!c.removed) left.push_back(c.name);
+  std::ranges::sort(left);
+  EXPECT_EQ(Names(dir.Path()), left);
+}
+
+// The command line's old recipe folders in the temporary folder: a day-old one holding
+// only its recipe goes; a new one, or one holding anything else, stays.
+TEST(TempFiles, OldRecipeFoldersOfTheCommandLineAreRemoved) {
+  test::TTempDir dir;
+  const char* saved = std::getenv("TMPDIR");
+  const std::string previous = saved ? saved : "";
+  ::setenv("TMPDIR", dir.Path().c_str(), 1);
+  struct TCase {
+    const char* folder;
+    const char* file;
+    std::chrono::hours age;
+    bool removed;
+  } cases[] = {
+      {"tarnwell-cli-Ab12Cd", "recipe.bps", 30h, true},
+      {"tarnwell-cli-Ef34Gh", ".recipe.bps.Zx9Yw8", 30h, true},
+      {"tarnwell-cli-Ij56Kl", "recipe.bps", 2h, false},
+      {"tarnwell-cli-Mn78Op", "notes.txt", 30h, false},
+      {"tarnwell-cli-keep", "recipe.bps", 30h, false},
+  };
+  for (const TCase& c : cases) {
+    fs::create_directory(dir / c.folder);
+    WriteOld(dir / c.folder / c.file, c.age);
+    fs::last_write_time(dir / c.folder, fs::file_time_type::clock::now() - c.age);
+  }
+  SweepLegacyTemporaryFolders();
+  if (saved)
+    ::setenv("TMPDIR", previous.c_str(), 1);
+  else
+    ::unsetenv("TMPDIR");
+  std::vector<std::string> left;
+  for (const TCase& c : cases)
+    if (!c.removed) left.push_back(c.folder);
+  std::ranges::sort(left);
+  EXPECT_EQ(Names(dir.Path()), left);
 }
 
 TEST(TempFiles, RemoveLiveTemporariesClearsThisProcesssFiles) {
