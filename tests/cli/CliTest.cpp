@@ -118,6 +118,23 @@ TEST_F(Cli, QuickOperationRotatesInPlace) {
   EXPECT_EQ(Load(photo).Width(), 16);
 }
 
+// Rewritten in place, a photo keeps what the file was (the engine's tests go through
+// every kept option): here an LZW TIFF with transparency.
+TEST_F(Cli, QuickOperationKeepsTheFilesOptions) {
+  const fs::path photo = dir_ / "a.tif";
+  TImageBitmap image = test::MakeGradient(32, 16);
+  image.Alpha().Row(0)[0] = 0;
+  TIOParams io;
+  io.TiffCompression = TTiffCompression::Lzw;
+  io.WriteAlpha = true;
+  SaveImageFile(image, photo, io);
+  TRun run = RunCli("auto-contrast " + Quote(photo));
+  EXPECT_EQ(run.status, 0) << run.output;
+  TIOParams after;
+  EXPECT_TRUE(LoadImageFile(photo, after).HasAlpha());
+  EXPECT_EQ(after.TiffCompression, TTiffCompression::Lzw);
+}
+
 TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
   auto photos = test::SharedPhotosFolder();
   if (!photos) GTEST_SKIP() << "no shared photos";
