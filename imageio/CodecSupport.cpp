@@ -24,6 +24,10 @@ void ThrowCorrupt(std::string_view format) {
   throw TError("Corrupt or truncated " + std::string(format) + " data");
 }
 
+bool IsBilevelSave(const TImageBitmap& image, const TIOParams& io) {
+  return image.Layout() == TPixelLayout::Bits1 && io.SamplesPerPixel == 1 && io.BitsPerSample == 1;
+}
+
 bool IsBlackWhitePair(TRgb8 first, TRgb8 second) {
   constexpr TRgb8 black{0, 0, 0}, white{255, 255, 255};
   return (first == black && second == white) || (first == white && second == black);

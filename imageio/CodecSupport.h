@@ -21,6 +21,10 @@ void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view fo
 
 [[noreturn]] void ThrowCorrupt(std::string_view format);
 
+// Whether a black-and-white image is to be stored with one bit per pixel: its saved depth
+// is 1 x 1 bit, as its loading recorded for a black-and-white file (recipes save 24-bit).
+bool IsBilevelSave(const TImageBitmap& image, const TIOParams& io);
+
 // Whether a two-entry palette is pure black and white (in either order).
 bool IsBlackWhitePair(TRgb8 first, TRgb8 second);
 

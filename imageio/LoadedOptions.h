@@ -4,6 +4,7 @@
 // palette depth); KeepLoadedOptions fits them to the image about to be written back in
 // the same format:
 // - transparency is written as alpha where the format holds it (PNG, TIFF, GIF);
+// - a black-and-white PNG or TIFF stays one bit per pixel (IsBilevelSave);
 // - BMP and PCX keep their palette depth while the image's colours still fit in it (a
 //   1-bit file stays 1-bit only for a black-and-white image), else they become 24-bit;
 // - GIF keeps its palette depth, deepened as far as the colours (and a transparent

@@ -253,13 +253,25 @@ bool WithAlpha(const TImageBitmap& image, const TIOParams& io) {
   return io.WriteAlpha && image.HasAlpha();
 }
 
+// Black-and-white rows go to libpng as they are: a set bit is white in both.
+bool Bilevel(const TImageBitmap& image, const TIOParams& io) {
+  return IsBilevelSave(image, io) && !WithAlpha(image, io);
+}
+
+// Rows that libpng's own row writer takes, rather than the pool's compressor.
+bool ThroughLibpng(const TImageBitmap& image, const TIOParams& io) {
+  return io.PngInterlaced || WithAlpha(image, io) || Bilevel(image, io);
+}
+
 // Rows for libpng's own row writer: blue-green-red, followed by alpha when it is written.
 class TLibpngRows {
  public:
-  TLibpngRows(const TImageBitmap& image, bool alpha) : colors_(image, false), image_(image) {
-    if (alpha) scratch_.resize(static_cast<std::size_t>(image.Width()) * 4);
+  TLibpngRows(const TImageBitmap& image, const TIOParams& io)
+      : colors_(image, false), image_(image), bilevel_(Bilevel(image, io)) {
+    if (WithAlpha(image, io)) scratch_.resize(static_cast<std::size_t>(image.Width()) * 4);
   }
   const std::uint8_t* Row(int y) {
+    if (bilevel_) return image_.Row(y).data();
     const std::uint8_t* bgr = colors_.Row(y);
     if (scratch_.empty()) return bgr;
     const std::uint8_t* alpha = image_.AlphaPlane()->Row(y).data();
@@ -273,10 +285,11 @@ class TLibpngRows {
  private:
   TColorRows colors_;
   const TImageBitmap& image_;
+  bool bilevel_;
   std::vector<std::uint8_t> scratch_;
 };
 
-// The header chunks, then the rows when they are interlaced or carry alpha; other rows
+// The header chunks, then the rows when libpng writes them (ThroughLibpng); other rows
 // follow through WriteChunk, filtered and compressed on the thread pool.
 bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, std::FILE* out,
             TLibpngRows& rows) {
@@ -286,9 +299,12 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
   png_init_io(png, out);
   png_set_benign_errors(png, 1);  // a profile libpng dislikes is dropped, not fatal
   const bool alpha = WithAlpha(image, io);
+  const bool bilevel = Bilevel(image, io);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.Width()),
-               static_cast<png_uint_32>(image.Height()), 8,
-               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               static_cast<png_uint_32>(image.Height()), bilevel ? 1 : 8,
+               bilevel ? PNG_COLOR_TYPE_GRAY
+               : alpha ? PNG_COLOR_TYPE_RGB_ALPHA
+                       : PNG_COLOR_TYPE_RGB,
                io.PngInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_compression_level(png, std::clamp(io.PngCompression, 0, 9));
@@ -296,8 +312,8 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
     png_set_filter(png, PNG_FILTER_TYPE_BASE, flag);
   SetChunks(png, info, io);
   png_write_info(png, info);
-  if (!io.PngInterlaced && !alpha) return true;
-  png_set_bgr(png);
+  if (!ThroughLibpng(image, io)) return true;
+  if (!bilevel) png_set_bgr(png);
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
     for (int y = 0; y < image.Height(); ++y) png_write_row(png, rows.Row(y));
@@ -336,9 +352,9 @@ TImageBitmap ReadPng(std::span<const std::uint8_t> file, TIOParams& io,
 void WritePng(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   TPngWriter writer;
-  TLibpngRows rows(image, WithAlpha(image, io));
+  TLibpngRows rows(image, io);
   if (!Encode(writer, image, io, out, rows)) ThrowWriteError(writer);
-  if (io.PngInterlaced || WithAlpha(image, io)) return;
+  if (ThroughLibpng(image, io)) return;
   CompressPngRows(image, io.PngCompression, io.PngFilter, [&](std::span<const std::uint8_t> data) {
     if (!WriteChunk(writer, "IDAT", data)) ThrowWriteError(writer);
   });

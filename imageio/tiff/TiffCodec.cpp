@@ -537,7 +537,8 @@ void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
                                CloseNothing, StreamSize, MapNothing, UnmapNothing,
                                handle.Options()));
   if (!handle.Get()) throw TError("Cannot write TIFF data: " + handle.Error());
-  const bool bilevel = IsBilevelCompression(io.TiffCompression);
+  const bool bilevel = IsBilevelCompression(io.TiffCompression) ||
+                       (IsBilevelSave(image, io) && io.TiffCompression != TTiffCompression::Jpeg);
   SetTags(handle.Get(), image, io, bilevel);
   if (!WriteRows(handle.Get(), image, bilevel, WithAlpha(image, io)) || !handle.Close())
     throw TError("Cannot write TIFF data: " + handle.Error());

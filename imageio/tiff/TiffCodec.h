@@ -21,7 +21,8 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits = {});
 
 // Writes with io.TiffCompression (JPEG at io.TiffJpegQuality). The CCITT schemes store
-// one bit per pixel: colour pixels become white from mid-gray luminance (128) upwards.
+// one bit per pixel: colour pixels become white from mid-gray luminance (128) upwards;
+// other schemes store a black-and-white image saved at 1 x 1 bit (IsBilevelSave) so too.
 // libtiff seeks back to rewrite its directory, so out must be seekable.
 void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 

@@ -13,10 +13,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 48 x 32 gradient, half of it transparent or translucent when asked.
-TImageBitmap Photo(bool transparent) {
+enum class TPhoto { Opaque, Transparent, BlackAndWhite };
+
+// A 48 x 32 gradient, half of it transparent or translucent when asked; or a 48 x 32
+// black-and-white pattern.
+TImageBitmap Photo(TPhoto kind) {
+  if (kind == TPhoto::BlackAndWhite) return test::MakePattern(48, 32, TPixelLayout::Bits1);
   TImageBitmap image = test::MakeGradient(48, 32);
-  if (transparent)
+  if (kind == TPhoto::Transparent)
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 24; ++x) image.Alpha().Row(y)[x] = static_cast<std::uint8_t>(x * 10);
   return image;
@@ -26,7 +30,7 @@ struct TKeepCase {
   const char* Name;
   const char* File;
   TIOParams Written;
-  bool Transparent;
+  TPhoto Kind;
   void (*Operation)(TProcessor&);
 };
 
@@ -50,6 +54,13 @@ TIOParams Palette(int bits) {
   io.SamplesPerPixel = 1;
   io.BitsPerSample = bits;
   io.WriteAlpha = true;
+  return io;
+}
+
+// Stored at one bit per pixel.
+TIOParams Bilevel(TIOParams io) {
+  io.SamplesPerPixel = 1;
+  io.BitsPerSample = 1;
   return io;
 }
 
@@ -78,7 +89,7 @@ TEST_P(InPlaceKeepsTest, QuickOperationKeepsWhatTheFileWas) {
   const TKeepCase& c = GetParam();
   test::TTempDir dir;
   const fs::path path = dir / c.File;
-  SaveImageFile(Photo(c.Transparent), path, c.Written);
+  SaveImageFile(Photo(c.Kind), path, c.Written);
   TIOParams before;
   LoadImageFile(path, before);
 
@@ -97,19 +108,24 @@ TEST_P(InPlaceKeepsTest, QuickOperationKeepsWhatTheFileWas) {
   EXPECT_EQ(after.JpegSamplingV, before.JpegSamplingV);
   EXPECT_EQ(after.SamplesPerPixel, before.SamplesPerPixel);
   EXPECT_EQ(after.BitsPerSample, before.BitsPerSample);
-  EXPECT_EQ(result.HasAlpha(), c.Transparent);
+  EXPECT_EQ(result.HasAlpha(), c.Kind == TPhoto::Transparent);
+  EXPECT_EQ(result.Layout() == TPixelLayout::Bits1, c.Kind == TPhoto::BlackAndWhite);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, InPlaceKeepsTest,
-    testing::Values(TKeepCase{"JpegQualityAndSampling", "a.jpg", Jpeg87At422(), false, AutoLevel},
-                    TKeepCase{"TiffLzw", "a.tif", Tiff(TTiffCompression::Lzw), false, AutoContrast},
-                    TKeepCase{"TiffPackBitsWithAlpha", "a.tif", Tiff(TTiffCompression::PackBits),
-                              true, RotateRight},
-                    TKeepCase{"PngAlpha", "a.png", WithAlpha(), true, RotateRight},
-                    TKeepCase{"GifDepthAndTransparency", "a.gif", Palette(7), true, FlipH},
-                    TKeepCase{"Bmp8Bit", "a.bmp", Palette(8), false, RotateRight},
-                    TKeepCase{"Pcx8Bit", "a.pcx", Palette(8), false, AutoLevel}),
+    testing::Values(
+        TKeepCase{"JpegQualityAndSampling", "a.jpg", Jpeg87At422(), TPhoto::Opaque, AutoLevel},
+        TKeepCase{"TiffLzw", "a.tif", Tiff(TTiffCompression::Lzw), TPhoto::Opaque, AutoContrast},
+        TKeepCase{"TiffPackBitsWithAlpha", "a.tif", Tiff(TTiffCompression::PackBits),
+                  TPhoto::Transparent, RotateRight},
+        TKeepCase{"PngAlpha", "a.png", WithAlpha(), TPhoto::Transparent, RotateRight},
+        TKeepCase{"GifDepthAndTransparency", "a.gif", Palette(7), TPhoto::Transparent, FlipH},
+        TKeepCase{"Bmp8Bit", "a.bmp", Palette(8), TPhoto::Opaque, RotateRight},
+        TKeepCase{"Pcx8Bit", "a.pcx", Palette(8), TPhoto::Opaque, AutoLevel},
+        TKeepCase{"PngBlackAndWhite", "a.png", Palette(1), TPhoto::BlackAndWhite, FlipH},
+        TKeepCase{"TiffBlackAndWhiteLzw", "a.tif", Bilevel(Tiff(TTiffCompression::Lzw)),
+                  TPhoto::BlackAndWhite, RotateRight}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRecipeCase {
@@ -125,7 +141,7 @@ TEST_P(RecipeTransparencyTest, KeepTransparencyDecidesBetweenAlphaAndFlattening)
   test::TTempDir dir;
   const fs::path path = dir / c.File;
   for (bool keep : {false, true}) {
-    SaveImageFile(Photo(true), path, WithAlpha());
+    SaveImageFile(Photo(TPhoto::Transparent), path, WithAlpha());
     TProcessor recipe;
     recipe.AskOverwrite = false;
     recipe.SetPresetValue("PRM_BC", "AutoLevel", "True");
