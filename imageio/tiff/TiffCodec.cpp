@@ -375,9 +375,27 @@ void ReadGray16Tiles(TIFF* tiff, TImageBitmap& bitmap) {
     }
 }
 
+// How many bytes a compression makes from one at most, 0 where it has no useful bound.
+// PackBits makes 128 from 2; deflate 1032 from 1; LZW strings grow by one byte a code
+// between clear codes, about 1400 bytes a byte of its 9 to 12 bit codes.
+std::uint64_t MaxRatio(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE:
+      return 1;
+    case COMPRESSION_PACKBITS:
+      return 64;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:
+      return 2048;
+    default:
+      return 0;
+  }
+}
+
 // Before allocating: every strip (or tile) the table lists must lie inside the file, and
-// the data must be able to make the picture where the compression bounds its ratio
-// (stored data one to one, PackBits at most 128 bytes from 2).
+// the data must be able to make the picture where the compression bounds its ratio.
 void CheckStripTable(TIFF* tiff, std::size_t fileSize, std::uint64_t rawBytes) {
   const std::uint32_t count =
       TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
@@ -389,10 +407,8 @@ void CheckStripTable(TIFF* tiff, std::size_t fileSize, std::uint64_t rawBytes) {
     if (error || offset > fileSize || length > fileSize - offset) ThrowCorrupt(kFormat);
     stored += length;
   }
-  const auto compression = TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  const std::uint64_t ratio = compression == COMPRESSION_NONE       ? 1
-                              : compression == COMPRESSION_PACKBITS ? 64
-                                                                    : 0;
+  const std::uint64_t ratio =
+      MaxRatio(TagOr<std::uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
   if (ratio && stored * ratio < rawBytes) ThrowCorrupt(kFormat);
 }
 
@@ -429,8 +445,11 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
   io.Width = static_cast<int>(width);
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
-  TImageBitmap bitmap(io.Width, io.Height,
-                      IsBilevel(tiff) ? TPixelLayout::Bits1 : TPixelLayout::Rgb24);
+  // Colour rows are written whole, strip by strip as the data decodes: a header claiming
+  // more than the data holds costs only the rows the data makes.
+  TImageBitmap bitmap = IsBilevel(tiff) ? TImageBitmap(io.Width, io.Height, TPixelLayout::Bits1)
+                                        : TImageBitmap(io.Width, io.Height, TPixelLayout::Rgb24,
+                                                       TImageBitmap::TUninitialized{});
   if (IsGray16Tiled(tiff)) {
     ReadGray16Tiles(tiff, bitmap);
   } else {

@@ -58,8 +58,8 @@ std::string Forge(const std::string& extension, int side) {
   return file;
 }
 
-// An uncompressed TIFF of side x side in one strip that holds 100 bytes.
-std::string ForgeTiff(int side) {
+// A TIFF of side x side in one strip that holds 100 bytes.
+std::string ForgeTiff(int side, int compression) {
   test::TTempDir dir;
   const fs::path path = dir / "a.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
@@ -69,6 +69,7 @@ std::string ForgeTiff(int side) {
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
   TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
   std::string strip(100, '\x40');
   TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
@@ -76,8 +77,16 @@ std::string ForgeTiff(int side) {
   return test::ReadFileBytes(path);
 }
 
-std::string ForgedFile(const std::string& extension, int side) {
-  return extension == ".tif" ? ForgeTiff(side) : Forge(extension, side);
+struct TFormat {
+  const char* Label;
+  const char* Extension;
+  const char* Name;
+  int TiffCompression = COMPRESSION_NONE;
+};
+
+std::string ForgedFile(const TFormat& format, int side) {
+  return std::string(format.Extension) == ".tif" ? ForgeTiff(side, format.TiffCompression)
+                                                 : Forge(format.Extension, side);
 }
 
 std::string DecodeError(const std::string& file) {
@@ -90,19 +99,18 @@ std::string DecodeError(const std::string& file) {
   return "(no error)";
 }
 
-struct TFormat {
-  const char* Extension;
-  const char* Name;
-};
-
-constexpr TFormat Formats[] = {{".jpg", "JPEG"}, {".png", "PNG"}, {".tif", "TIFF"},
-                               {".gif", "GIF"},  {".bmp", "BMP"}, {".pcx", "PCX"}};
+// A compressed TIFF's strips can hold any number of rows: only reading them tells.
+constexpr TFormat Formats[] = {
+    {"JPEG", ".jpg", "JPEG"}, {"PNG", ".png", "PNG"},
+    {"TIFF", ".tif", "TIFF"}, {"TiffLzw", ".tif", "TIFF", COMPRESSION_LZW},
+    {"GIF", ".gif", "GIF"},   {"BMP", ".bmp", "BMP"},
+    {"PCX", ".pcx", "PCX"}};
 
 class ForgedHeaderTest : public testing::TestWithParam<TFormat> {};
 
 // Under a 2 GB address space the budget is 1 GB, and 30000 x 30000 pixels need more.
 TEST_P(ForgedHeaderTest, HeaderAboveTheBudgetIsRefusedBeforeAllocating) {
-  const std::string file = ForgedFile(GetParam().Extension, 30000);
+  const std::string file = ForgedFile(GetParam(), 30000);
   const std::string error =
       test::RunInChildWithAddressLimit([&] { return DecodeError(file); }, std::uint64_t{2} << 30);
   EXPECT_TRUE(
@@ -113,7 +121,7 @@ TEST_P(ForgedHeaderTest, HeaderAboveTheBudgetIsRefusedBeforeAllocating) {
 // 20000 x 20000 pixels fit the budget; the data cannot make them, and decoding fails on
 // it having touched little more than what the data made.
 TEST_P(ForgedHeaderTest, HeaderWithinTheBudgetFailsOnItsDataCheaply) {
-  const std::string file = ForgedFile(GetParam().Extension, 20000);
+  const std::string file = ForgedFile(GetParam(), 20000);
   const std::string result = test::RunInChildWithAddressLimit(
       [&] {
         const std::string error = DecodeError(file);
@@ -126,7 +134,7 @@ TEST_P(ForgedHeaderTest, HeaderWithinTheBudgetFailsOnItsDataCheaply) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ForgedHeaderTest, testing::ValuesIn(Formats),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         [](const auto& info) { return std::string(info.param.Label); });
 
 }  // namespace
 }  // namespace tw
