@@ -8,6 +8,7 @@
 // or after a preset is loaded, StoreControls on OK and on "Save as Preset". After Cancel
 // the opener must not use the processor. GUI thread only.
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
 #include <memory>
 
@@ -28,7 +29,11 @@ class QWidget;
 
 namespace tw {
 
+class TPreviewImage;
+class TPreviewWorker;
+class TfmProcPreview;
 class TProcessorPage;
+struct TPreviewOutcome;
 
 // The form's Tag: what the dialog is opened for.
 enum class TProcessorMode {
@@ -52,8 +57,20 @@ class TfmProcessor : public QDialog {
   TProcessor* Processor() const { return processor_; }
   void SetProcessor(TProcessor* processor);
 
-  // The files of the preview panel (in mode ProcessFiles: the files about to be processed).
+  // The files of the preview panel (in mode ProcessFiles: the files about to be
+  // processed): the list is replaced, the first file becomes current and is previewed.
   void SetFiles(const QStringList& files);
+  int PreviewIndex() const { return FPreviewIndex; }
+  // Previews file index of the list with the dialog's current settings, off the GUI
+  // thread: the views change when the result arrives, a failure shows an error box.
+  void GeneratePreview(int index);
+  // True while a preview the dialog still waits for is being made.
+  bool IsPreviewBusy() const { return shownRequest_ != latestRequest_; }
+  // "Preview.jpg" in the temporary folder: the result shown, written by every preview.
+  static QString PreviewFile();
+  // Shows the preview window with copies of the panel's two pictures.
+  void ShowLargePreview();
+  TfmProcPreview* PreviewWindow() const { return fmProcPreview; }
 
   // Whether mode ProcessFiles offers "Create a new Custom Vessa for this process"; off
   // until the panel can add custom boxes.
@@ -113,6 +130,18 @@ class TfmProcessor : public QDialog {
   QPushButton* Button2;  // "Cancel"
   QPushButton* btnPreview;
   QFrame* TabControl1;  // the preview panel
+  QLabel* Label25;      // "Original"
+  TPreviewImage* ImgSrc;
+  QLabel* Label26;  // "Result"
+  TPreviewImage* imgResult;
+  QLabel* lblResultSize;  // the result's pixel size and bytes in the output format
+  QPushButton* btnUpdatePreview;
+  QPushButton* btnLargePreview;
+  QLineEdit* txtFileName;
+  QToolButton* SpeedButton4;  // "Load images for previewing"
+  QPushButton* btnPrev;
+  QPushButton* btnNext;
+  QLineEdit* txtImgFilePos;
   QTimer* tmrControlStatus;
 
   static const QString RenameHelpText;
@@ -125,6 +154,10 @@ class TfmProcessor : public QDialog {
   void Button5Click();
   void SpeedButton1Click();
   void btnPreviewClick();
+  void btnPrevClick();
+  void btnUpdatePreviewClick();
+  void btnLargePreviewClick();
+  void SpeedButton4Click();
   void btnLoadPresetClick();
   void btnSavePresetClick();
   void tmrControlStatusTimer();
@@ -134,10 +167,16 @@ class TfmProcessor : public QDialog {
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   QWidget* BuildGeneralPage();
   QWidget* BuildButtonRow();
+  void BuildPreviewPanel();
+  void PreviewArrived(const TPreviewOutcome& outcome);
+  void UpdatePreviewStatus();
+  void StopPreview();
   void FormShow();
   bool ValidateControls();
   void ShowPage(QWidget* page, QWidget* focus);
@@ -148,6 +187,13 @@ class TfmProcessor : public QDialog {
   bool createBoxOffered_ = false;
   QStringList FPreviewFiles;
   int FPreviewIndex = 0;
+  TfmProcPreview* fmProcPreview;
+  QImage sourceLarge_, resultLarge_;  // what the preview window shows
+  int latestRequest_ = 0;             // id of the newest preview asked for
+  int shownRequest_ = 0;              // id of the newest preview that arrived
+  QString requestedFile_;             // the file of the newest preview
+  bool largeWhenDone_ = false;        // show the preview window when it arrives
+  std::unique_ptr<TPreviewWorker> previewWorker_;
 };
 
 }  // namespace tw

@@ -75,11 +75,12 @@ TProcessorPage::TProcessorPage(QWidget* parent) : QWidget(parent) {
   heading.setBold(true);
   lblPageCaption->setFont(heading);
 
-  auto* dropHint =
+  lblDropHint =
       new QLabel(QStringLiteral("Drop image files in this window to preview the result"), this);
-  dropHint->setObjectName(QStringLiteral("lblDropHint"));
-  auto* dropIcon = new QLabel(this);
-  dropIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
+  lblDropHint->setObjectName(QStringLiteral("lblDropHint"));
+  Image18 = new QLabel(this);
+  Image18->setObjectName(QStringLiteral("Image18"));
+  Image18->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(16, 16));
 
   auto* arrows = new QHBoxLayout;
   arrows->addStretch(1);
@@ -96,8 +97,8 @@ TProcessorPage::TProcessorPage(QWidget* parent) : QWidget(parent) {
   columns->addLayout(left);
   columns->addLayout(right, 1);
   auto* hint = new QHBoxLayout;
-  hint->addWidget(dropIcon);
-  hint->addWidget(dropHint, 1);
+  hint->addWidget(Image18);
+  hint->addWidget(lblDropHint, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(columns, 1);
   layout->addLayout(hint);

@@ -45,6 +45,8 @@ class TProcessorPage : public QWidget {
   QToolButton* btnPriorityDown;
   QStackedWidget* PageProcessor;
   QLabel* lblPageCaption;
+  QLabel* Image18;      // the icon of the drop hint
+  QLabel* lblDropHint;  // "Drop image files in this window to preview the result"
   std::array<TParamPage*, EffectCount> Pages{};  // in table order
 
  public slots:

@@ -42,14 +42,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
-// The output extension: the selected format's, or the source's own for code 0 (and for
-// codes outside the table, which only a hand-edited preset can hold).
-std::string OutputExtension(int saveFormat, const std::string& source) {
-  if (saveFormat > 0 && saveFormat < static_cast<int>(OutFormats.size()))
-    return std::string(OutFormats[saveFormat].Ext);
-  return ExtractExtension(source);
-}
-
 // The output folder with a trailing separator; "<SrcFolder>" stands for the source's
 // folder and may be followed by a relative path whose folders are created.
 std::string OutputFolder(const std::string& outFolder, const std::string& source) {
@@ -148,21 +140,6 @@ std::string WithSizeTokens(const std::string& destination, std::size_t fileNameS
          ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
 }
 
-// The save parameters of the result, and its alpha flattened unless they write it. A
-// result in the source's own format keeps what the file was when the processor asks
-// (KeepFileOptions); otherwise the option sets decide.
-void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension) {
-  TIOParams& io = view.IO();
-  const TImageFormat* format = FindFormatByExtension(extension);
-  if (processor.KeepFileOptions && format && format->Type == io.FileType) {
-    if (!format->WritesAlpha) FlattenAlpha(view);
-    KeepLoadedOptions(view.Bitmap(), io);
-    return;
-  }
-  ApplySaveOptions(processor, io, extension);
-  if (!io.WriteAlpha) FlattenAlpha(view);
-}
-
 // The overwrite question, asked when it is on and target exists, on both roads.
 bool MayReplace(TProcessor& processor, const std::string& target) {
   if (!processor.AskOverwrite || !fs::exists(target)) return true;
@@ -196,25 +173,57 @@ void RemoveSource(TProcessor& processor, const std::string& source) {
 
 }  // namespace
 
+std::string OutputExtension(int saveFormat, const std::string& source) {
+  if (saveFormat > 0 && saveFormat < static_cast<int>(OutFormats.size()))
+    return std::string(OutFormats[saveFormat].Ext);
+  return ExtractExtension(source);
+}
+
+bool TakesLosslessRoad(const TProcessor& processor, const std::string& source,
+                       const std::string& destination) {
+  const TImageProc& rotate = *processor.Procs.FindByName("Rotate");
+  const bool onlyRotate = std::ranges::all_of(processor.Procs.Items, [&](const TImageProc& p) {
+    return &p == &rotate ? p.Enabled : !p.Enabled;
+  });
+  return onlyRotate && !processor.Rename && !NeedsFreeRotation(ReadLosslessTurn(rotate.Params)) &&
+         IsJpegExtension(ExtractExtension(source)) &&
+         IsJpegExtension(ExtractExtension(destination));
+}
+
+TImageBitmap LoadRecipeSource(const TProcessor&, const std::string& source, TIOParams& io) {
+  return LoadKnownImageFile(source, io);
+}
+
+void ApplyRecipe(const TProcessor& processor, TVectorView& view) {
+  for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);
+}
+
+void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension) {
+  TIOParams& io = view.IO();
+  const TImageFormat* format = FindFormatByExtension(extension);
+  if (processor.KeepFileOptions && format && format->Type == io.FileType) {
+    if (!format->WritesAlpha) FlattenAlpha(view);
+    KeepLoadedOptions(view.Bitmap(), io);
+    return;
+  }
+  ApplySaveOptions(processor, io, extension);
+  if (!io.WriteAlpha) FlattenAlpha(view);
+}
+
 TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
                          const std::string& destination, std::size_t fileNameStart) {
   processor.StopAll = false;
-  const TImageProc& rotate = *processor.Procs.FindByName("Rotate");
-  bool onlyRotate = std::ranges::all_of(processor.Procs.Items, [&](const TImageProc& p) {
-    return &p == &rotate ? p.Enabled : !p.Enabled;
-  });
-  const TLosslessTurn turn = ReadLosslessTurn(rotate.Params);
-  if (onlyRotate && !processor.Rename && !NeedsFreeRotation(turn) &&
-      IsJpegExtension(ExtractExtension(source)) && IsJpegExtension(ExtractExtension(destination))) {
-    std::vector<TJpegTransform> steps = LosslessSteps(turn);
+  if (TakesLosslessRoad(processor, source, destination)) {
+    std::vector<TJpegTransform> steps =
+        LosslessSteps(ReadLosslessTurn(processor.Procs.FindByName("Rotate")->Params));
     if (steps.empty() || !MayReplace(processor, destination)) return {false, destination};
     return {TransformLosslessly(source, destination, steps), destination};
   }
 
   TVectorView view;
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
-  view.Bitmap() = LoadKnownImageFile(source, view.IO());
-  for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);
+  view.Bitmap() = LoadRecipeSource(processor, source, view.IO());
+  ApplyRecipe(processor, view);
   PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
 
   std::string target = processor.Rename

@@ -6,10 +6,15 @@
 // The processor is used by one thread at a time; the overwrite question goes through its
 // OverwriteQuestion (without one, an existing destination is kept).
 #include <string>
+#include <string_view>
 
 #include "engine/Processor.h"
+#include "imageio/IOParams.h"
+#include "imageio/ImageBitmap.h"
 
 namespace tw {
+
+class TVectorView;
 
 // Processes one source file into its destination by the output settings; every failure
 // becomes one line of processor.Errors, "Processing NAME : REASON"; nothing is thrown.
@@ -23,5 +28,24 @@ void ProcessFile(TProcessor& processor, const std::string& source);
 TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
                          const std::string& destination,
                          std::size_t fileNameStart = std::string::npos);
+
+// The extension ProcessFile writes for source: the selected format's, or the source's own
+// for code 0 (and for codes outside the table, which only a hand-edited preset can hold).
+std::string OutputExtension(int saveFormat, const std::string& source);
+
+// The steps of ProcessTo's full road, for callers that show the source before they run
+// the recipe (the editor's preview). LoadRecipeSource reads the source as the full road
+// does; ApplyRecipe runs the enabled procedures in running order; PrepareSave sets the
+// save parameters of the result for the extension (with its dot, lower case) and flattens
+// its alpha plane unless they write it: a result in the source's own format keeps what
+// the file was when the processor asks (KeepFileOptions), otherwise the option sets decide.
+TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
+                              TIOParams& io);
+void ApplyRecipe(const TProcessor& processor, TVectorView& view);
+void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension);
+// True when ProcessTo transforms source into destination losslessly: only Rotate is on,
+// no new name is made, the turn is a right angle or a mirroring and both are JPEG files.
+bool TakesLosslessRoad(const TProcessor& processor, const std::string& source,
+                       const std::string& destination);
 
 }  // namespace tw

@@ -1,5 +1,11 @@
 #include "imageio/ImageLoader.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,18 @@ const TImageFormat* SaveFormatFor(std::string_view extension) {
   const TImageFormat* format = FindFormatByExtension(extension);
   return format && format->Write ? format : nullptr;
 }
+
+// The row that writes image under extension; throws when there is none or nothing to write.
+const TImageFormat& WriterFor(const TImageBitmap& image, std::string_view extension) {
+  const TImageFormat* format = SaveFormatFor(extension);
+  if (!format) throw TError("Unknown image format " + std::string(extension));
+  if (image.Empty()) throw TError("Cannot save an empty image");
+  return *format;
+}
+
+struct TFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
 
@@ -46,13 +64,10 @@ TFileType SaveTypeForExtension(std::string_view extension) {
 }
 
 void SaveImageFile(const TImageBitmap& image, const fs::path& path, const TIOParams& io) {
-  const std::string extension = path.extension().string();
-  const TImageFormat* format = SaveFormatFor(extension);
-  if (!format) throw TError("Unknown image format " + extension);
-  if (image.Empty()) throw TError("Cannot save an empty image");
+  const TImageFormat& format = WriterFor(image, path.extension().string());
   TAtomicFile file(path);
   try {
-    format->Write(image, io, file.Stream());
+    format.Write(image, io, file.Stream());
   } catch (const TError&) {
     // The codec's own words ("Write Error") do not say why: the system's reason does.
     if (file.WriteErrno())
@@ -60,6 +75,28 @@ void SaveImageFile(const TImageBitmap& image, const fs::path& path, const TIOPar
     throw;
   }
   file.Commit();
+}
+
+std::vector<std::uint8_t> EncodeImageData(const TImageBitmap& image, std::string_view extension,
+                                          const TIOParams& io) {
+  const TImageFormat& format = WriterFor(image, extension);
+  // A memory file: codecs may seek and read back what they wrote, as in a real file.
+  const int fd = memfd_create("encoded-image", MFD_CLOEXEC);
+  if (fd < 0) throw TError(SystemErrorMessage("Cannot encode the image", errno));
+  std::unique_ptr<std::FILE, TFileCloser> stream(fdopen(fd, "w+b"));
+  if (!stream) {
+    const int error = errno;
+    close(fd);
+    throw TError(SystemErrorMessage("Cannot encode the image", error));
+  }
+  format.Write(image, io, stream.get());
+  if (std::fflush(stream.get()) != 0 || std::fseek(stream.get(), 0, SEEK_END) != 0)
+    throw TError(SystemErrorMessage("Cannot encode the image", errno));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::ftell(stream.get())));
+  std::rewind(stream.get());
+  if (std::fread(bytes.data(), 1, bytes.size(), stream.get()) != bytes.size())
+    throw TError(SystemErrorMessage("Cannot encode the image", errno));
+  return bytes;
 }
 
 }  // namespace tw

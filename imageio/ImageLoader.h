@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
@@ -43,5 +44,10 @@ TFileType SaveTypeForExtension(std::string_view extension);
 // saver cannot write and for every write failure.
 void SaveImageFile(const TImageBitmap& image, const std::filesystem::path& path,
                    const TIOParams& io);
+
+// The bytes SaveImageFile would write to a file with that extension, encoded in memory.
+// Throws TError as SaveImageFile does.
+std::vector<std::uint8_t> EncodeImageData(const TImageBitmap& image, std::string_view extension,
+                                          const TIOParams& io);
 
 }  // namespace tw

@@ -1,0 +1,80 @@
+#pragma once
+// The preview's own thread: it runs one preview at a time on a copy of the processor, so
+// the dialog never waits and never shares its working processor. The newest request wins:
+// a request made while another runs replaces the one waiting, and the dialog drops any
+// finished result older than its newest request (ids grow with every request).
+//
+// Results reach the receiver on its thread through the event loop. The worker finishes
+// the run in progress and stops when it is destroyed.
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/Processor.h"
+
+class QObject;
+
+namespace tw {
+
+struct TPreviewRequest {
+  int Id = 0;
+  TProcessor Processor;  // taken when the request was made
+  std::string Source;
+  std::string PreviewFile;  // the JPEG the result is written to
+  QSize ThumbSize;          // device pixels of the panel's views
+};
+
+// What a run gives; images are null where a step failed (the views keep what they show).
+struct TPreviewOutcome {
+  int Id = 0;
+  QImage SourceThumb, SourceLarge;
+  QImage ResultThumb, ResultLarge;
+  int ResultWidth = 0, ResultHeight = 0;
+  std::uintmax_t ResultBytes = 0;  // in the output format with its options
+  bool ResultWritable = true;      // false: the output format cannot be written
+  QString Error;                   // empty when the preview was made
+};
+
+// The longest side of the copies the preview window shows.
+inline constexpr int LargePreviewSide = 1600;
+
+// Runs one request on the calling thread (the worker's body, callable from tests).
+TPreviewOutcome RunPreview(TPreviewRequest& request);
+
+class TPreviewWorker {
+ public:
+  using TReceiver = std::function<void(const TPreviewOutcome&)>;
+
+  // receiver runs on context's thread; context must outlive the worker.
+  TPreviewWorker(QObject* context, TReceiver receiver);
+  ~TPreviewWorker();
+  TPreviewWorker(const TPreviewWorker&) = delete;
+  TPreviewWorker& operator=(const TPreviewWorker&) = delete;
+
+  // Queues the request in place of any request still waiting.
+  void Request(TPreviewRequest request);
+  // Drops a waiting request and waits for the running one to end (its result is still
+  // posted).
+  void WaitIdle();
+
+ private:
+  void Loop();
+
+  QObject* context_;
+  TReceiver receiver_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<TPreviewRequest> waiting_;
+  bool running_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tw
