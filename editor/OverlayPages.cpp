@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,7 +20,11 @@
 
 #include "editor/PageControls.h"
 #include "editor/ParamPages.h"
+#include "editor/ShadowSample.h"
+#include "editor/TextSample.h"
+#include "editor/WatermarkSample.h"
 #include "engine/CommaText.h"
+#include "engine/Placement.h"
 #include "imageops/Text.h"
 #include "widgets/ColorSwatch.h"
 #include "widgets/SliderPair.h"
@@ -33,18 +38,18 @@ QSpinBox* OffsetSpin(QWidget* parent, const char* name) {
 }
 
 // The group "Placement" of the Text and Watermark pages: position and X-Y offsets.
-struct TPlacement {
+struct TPlacementGroup {
   QGroupBox* Group;
   QComboBox* Position;
   QSpinBox* XOffset;
   QSpinBox* YOffset;
 };
 
-TPlacement MakePlacement(QWidget* parent, const char* positionName, const char* xName,
-                         const char* yName) {
+TPlacementGroup MakePlacement(QWidget* parent, const char* positionName, const char* xName,
+                              const char* yName) {
   QGroupBox* group = MakeGroup(parent, QStringLiteral("Placement"));
-  TPlacement place{group, MakeList(group, positionName, {}), OffsetSpin(group, xName),
-                   OffsetSpin(group, yName)};
+  TPlacementGroup place{group, MakeList(group, positionName, {}), OffsetSpin(group, xName),
+                        OffsetSpin(group, yName)};
   auto* grid = new QGridLayout(group);
   AddRow(grid, 0, QStringLiteral("Po&sition"), place.Position, 2);
   AddRow(grid, 1, QStringLiteral("X-Y Offs&et"), place.XOffset);
@@ -54,6 +59,34 @@ TPlacement MakePlacement(QWidget* parent, const char* positionName, const char* 
 
 QString QStr(const std::string& text) {
   return QString::fromStdString(text);
+}
+
+// The position text a position list selects (empty without a selection).
+QString PositionOf(const QComboBox* list) {
+  const int index = list->currentIndex();
+  if (index < 0 || index >= int(PositionChoices.size())) return {};
+  const std::string_view value = PositionChoices[std::size_t(index)].Value;
+  return QString::fromUtf8(value.data(), qsizetype(value.size()));
+}
+
+// Sets both offsets without their change handlers running.
+void SetOffsetsQuietly(QSpinBox* x, QSpinBox* y, QPoint offsets) {
+  const QSignalBlocker blockX(x), blockY(y);
+  x->setValue(offsets.x());
+  y->setValue(offsets.y());
+}
+
+// Wires a position list and its offsets to a sample's placement: a change of either
+// offset or of the list places again; choosing a position by hand resets the offsets.
+void ConnectPlacement(QWidget* page, QComboBox* position, QSpinBox* x, QSpinBox* y,
+                      const std::function<void()>& place) {
+  QObject::connect(x, &QSpinBox::valueChanged, page, place);
+  QObject::connect(y, &QSpinBox::valueChanged, page, place);
+  QObject::connect(position, &QComboBox::currentIndexChanged, page, place);
+  QObject::connect(position, &QComboBox::activated, page, [=] {
+    SetOffsetsQuietly(x, y, {0, 0});
+    place();
+  });
 }
 
 // An opacity slider over the key's range with a label showing its position.
@@ -202,14 +235,53 @@ TParamPage* BuildTextPage(QWidget* parent) {
   lookGrid->addWidget(cbTextAntiAlias, 3, 1);
   lookGrid->setColumnStretch(1, 1);
 
-  const TPlacement place = MakePlacement(c, "cbbTextPos", "seTextXOff", "seTextYOff");
+  const TPlacementGroup place = MakePlacement(c, "cbbTextPos", "seTextXOff", "seTextYOff");
   QComboBox* cbbTextPos = place.Position;
   QSpinBox* seTextXOff = place.XOffset;
   QSpinBox* seTextYOff = place.YOffset;
 
+  auto* imgSampleText = new TTextSample(c);
+  auto placeTextObject = [=] {
+    imgSampleText->SetBoxSize({font->Width, font->Height_});
+    imgSampleText->Place(PositionOf(cbbTextPos), seTextXOff->value(), seTextYOff->value());
+    font->Left = imgSampleText->Box().left();
+    font->Top = imgSampleText->Box().top();
+  };
+  auto refreshTextSample = [=] {
+    TTextObject look;
+    look.FontName = font->Name;
+    look.FontHeight = font->Height;
+    look.PenColor = font->Color;
+    look.Alignment = font->Alignment;
+    look.Transparency = OpacityToTransparency(tbTextOpacity->value());
+    look.SoftShadow = cbTextShadow->isChecked();
+    imgSampleText->SetLook(look);
+    placeTextObject();
+  };
+  ConnectPlacement(page, cbbTextPos, seTextXOff, seTextYOff, refreshTextSample);
+  QObject::connect(tbTextOpacity, &QSlider::valueChanged, page, refreshTextSample);
+  QObject::connect(cbTextShadow, &QCheckBox::toggled, page, refreshTextSample);
+  QObject::connect(alignments, &QButtonGroup::idClicked, page, refreshTextSample);
+  QObject::connect(txtText, &QTextEdit::textChanged, page,
+                   [=] { imgSampleText->SetText(txtText->toPlainText()); });
+  // A drag moves the object itself; the offsets follow without placing it again.
+  QObject::connect(imgSampleText, &TTextSample::BoxDragged, page, [=](QPoint step) {
+    SetOffsetsQuietly(seTextXOff, seTextYOff,
+                      {seTextXOff->value() + step.x(), seTextYOff->value() + step.y()});
+    font->Left = imgSampleText->Box().left();
+    font->Top = imgSampleText->Box().top();
+  });
+  QObject::connect(imgSampleText, &TTextSample::AreaResized, page, placeTextObject);
+  QObject::connect(imgSampleText, &TTextSample::BoxResized, page, [=](QSize size) {
+    font->Width = size.width();
+    font->Height_ = size.height();
+    placeTextObject();
+  });
+
   auto refreshFont = [=] {
     lblFont->setText(FontDescription(*font));
     shpTextColor->SetColor(font->Color);
+    refreshTextSample();
   };
   QObject::connect(Button6, &QPushButton::clicked, page, [=] {
     bool ok = false;
@@ -230,7 +302,9 @@ TParamPage* BuildTextPage(QWidget* parent) {
   grid->addWidget(txtText, 1, 0, 1, 2);
   grid->addWidget(look, 2, 0, 1, 2);
   grid->addWidget(place.Group, 3, 0, 1, 2);
+  grid->addWidget(imgSampleText, 4, 0, 1, 2);
   grid->setRowStretch(1, 1);
+  grid->setRowStretch(4, 2);
 
   using namespace TextKeys;
   page->BindNumber(XOffset, seTextXOff);
@@ -295,15 +369,49 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
     if (!file.isEmpty()) txtImageFile->setText(file);
   });
 
-  const TPlacement place = MakePlacement(c, "cbbImgPos", "seImgXOff", "seImgYOff");
+  const TPlacementGroup place = MakePlacement(c, "cbbImgPos", "seImgXOff", "seImgYOff");
   QComboBox* cbbImgPos = place.Position;
   QSpinBox* seImgXOff = place.XOffset;
   QSpinBox* seImgYOff = place.YOffset;
 
+  auto* imgSampleImage = new TWatermarkSample(c);
+  auto placeWatermarkLayer = [=] {
+    imgSampleImage->Place(PositionOf(cbbImgPos), seImgXOff->value(), seImgYOff->value());
+  };
+  auto cbImgShadowClick = [=] {
+    if (cbImgShadow->isChecked())
+      imgSampleImage->SetShadow(true);
+    else if (QFileInfo(txtImageFile->text()).isFile())
+      imgSampleImage->LoadPicture(txtImageFile->text());  // the file again, without shadow
+    placeWatermarkLayer();
+  };
+  QObject::connect(txtImageFile, &QLineEdit::textChanged, page, [=](const QString& file) {
+    if (!QFileInfo(file).isFile() || !imgSampleImage->LoadPicture(file)) return;
+    {
+      const QSignalBlocker block(cbbImgPos);
+      cbbImgPos->setCurrentIndex(0);
+    }
+    cbImgShadowClick();
+  });
+  QObject::connect(cbImgShadow, &QCheckBox::toggled, page, cbImgShadowClick);
+  QObject::connect(tbImgOpacity, &QSlider::valueChanged, page, [=](int position) {
+    imgSampleImage->SetTransparency(OpacityToTransparency(position));
+  });
+  imgSampleImage->SetTransparency(OpacityToTransparency(tbImgOpacity->value()));
+  ConnectPlacement(page, cbbImgPos, seImgXOff, seImgYOff, placeWatermarkLayer);
+  QObject::connect(imgSampleImage, &TWatermarkSample::AreaResized, page, placeWatermarkLayer);
+  // The offsets that put the picture where the user left it; placing again keeps it there.
+  QObject::connect(imgSampleImage, &TWatermarkSample::BoxMoveFinished, page, [=] {
+    if (const auto offsets = imgSampleImage->OffsetsFor(PositionOf(cbbImgPos))) {
+      seImgXOff->setValue(offsets->x());
+      seImgYOff->setValue(offsets->y());
+    }
+  });
+
   auto* column = new QVBoxLayout(c);
   column->addWidget(picture);
   column->addWidget(place.Group);
-  column->addStretch(1);
+  column->addWidget(imgSampleImage, 1);
 
   page->BindText(WaterMarkKeys::ImageFile, txtImageFile);
   page->BindFlag(WaterMarkKeys::Shadow, cbImgShadow);
@@ -333,9 +441,26 @@ TParamPage* BuildShadowPage(QWidget* parent) {
   AddRow(grid, 4, QStringLiteral("Shadow &Color"), shpShadowCol);
   grid->setColumnStretch(2, 1);
 
+  auto* imgSampleShadow = new TShadowSample(c);
+  auto refreshShadowSample = [=] {
+    TEffParams params;
+    params.SetInt(ShadowKeys::Radius.Name, seShadowRadius->value());
+    params.SetInt(ShadowKeys::XOffset.Name, seShadowXOff->value());
+    params.SetInt(ShadowKeys::YOffset.Name, seShadowYOff->value());
+    params.SetInt(ShadowKeys::ShadowCol.Name, int(shpShadowCol->Color()));
+    params.SetInt(ShadowKeys::BckCol.Name, int(shpShadowBckCol->Color()));
+    imgSampleShadow->Refresh(params, page->UseBox()->isChecked());
+  };
+  for (QSpinBox* spin : {seShadowRadius, seShadowXOff, seShadowYOff})
+    QObject::connect(spin, &QSpinBox::valueChanged, page, refreshShadowSample);
+  for (TColorSwatch* swatch : {shpShadowBckCol, shpShadowCol})
+    QObject::connect(swatch, &TColorSwatch::ColorPicked, page, refreshShadowSample);
+  QObject::connect(page->UseBox(), &QCheckBox::toggled, page, refreshShadowSample);
+  page->OnLoaded(refreshShadowSample);
+
   auto* column = new QVBoxLayout(c);
   column->addWidget(shadow);
-  column->addStretch(1);
+  column->addWidget(imgSampleShadow, 1);
 
   page->BindNumber(ShadowKeys::Radius, seShadowRadius);
   page->BindNumber(ShadowKeys::XOffset, seShadowXOff);

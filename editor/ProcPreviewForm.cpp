@@ -66,7 +66,7 @@ TfmProcPreview::TfmProcPreview(QWidget* parent)
 
   pnlBottom = new QFrame(this);
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
-  btnDouble = new QToolButton(pnlBottom);
+  btnDouble = new QPushButton(pnlBottom);
   btnDouble->setObjectName(QStringLiteral("btnDouble"));
   btnDouble->setText(QStringLiteral("Original and Result"));
   btnDouble->setToolTip(QStringLiteral("Show the original beside the result"));
@@ -93,7 +93,7 @@ TfmProcPreview::TfmProcPreview(QWidget* parent)
   column->addLayout(panes, 1);
   column->addWidget(pnlBottom);
 
-  connect(btnDouble, &QToolButton::toggled, this, &TfmProcPreview::btnDoubleChange);
+  connect(btnDouble, &QPushButton::toggled, this, &TfmProcPreview::btnDoubleChange);
   connect(pnlSrcCloseBtn, &QToolButton::clicked, this, &TfmProcPreview::pnlSrcCloseBtnClick);
   connect(CheckBox1, &QCheckBox::toggled, this, &TfmProcPreview::CheckBox1Click);
   connect(Button1, &QPushButton::clicked, this, &TfmProcPreview::Button1Click);

@@ -31,7 +31,7 @@ class TfmProcPreview : public QWidget {
   QFrame* pnlResult;
   TPreviewImage* ImgResult;
   QFrame* pnlBottom;
-  QToolButton* btnDouble;
+  QPushButton* btnDouble;
   QCheckBox* CheckBox1;  // "Smooth"
   QPushButton* Button1;  // "Close"
 

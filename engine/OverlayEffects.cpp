@@ -48,6 +48,10 @@ TShadowParams ReadShadowParams(const TEffParams& params) {
 
 }  // namespace
 
+void AddWaterMarkShadow(TImageView& view) {
+  AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
+}
+
 void EffectWaterMark(TVectorView& view, const TEffParams& params) {
   const TWaterMarkParams p = ReadWaterMarkParams(params);
   const int iw = view.Bitmap().Width();
@@ -55,7 +59,7 @@ void EffectWaterMark(TVectorView& view, const TEffParams& params) {
   TImageBitmap watermark = LoadWatermark(p.ImageFile);
   const int layer = view.AddLayer();
   view.Layers()[layer].Image = std::move(watermark);
-  if (p.Shadow) AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
+  if (p.Shadow) AddWaterMarkShadow(view);
   TImageLayer& upper = view.Layers()[layer];
   upper.Transparency = OpacityToTransparency(p.Opacity);
   if (auto place = PlaceBox(p.Position, iw, ih, upper.Image.Width(), upper.Image.Height(),

@@ -4,7 +4,12 @@
 
 namespace tw {
 
+class TImageView;
 class TVectorView;
+
+// The soft black shadow a watermark gets with Shadow set: radius 2, offsets 2 and 2, the
+// picture grown to hold it. Applied to the view's current layer.
+void AddWaterMarkShadow(TImageView& view);
 
 // Loads ImageFile into a second layer (optionally with a soft black shadow), places it
 // with Position and the offsets at Opacity, and merges it into the picture, which grows

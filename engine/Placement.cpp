@@ -41,15 +41,34 @@ int Edge(TAnchor anchor, int outer, int inner, int offset) {
   return offset;
 }
 
+// The offset that gives edge, for Edge's rule.
+int OffsetOf(TAnchor anchor, int outer, int inner, int edge) {
+  return edge - Edge(anchor, outer, inner, 0);
+}
+
+const TAnchors* AnchorsOf(std::string_view position) {
+  for (std::size_t i = 0; i < PositionChoices.size(); ++i)
+    if (PositionChoices[i].Value == position) return &PositionAnchors[i];
+  return nullptr;
+}
+
 }  // namespace
+
+std::optional<TPlacement> OffsetsForBox(std::string_view position, int pictureWidth,
+                                        int pictureHeight, int boxWidth, int boxHeight, int left,
+                                        int top) {
+  const TAnchors* anchors = AnchorsOf(position);
+  if (!anchors) return std::nullopt;
+  return TPlacement{OffsetOf(anchors->Horizontal, pictureWidth, boxWidth, left),
+                    OffsetOf(anchors->Vertical, pictureHeight, boxHeight, top)};
+}
 
 std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
                                    int boxWidth, int boxHeight, int xOffset, int yOffset) {
-  for (std::size_t i = 0; i < PositionChoices.size(); ++i)
-    if (PositionChoices[i].Value == position)
-      return TPlacement{Edge(PositionAnchors[i].Horizontal, pictureWidth, boxWidth, xOffset),
-                        Edge(PositionAnchors[i].Vertical, pictureHeight, boxHeight, yOffset)};
-  return std::nullopt;
+  const TAnchors* anchors = AnchorsOf(position);
+  if (!anchors) return std::nullopt;
+  return TPlacement{Edge(anchors->Horizontal, pictureWidth, boxWidth, xOffset),
+                    Edge(anchors->Vertical, pictureHeight, boxHeight, yOffset)};
 }
 
 int OpacityToTransparency(int opacity) {

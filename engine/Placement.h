@@ -16,6 +16,12 @@ struct TPlacement {
 std::optional<TPlacement> PlaceBox(std::string_view position, int pictureWidth, int pictureHeight,
                                    int boxWidth, int boxHeight, int xOffset, int yOffset);
 
+// The offsets (Left: X, Top: Y) that make PlaceBox put the box's top-left corner at left,
+// top: the inverse of PlaceBox; nullopt for a text that is not one of the nine positions.
+std::optional<TPlacement> OffsetsForBox(std::string_view position, int pictureWidth,
+                                        int pictureHeight, int boxWidth, int boxHeight, int left,
+                                        int top);
+
 // An opacity percentage as transparency 0..255: round(opacity × 255 / 100), halves to even.
 int OpacityToTransparency(int opacity);
 

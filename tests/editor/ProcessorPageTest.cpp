@@ -258,8 +258,8 @@ void ProcessorPageTest::everyKeyReachesItsControlAndBack_data() {
                                        "Shadow=False",
                                        "AntiAlias=False",
                                        "Position=Top Left",
-                                       "Top=3",
-                                       "Left=4",
+                                       "Top=-6",  // where the sample places the object
+                                       "Left=5",
                                        "Width=200",
                                        "Height=40"};
 }
@@ -324,11 +324,14 @@ void ProcessorPageTest::missingKeysLoadTheEditorDefaults() {
                                              "XOffset=0", "YOffset=0", "Position=Center"}));
   QCOMPARE(params("Shadow"),
            (QStringList{"Radius=2", "XOffset=2", "YOffset=2", "BckCol=16777215", "ShadowCol=0"}));
+  // The sample places its 300 x 30 object in the middle of its own area.
+  const QWidget* sample = f.form.findChild<QWidget*>("imgSampleText");
   QCOMPARE(
       params("Text"),
       (QStringList{"XOffset=0", "YOffset=0", "Text=", "Alignment=2", "FontName=Tahoma",
                    "FontColor=0", "FontSize=16", "Opacity=100", "Shadow=True", "AntiAlias=True",
-                   "Position=Center", "Top=0", "Left=0", "Width=300", "Height=30"}));
+                   "Position=Center", QString("Top=%1").arg((sample->height() - 30) / 2),
+                   QString("Left=%1").arg((sample->width() - 300) / 2), "Width=300", "Height=30"}));
   QCOMPARE(params("Crop").first(), QString("Relative=False"));
 }
 
