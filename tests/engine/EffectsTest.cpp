@@ -220,6 +220,8 @@ TEST_P(Placement, NinePositions) {
   auto place = PlaceBox(c.position, 800, 600, 100, 50, c.x, c.y);
   ASSERT_TRUE(place);
   EXPECT_EQ(*place, (TPlacement{c.left, c.top}));
+  // The offsets found from where the box stands are the ones that put it there.
+  EXPECT_EQ(OffsetsForBox(c.position, 800, 600, 100, 50, c.left, c.top), (TPlacement{c.x, c.y}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,6 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Effects, UnknownPositionAndOpacity) {
   EXPECT_FALSE(PlaceBox("bottom right", 800, 600, 100, 50, 3, 3));
+  EXPECT_FALSE(OffsetsForBox("bottom right", 800, 600, 100, 50, 3, 3));
+  // The middle rule truncates: (193 - 50) div 2 is 71.
+  EXPECT_EQ(OffsetsForBox("Center", 400, 193, 100, 50, 20, 30), (TPlacement{-130, -41}));
   EXPECT_EQ(OpacityToTransparency(0), 0);
   EXPECT_EQ(OpacityToTransparency(50), 128);  // 127.5 to even
   EXPECT_EQ(OpacityToTransparency(100), 255);

@@ -48,6 +48,17 @@ INSTANTIATE_TEST_SUITE_P(
                     TFormatCase{".bmp", TFileType::Bmp}, TFormatCase{".pcx", TFileType::Pcx}),
     [](const auto& info) { return std::string(info.param.Extension + 1); });
 
+// Encoding in memory gives the bytes of the file.
+TEST_P(SaveFormatTest, EncodingInMemoryGivesTheFilesBytes) {
+  TTempDir dir;
+  const TFormatCase& c = GetParam();
+  const TImageBitmap image = MakePattern(33, 17, TPixelLayout::Rgb24);
+  const fs::path path = dir / (std::string("a") + c.Extension);
+  SaveImageFile(image, path, {});
+  const std::vector<std::uint8_t> bytes = EncodeImageData(image, c.Extension, {});
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), test::ReadFileBytes(path));
+}
+
 // A write cut short (the file size limit stands in for a full disk) says why, in the
 // system's words, whatever the codec itself reports; the old file stays.
 TEST_P(SaveFormatTest, FailedWriteGivesTheSystemsReason) {
@@ -141,6 +152,11 @@ TEST(ImageLoaderTest, MissingFilesAndFoldersGiveTheSystemsMessage) {
       EXPECT_EQ(std::string(e.what()), "Cannot read " + (dir / name).string() + ": " + reason);
     }
   }
+}
+
+TEST(ImageLoaderTest, EncodingRefusesWhatSavingRefuses) {
+  EXPECT_THROW(EncodeImageData(MakePattern(4, 4, TPixelLayout::Rgb24), ".jp2", {}), TError);
+  EXPECT_THROW(EncodeImageData(TImageBitmap{}, ".png", {}), TError);
 }
 
 TEST(ImageLoaderTest, ExtensionsTheSaverCannotWriteAreRefused) {
