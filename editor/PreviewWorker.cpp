@@ -16,20 +16,27 @@ namespace tw {
 
 namespace {
 
-// A copy that fits into bounds, shrunk with Lanczos3; smaller pictures are copied as
-// they are.
-QImage FittedCopy(const TImageBitmap& bitmap, QSize bounds) {
+// The size that fits into bounds, keeping the proportions; never enlarged.
+QSize FittedSize(const TImageBitmap& bitmap, QSize bounds) {
   const double scale = std::min(
       {1.0, double(bounds.width()) / bitmap.Width(), double(bounds.height()) / bitmap.Height()});
-  if (scale >= 1.0) return BitmapImageView(bitmap).copy();
-  const int width = std::max(1, int(std::lround(bitmap.Width() * scale)));
-  const int height = std::max(1, int(std::lround(bitmap.Height() * scale)));
-  return BitmapImageView(ResampleBitmap(bitmap, width, height, TResampleFilter::rfLanczos3)).copy();
+  return {std::max(1, int(std::lround(bitmap.Width() * scale))),
+          std::max(1, int(std::lround(bitmap.Height() * scale)))};
 }
 
+TImageBitmap Fitted(const TImageBitmap& bitmap, QSize bounds, TResampleFilter filter) {
+  const QSize size = FittedSize(bitmap, bounds);
+  if (size == QSize(bitmap.Width(), bitmap.Height())) return bitmap;
+  return ResampleBitmap(bitmap, size.width(), size.height(), filter);
+}
+
+// The copies the views show: the window's by the fast box method (a photo shrinks by
+// a large factor there), the panel's from it with Lanczos3.
 void SetCopies(const TImageBitmap& bitmap, QSize thumb, QImage& thumbCopy, QImage& largeCopy) {
-  largeCopy = FittedCopy(bitmap, {LargePreviewSide, LargePreviewSide});
-  thumbCopy = FittedCopy(bitmap, thumb);
+  const TImageBitmap large =
+      Fitted(bitmap, {LargePreviewSide, LargePreviewSide}, TResampleFilter::rfFastLinear);
+  largeCopy = BitmapImageView(large).copy();
+  thumbCopy = BitmapImageView(Fitted(large, thumb, TResampleFilter::rfLanczos3)).copy();
 }
 
 }  // namespace
