@@ -62,7 +62,11 @@ TfmProcPreview::TfmProcPreview(QWidget* parent)
   pnlSrcCloseBtn->setAutoRaise(true);
   pnlSrc =
       MakePane(this, "pnlSrc", QStringLiteral("Original"), ImgSrc, pnlSrcCloseBtn, &lblSrcCaption);
-  pnlResult = MakePane(this, "pnlResult", QStringLiteral("Result"), ImgResult, nullptr, nullptr);
+  QLabel* resultCaption = nullptr;
+  pnlResult =
+      MakePane(this, "pnlResult", QStringLiteral("Result"), ImgResult, nullptr, &resultCaption);
+  // As high as the caption bar with the close button, so that the captions line up.
+  resultCaption->setMinimumHeight(pnlSrcCloseBtn->sizeHint().height());
 
   pnlBottom = new QFrame(this);
   pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
