@@ -8,29 +8,7 @@
 set -euo pipefail
 tarnwell=$1 cli=$2 drag_source=$3 photo=$4
 
-skip() { echo "SKIP: $*"; exit 77; }
-command -v Xvfb >/dev/null || skip "Xvfb is not installed (scripts/install-deps.sh installs it)"
-command -v xdotool >/dev/null || skip "xdotool is not installed (scripts/install-deps.sh installs it)"
-[ -f "$photo" ] || skip "the test photo $photo is missing"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private X server on the first free display it finds.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 display <"$work/display" || { cat "$work/xvfb.log"; echo "Xvfb did not start"; exit 1; }
-export DISPLAY=:$display QT_QPA_PLATFORM=xcb
-export TARNWELL_HOME=$work/home XDG_RUNTIME_DIR=$work/run
-mkdir -p "$TARNWELL_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../../support/xvfb-session.sh"
 printf '[Window]\nFirstTime=0\nAutoHide=0\nLeft=600\nTop=100\nHeight=400\n' >"$TARNWELL_HOME/Tarnwell.ini"
 
 cp "$photo" "$work/photo.jpg"
