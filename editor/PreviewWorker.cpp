@@ -30,11 +30,14 @@ TImageBitmap Fitted(const TImageBitmap& bitmap, QSize bounds, TResampleFilter fi
   return ResampleBitmap(bitmap, size.width(), size.height(), filter);
 }
 
-// The copies the views show: the window's by the fast box method (a photo shrinks by
-// a large factor there), the panel's from it with Lanczos3.
+// The copies the views show. The window's: pixels picked down to twice its size, then
+// the fast box method (a photo shrinks by a large factor there, and picking first spares
+// averaging every pixel of a large one); the panel's from it with Lanczos3.
 void SetCopies(const TImageBitmap& bitmap, QSize thumb, QImage& thumbCopy, QImage& largeCopy) {
+  const TImageBitmap picked =
+      Fitted(bitmap, {2 * LargePreviewSide, 2 * LargePreviewSide}, TResampleFilter::rfNone);
   const TImageBitmap large =
-      Fitted(bitmap, {LargePreviewSide, LargePreviewSide}, TResampleFilter::rfFastLinear);
+      Fitted(picked, {LargePreviewSide, LargePreviewSide}, TResampleFilter::rfFastLinear);
   largeCopy = BitmapImageView(large).copy();
   thumbCopy = BitmapImageView(Fitted(large, thumb, TResampleFilter::rfLanczos3)).copy();
 }
