@@ -127,6 +127,7 @@ struct TFrame {
   bool Interlaced;
   const ColorMapObject* Map;
   int Transparent;
+  std::size_t DataBytes;  // what the file holds from the frame's data on
 };
 
 bool Covers(const TFrame& frame, int width, int height) {
@@ -167,6 +168,12 @@ TImageBitmap DecodeFrame(GifFileType* gif, const TFrame& frame, TIOParams& io,
   const int width = std::max<int>(gif->SWidth, frame.Left + frame.Width);
   const int height = std::max<int>(gif->SHeight, frame.Top + frame.Height);
   CheckImageSize(width, height, kFormat, maxPixels, 4);  // colour and alpha
+  // LZW strings grow by one pixel a code between clear codes, so a byte of data makes a
+  // few thousand pixels at most: the data must be able to fill the frame.
+  constexpr std::uint64_t kMaxPixelsPerByte = 4096;
+  if (frame.DataBytes * kMaxPixelsPerByte <
+      static_cast<std::uint64_t>(frame.Width) * static_cast<std::uint64_t>(frame.Height))
+    ThrowCorrupt(kFormat);
   io.FileType = TFileType::Gif;
   io.Width = width;
   io.Height = height;
@@ -274,8 +281,8 @@ TImageBitmap ReadGif(std::span<const std::uint8_t> file, TIOParams& io,
   const GifImageDesc& desc = gif->Image;
   const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
   if (!map || map->ColorCount <= 0) ThrowCorrupt(kFormat);
-  const TFrame frame{desc.Left,      desc.Top, desc.Width, desc.Height,
-                     desc.Interlace, map,      transparent};
+  const TFrame frame{desc.Left,      desc.Top, desc.Width,  desc.Height,
+                     desc.Interlace, map,      transparent, file.size() - source.Offset};
   return DecodeFrame(gif, frame, io, limits.MaxPixels);
 }
 

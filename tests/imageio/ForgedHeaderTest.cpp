@@ -26,11 +26,16 @@ void PutBe32(std::string& file, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
-// A small picture in the format, its stored size replaced by side x side.
-std::string Forge(const std::string& extension, int side) {
+// A small picture in the format, its stored size replaced by side x side; with a
+// transparent corner when asked.
+std::string Forge(const std::string& extension, int side, bool transparent) {
   test::TTempDir dir;
   const fs::path path = dir / ("a" + extension);
-  SaveImageFile(test::MakeGradient(48, 32), path, {});
+  TImageBitmap image = test::MakeGradient(48, 32);
+  TIOParams io;
+  if (transparent) image.Alpha().Row(0)[0] = 0;
+  io.WriteAlpha = transparent;
+  SaveImageFile(image, path, io);
   std::string file = test::ReadFileBytes(path);
   if (extension == ".jpg") {
     const std::size_t frame = file.find("\xFF\xC0");
@@ -44,7 +49,8 @@ std::string Forge(const std::string& extension, int side) {
   } else if (extension == ".gif") {
     PutLe16(file, 6, side);
     PutLe16(file, 8, side);
-    const std::size_t descriptor = 13 + 3 * (std::size_t{2} << (file[10] & 7));
+    const std::size_t controlBlock = transparent ? 8 : 0;
+    const std::size_t descriptor = 13 + 3 * (std::size_t{2} << (file[10] & 7)) + controlBlock;
     PutLe16(file, descriptor + 5, side);
     PutLe16(file, descriptor + 7, side);
   } else if (extension == ".bmp") {
@@ -82,11 +88,13 @@ struct TFormat {
   const char* Extension;
   const char* Name;
   int TiffCompression = COMPRESSION_NONE;
+  bool Transparent = false;
 };
 
 std::string ForgedFile(const TFormat& format, int side) {
-  return std::string(format.Extension) == ".tif" ? ForgeTiff(side, format.TiffCompression)
-                                                 : Forge(format.Extension, side);
+  return std::string(format.Extension) == ".tif"
+             ? ForgeTiff(side, format.TiffCompression)
+             : Forge(format.Extension, side, format.Transparent);
 }
 
 std::string DecodeError(const std::string& file) {
@@ -104,7 +112,7 @@ constexpr TFormat Formats[] = {
     {"JPEG", ".jpg", "JPEG"}, {"PNG", ".png", "PNG"},
     {"TIFF", ".tif", "TIFF"}, {"TiffLzw", ".tif", "TIFF", COMPRESSION_LZW},
     {"GIF", ".gif", "GIF"},   {"BMP", ".bmp", "BMP"},
-    {"PCX", ".pcx", "PCX"}};
+    {"PCX", ".pcx", "PCX"},   {"GifTransparent", ".gif", "GIF", COMPRESSION_NONE, true}};
 
 class ForgedHeaderTest : public testing::TestWithParam<TFormat> {};
 
