@@ -69,9 +69,8 @@ int TBoxColumn::NextDockPos() const {
 
 void TBoxColumn::FitHeightToBoxes() {
   if (!hooks_.AutoSize()) return;
-  const QRect fitted = FitPanelHeight(panel_.geometry(), LastBoxBottom() + hooks_.ChromeHeight,
-                                      ScreenOf(panel_)->availableGeometry());
-  panel_.setGeometry(fitted);
+  SetPanelGeometry(panel_, FitPanelHeight(panel_.geometry(), LastBoxBottom() + hooks_.ChromeHeight,
+                                          ScreenOf(panel_)->availableGeometry()));
 }
 
 void TBoxColumn::ResizeTimer() {

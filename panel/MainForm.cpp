@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -335,7 +336,7 @@ void TfmMain::FormShow() {
   const QRect stored(settings.Left(), settings.Top(), width(), settings.Height());
   const QRect work = ScreenOfStoredPanel(stored)->availableGeometry();
   const TPanelPlacement place = PlacePanel(stored.x(), stored.y(), stored.height(), work, width());
-  setGeometry(place.Left, place.Top, width(), place.Height);
+  SetPanelGeometry(*this, {place.Left, place.Top, width(), place.Height});
   autoHide_.SetSwitches(settings.AutoHide(), settings.AlwaysOnTop());
   actions_->actHint->setChecked(settings.BalloonHint());
   SetHints(settings.BalloonHint());
@@ -505,14 +506,20 @@ bool TfmMain::DragMouseEvent(QWidget& control, QEvent& event) {
     if (&control == imgWinCaption)
       move(SnapToArea(QRect(start.topLeft() + delta, size()), WorkArea()));
     else if (&control == Image11)
-      setGeometry(start.x(), start.y() + delta.y(), width(), start.height() - delta.y());
+      SetPanelGeometry(*this, GripResized(start, start.height() - delta.y(), false));
     else
-      resize(width(), start.height() + delta.y());
+      SetPanelGeometry(*this, GripResized(start, start.height() + delta.y(), true));
   } else if (type == QEvent::MouseButtonRelease && mouse.button() == Qt::LeftButton && Dragging) {
     Dragging = false;
     pgScroller->ScheduleRelayout();
   }
   return true;
+}
+
+QRect TfmMain::GripResized(const QRect& start, int height, bool keepTop) const {
+  // The fixed rows stay whole however far a grip is dragged.
+  const int kept = std::max(height, minimumSizeHint().height());
+  return {start.x(), keepTop ? start.y() : start.y() + start.height() - kept, start.width(), kept};
 }
 
 void TfmMain::resizeEvent(QResizeEvent* event) {

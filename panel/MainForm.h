@@ -103,6 +103,9 @@ class TfmMain : public QWidget {
   void UpdateMenuStates();
 
   bool DragMouseEvent(QWidget& control, QEvent& event);
+  // The panel as a grip drag leaves it: the given height, at least that of its fixed rows,
+  // with its top (bottom grip) or its bottom (top grip) where it was at the start.
+  QRect GripResized(const QRect& start, int height, bool keepTop) const;
   QRect WorkArea() const;
 
   TMainActions* actions_;

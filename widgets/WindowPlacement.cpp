@@ -82,4 +82,9 @@ QRect FitPanelHeight(const QRect& panel, int height, const QRect& workArea) {
   return {panel.x(), keepBottom ? workBottom - fitted : panel.y(), panel.width(), fitted};
 }
 
+void SetPanelGeometry(QWidget& panel, const QRect& geometry) {
+  panel.setFixedHeight(geometry.height());
+  panel.setGeometry(geometry);
+}
+
 }  // namespace tw

@@ -61,4 +61,9 @@ QPoint SnapToArea(const QRect& rect, const QRect& area, int snapDistance = 10);
 // keeps its top.
 QRect FitPanelHeight(const QRect& panel, int height, const QRect& workArea);
 
+// Gives the panel a geometry and holds it at that height: the window manager then sees a
+// window of fixed size, which it offers neither to resize nor to maximise (the panel
+// sizes itself, to its column and with its own grips).
+void SetPanelGeometry(QWidget& panel, const QRect& geometry);
+
 }  // namespace tw

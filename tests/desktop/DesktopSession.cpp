@@ -280,10 +280,11 @@ std::vector<xcb_window_t> WindowsNamed(xcb_connection_t* connection, const std::
   return found;
 }
 
-std::vector<std::string> WindowStateNames(xcb_connection_t* connection, xcb_window_t window) {
+std::vector<std::string> AtomNames(xcb_connection_t* connection, xcb_window_t window,
+                                   const char* property) {
   std::vector<std::string> names;
   for (std::uint32_t atom :
-       Cardinals(connection, window, Atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM))
+       Cardinals(connection, window, Atom(connection, property), XCB_ATOM_ATOM))
     names.push_back(AtomName(connection, atom));
   return names;
 }

@@ -87,8 +87,10 @@ class TWestonDesktop {
 // The top-level windows of an X display whose name (WM_NAME) is the given one.
 std::vector<xcb_window_t> WindowsNamed(xcb_connection_t* connection, const std::string& name);
 
-// The atoms of a window's _NET_WM_STATE, by name.
-std::vector<std::string> WindowStateNames(xcb_connection_t* connection, xcb_window_t window);
+// The atoms of a window's property holding a list of atoms (_NET_WM_STATE,
+// _NET_WM_ALLOWED_ACTIONS), by name.
+std::vector<std::string> AtomNames(xcb_connection_t* connection, xcb_window_t window,
+                                   const char* property);
 // Whether the window is mapped and viewable.
 bool IsViewable(xcb_connection_t* connection, xcb_window_t window);
 // The window's outer rectangle in root coordinates: left, top, width, height.

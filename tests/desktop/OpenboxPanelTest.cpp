@@ -1,8 +1,8 @@
 // The panel under openbox, a window manager that keeps 14 columns of every window on the
 // screen, with a 24-pixel top bar: it starts flush with the work area's bottom right
-// corner, hides and comes back by the edge and the tray without ever losing its
-// skip-taskbar state, and waits while a menu is open. Real X server, real window manager,
-// real pointer moves.
+// corner, is offered no resizing or maximising, hides and comes back by the edge and the
+// tray without ever losing its skip-taskbar state, and waits while a menu is open. Real
+// X server, real window manager, real pointer moves.
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QApplication>
@@ -45,7 +45,7 @@ class OpenboxPanelTest : public QObject {
   bool Viewable() const { return test::IsViewable(X(), Id()); }
   std::vector<int> Geometry() const { return test::RootGeometry(X(), Id()).value(); }
   bool SkipsTaskbarAndPager() const {
-    const std::vector<std::string> state = test::WindowStateNames(X(), Id());
+    const std::vector<std::string> state = test::AtomNames(X(), Id(), "_NET_WM_STATE");
     const auto has = [&](const char* name) {
       return std::find(state.begin(), state.end(), name) != state.end();
     };
@@ -74,6 +74,22 @@ class OpenboxPanelTest : public QObject {
     QTRY_COMPARE(Geometry()[1] + Geometry()[3], kScreenHeight);
     QVERIFY(Geometry()[1] >= kTopBarHeight);
     QTRY_VERIFY(SkipsTaskbarAndPager());
+  }
+
+  // The panel sizes itself: the window manager offers moving and closing it, but neither
+  // resizing nor maximising, which would leave it where its column does not fit.
+  void windowManagerOffersNoResizeOrMaximise() {
+    StartPanel(false);
+    const auto allowed = [this] { return test::AtomNames(X(), Id(), "_NET_WM_ALLOWED_ACTIONS"); };
+    const auto offers = [&](const char* action) {
+      const std::vector<std::string> actions = allowed();
+      return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    QTRY_VERIFY(offers("_NET_WM_ACTION_MOVE"));
+    QVERIFY(offers("_NET_WM_ACTION_CLOSE"));
+    for (const char* action :
+         {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+      QVERIFY2(!offers(action), action);
   }
 
   void hidesAndComesBackByTheEdgeAndTheTray() {

@@ -18,6 +18,7 @@
 #include "panel/Settings.h"
 #include "panel/Skins.h"
 #include "platform/IniFile.h"
+#include "widgets/WindowPlacement.h"
 
 namespace tw {
 namespace {
@@ -86,6 +87,7 @@ class TMainPanelTest : public QObject {
     QCOMPARE(panel.windowTitle(), QString("Edit pictures in one drag"));
     QCOMPARE(panel.width(), 140);
     QCOMPARE(panel.minimumWidth(), panel.maximumWidth());
+    QCOMPARE(panel.minimumHeight(), panel.maximumHeight());  // sized by the panel alone
     QCOMPARE(panel.findChild<QWidget*>("BoxDock")->width(), 134);
     for (const char* name :
          {"Image11", "imgWinCaption", "btnMin", "btnClose", "Panel4", "Panel5", "TBXToolbar1",
@@ -384,6 +386,12 @@ class TMainPanelTest : public QObject {
         << "Image11" << QPoint(5, -40) << QRect(0, -40, 0, 40);
     QTest::newRow("bottom grip moves the bottom edge")
         << "Image12" << QPoint(5, 50) << QRect(0, 0, 0, 50);
+    // From a height of 250 the fixed rows are all that is left, the other edge in place.
+    const int shrink = 250 - ChromeHeight;
+    QTest::newRow("top grip past the bottom")
+        << "Image11" << QPoint(5, 400) << QRect(0, shrink, 0, -shrink);
+    QTest::newRow("bottom grip past the top")
+        << "Image12" << QPoint(5, -400) << QRect(0, 0, 0, -shrink);
   }
   void mouseDrags() {
     QFETCH(QString, control);
@@ -425,7 +433,7 @@ class TMainPanelTest : public QObject {
 
   void closeStoresPanelState() {
     TfmMain& panel = StartPanel({{"AutoResize", "0"}});
-    panel.setGeometry(20, 30, 140, 333);
+    SetPanelGeometry(panel, {20, 30, 140, 333});
     panel.Actions().actAutoSize->trigger();  // on
     panel.Actions().actHint->trigger();      // off
     QSignalSpy closed(&panel, &TfmMain::PanelClosed);
