@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/SaveOptions.h"
+#include "imageio/ImageFormats.h"
 
 namespace tw::cli {
 
@@ -12,24 +12,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A regular file (or a link to one) with the extension of a format the loader reads.
 bool IsPhotoFile(const fs::directory_entry& entry) {
   std::error_code error;
-  return entry.is_regular_file(error) && IsSupportedExt(entry.path().extension().string());
+  return entry.is_regular_file(error) &&
+         FindFormatByExtension(entry.path().extension().string()) != nullptr;
 }
 
 std::vector<TFileArgument> PhotosBelow(const std::string& folder) {
-  std::vector<std::string> paths;
+  std::vector<fs::path> paths;
   std::error_code error;
   for (fs::recursive_directory_iterator
            it(folder, fs::directory_options::skip_permission_denied, error),
        end;
        !error && it != end; it.increment(error))
-    if (IsPhotoFile(*it)) paths.push_back(it->path().string());
+    if (IsPhotoFile(*it)) paths.push_back(it->path());
   if (error) return {{folder, "Processing " + folder + " : " + error.message()}};
   if (paths.empty()) return {{folder, "Processing " + folder + " : no photos in it"}};
-  std::ranges::sort(paths);  // std::string compares bytes
+  // Paths compare name by name, each in byte order: a folder's photos come right where
+  // the folder's name sorts among its siblings, as a depth-first walk meets them.
+  std::ranges::sort(paths);
   std::vector<TFileArgument> files;
-  for (std::string& path : paths) files.push_back({std::move(path), {}});
+  for (const fs::path& path : paths) files.push_back({path.string(), {}});
   return files;
 }
 

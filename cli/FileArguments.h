@@ -11,9 +11,9 @@ struct TFileArgument {
   std::string Error;  // when not empty, the file's error line instead of processing it
 };
 
-// Files as given, in order; with recursive, a folder becomes the files of a format we
-// read below it, sorted by path in byte order (so depth first), symlinked folders not
-// entered.
+// Files as given, in order; with recursive, a folder becomes the files below it whose
+// extension is one of a format the loader reads, in depth-first order with each folder's
+// entries sorted by name in byte order; folders behind symbolic links are not entered.
 std::vector<TFileArgument> ExpandFileArguments(const std::vector<std::string>& arguments,
                                                bool recursive);
 

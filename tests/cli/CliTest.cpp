@@ -416,6 +416,24 @@ TEST_F(Cli, FoldersNeedRecursiveAndGiveTheirPhotosInPathOrder) {
             std::string::npos);
 }
 
+// The walk meets a folder's photos where the folder's name sorts among its siblings, and
+// picks every format the loader reads (a read-only one too); the error lines of these
+// undecodable files show the order.
+TEST_F(Cli, RecursiveWalkIsDepthFirstByNameOverEveryReadFormat) {
+  fs::create_directories(dir_ / "in" / "b");
+  for (const char* name : {"b0.jpg", "b.jpg", "b/2.jpg", "c.jp2", "A.PNG", "skip.txt"})
+    test::WriteFileBytes(dir_ / "in" / name, "not decodable");
+  TRun run = RunCli("-r auto-level " + Quote(dir_ / "in"));
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = run.output.find("Processing ", at)) != std::string::npos;) {
+    at += std::string("Processing ").size();
+    names.push_back(run.output.substr(at, run.output.find_first_of(" :", at) - at));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.PNG", "2.jpg", "b.jpg", "b0.jpg", "c.jp2"}))
+      << run.output;
+}
+
 // The reference in the docs is the one the program prints, so it cannot drift from the
 // parameter table.
 TEST(CliDocs, PresetReferenceInTheDocsMatchesTheTable) {
