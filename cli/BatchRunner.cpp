@@ -95,8 +95,8 @@ int RunBatch(const TCommandLine& line) {
 
   auto work = [&] {
     // With several files at once, each file's operations stay on its own thread.
-    std::optional<TSingleThreadScope> serial;
-    if (jobs > 1) serial.emplace();
+    std::optional<TThreadLimitScope> serial;
+    if (jobs > 1) serial.emplace(1);
     auto processor = std::make_unique<TProcessor>(*recipe);
     processor->OverwriteQuestion.Ask = [&](const std::string& q) { return question.Ask(q); };
     for (std::size_t i; !InterruptionSignal() && (i = next.fetch_add(1)) < files.size();) {

@@ -15,6 +15,7 @@ namespace tw {
 namespace {
 
 thread_local bool serialOnThisThread = false;
+thread_local int threadLimitOnThisThread = 0;  // 0: the pool's own count
 
 // One ParallelFor call: slices are claimed with an atomic counter by whichever thread
 // comes first, so a slow thread never holds up the others. A slice that throws never
@@ -74,9 +75,8 @@ class TPool {
     TJob& job = *shared;
     {
       std::lock_guard lock(mutex_);
-      while (static_cast<int>(workers_.size()) < job.helpers)
-        workers_.emplace_back([this] { WorkerLoop(); });
       queue_.push_back(shared);
+      StartWorkersForQueue();
     }
     wake_.notify_all();
     serialOnThisThread = true;  // nested calls from the body run inline
@@ -106,6 +106,19 @@ class TPool {
 
   static int DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
+  // Several callers may run jobs at once (files processed in parallel, each with a share
+  // of the threads): there are workers for the helpers all queued jobs still want, never
+  // more than the pool's threads besides a caller. Called with mutex_ held.
+  void StartWorkersForQueue() {
+    int wanted = 0;
+    for (auto& job : queue_) wanted += job->helpers;
+    const int most = Threads() - 1;
+    while (wanted > idle_ && static_cast<int>(workers_.size()) < most) {
+      workers_.emplace_back([this] { WorkerLoop(); });
+      ++idle_;  // counted from the start, so that the loop starts no more than needed
+    }
+  }
+
   void WorkerLoop() {
     serialOnThisThread = true;
     std::unique_lock lock(mutex_);
@@ -115,9 +128,11 @@ class TPool {
       std::shared_ptr<TJob> job;
       wake_.wait(lock, [&] { return stopping_ || (job = FindJob()) != nullptr; });
       if (stopping_) return;
+      --idle_;
       lock.unlock();
       job->Work();
       lock.lock();
+      ++idle_;
     }
   }
 
@@ -137,6 +152,7 @@ class TPool {
   std::condition_variable wake_;
   std::deque<std::shared_ptr<TJob>> queue_;
   std::vector<std::thread> workers_;
+  int idle_ = 0;  // workers waiting for a job
   bool stopping_ = false;
 };
 
@@ -146,6 +162,7 @@ void ParallelFor(int count, const std::function<void(int, int)>& body, int minPe
   if (count <= 0) return;
   TPool& pool = TPool::Instance();
   int threads = pool.Threads();
+  if (threadLimitOnThisThread > 0) threads = std::min(threads, threadLimitOnThisThread);
   minPerSlice = std::max(minPerSlice, 1);
   if (serialOnThisThread || threads < 2 || count < 2 * minPerSlice) {
     body(0, count);
@@ -167,11 +184,11 @@ int PoolThreadCount() {
   return TPool::Instance().Threads();
 }
 
-TSingleThreadScope::TSingleThreadScope() : previous_(serialOnThisThread) {
-  serialOnThisThread = true;
+TThreadLimitScope::TThreadLimitScope(int threads) : previous_(threadLimitOnThisThread) {
+  threadLimitOnThisThread = std::max(threads, 1);
 }
-TSingleThreadScope::~TSingleThreadScope() {
-  serialOnThisThread = previous_;
+TThreadLimitScope::~TThreadLimitScope() {
+  threadLimitOnThisThread = previous_;
 }
 
 }  // namespace tw

@@ -8,7 +8,7 @@ namespace tw {
 // Runs body(begin, end) over consecutive slices of [0, count), on the pool and the
 // calling thread, and returns when all are done. Runs body(0, count) on the caller
 // alone when count is below 2 × minPerSlice, when the pool has one thread, or when the
-// caller is itself a pool thread or inside a TSingleThreadScope. When a slice throws, the
+// caller is itself a pool thread or inside a TThreadLimitScope of 1. When a slice throws, the
 // slices already running finish, the rest are skipped, and the first exception is
 // rethrown on the caller.
 void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
@@ -18,17 +18,18 @@ void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
 void SetPoolThreadCount(int threads);
 int PoolThreadCount();
 
-// While it lives, ParallelFor on this thread runs on this thread only: used when several
-// files are processed in parallel, one per thread.
-class TSingleThreadScope {
+// While it lives, ParallelFor called on this thread uses at most that many threads, the
+// caller included (1: the caller alone): used when several files are processed at once,
+// so that files times threads stays near the number of cores.
+class TThreadLimitScope {
  public:
-  TSingleThreadScope();
-  ~TSingleThreadScope();
-  TSingleThreadScope(const TSingleThreadScope&) = delete;
-  TSingleThreadScope& operator=(const TSingleThreadScope&) = delete;
+  explicit TThreadLimitScope(int threads);
+  ~TThreadLimitScope();
+  TThreadLimitScope(const TThreadLimitScope&) = delete;
+  TThreadLimitScope& operator=(const TThreadLimitScope&) = delete;
 
  private:
-  bool previous_;
+  int previous_;
 };
 
 }  // namespace tw

@@ -57,6 +57,37 @@ TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
 
   SetPoolThreadCount(2);  // workers started for three stay idle beyond the limit
   EXPECT_LE(ThreadsRunning().size(), 2u);
+
+  SetPoolThreadCount(4);
+  {
+    TThreadLimitScope limit(2);
+    EXPECT_LE(ThreadsRunning().size(), 2u);
+    TThreadLimitScope alone(1);
+    EXPECT_EQ(ThreadsRunning().size(), 1u);
+  }
+  EXPECT_GT(ThreadsRunning().size(), 1u);
+  SetPoolThreadCount(0);
+}
+
+// Two files processed at once, each with half of a four-thread pool: each gets a worker
+// of its own instead of both sharing one.
+TEST(ParallelTest, ConcurrentCallersShareThePoolOut) {
+  SetPoolThreadCount(4);
+  std::set<std::thread::id> seen[2];
+  std::atomic<int> ready{0};
+  auto file = [&](int i) {
+    TThreadLimitScope half(2);
+    for (ready.fetch_add(1); ready.load() < 2;) std::this_thread::yield();
+    seen[i] = ThreadsRunning();
+  };
+  std::thread first(file, 0);
+  file(1);
+  first.join();
+  std::set<std::thread::id> all = seen[0];
+  all.insert(seen[1].begin(), seen[1].end());
+  EXPECT_EQ(seen[0].size(), 2u);
+  EXPECT_EQ(seen[1].size(), 2u);
+  EXPECT_EQ(all.size(), 4u);
   SetPoolThreadCount(0);
 }
 
