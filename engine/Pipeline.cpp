@@ -18,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/FileIdentity.h"
+#include "platform/RegularFile.h"
 #include "platform/SourceLock.h"
 #include "platform/TempFiles.h"
 #include "platform/Trash.h"
@@ -43,19 +44,36 @@ std::string FolderOf(const std::string& path) {
 }
 
 // The output folder with a trailing separator; "<SrcFolder>" stands for the source's
-// folder and may be followed by a relative path whose folders are created.
+// folder and may be followed by a relative path (whose folders ProcessFile makes).
 std::string OutputFolder(const std::string& outFolder, const std::string& source) {
   if (outFolder.find(SrcFolderToken) == std::string::npos) {
     if (outFolder.empty() || outFolder.back() == '/') return outFolder;
     return outFolder + '/';
   }
   std::string folder = FolderOf(source);
-  for (const std::string& component : SplitFolderPath(outFolder.substr(SrcFolderToken.size()))) {
+  for (const std::string& component : SplitFolderPath(outFolder.substr(SrcFolderToken.size())))
     folder += component + '/';
-    std::error_code ignored;  // a folder that cannot be made is reported as missing below
-    fs::create_directory(folder, ignored);
-  }
   return folder;
+}
+
+// Makes the folders of a planned output below the source's folder, one component at a
+// time, and checks that the folder is there.
+void MakeOutputFolder(const TPlannedOutput& planned) {
+  if (planned.FolderMade)
+    for (std::size_t slash = 0;
+         (slash = planned.Folder.find('/', slash + 1)) != std::string::npos;) {
+      std::error_code ignored;  // a folder that cannot be made is reported as missing below
+      fs::create_directory(planned.Folder.substr(0, slash), ignored);
+    }
+  if (planned.Folder.empty() || !fs::is_directory(planned.Folder))
+    throw TError("Folder " + planned.Folder + " doesn't exist");
+}
+
+// The line of a source whose output format the saver cannot write, or empty.
+std::string UnknownFormatLine(const TProcessor& processor, const std::string& source) {
+  const std::string ext = OutputExtension(processor.SaveFormat, source);
+  if (IsSupportedExt(ext)) return {};
+  return "Processing " + FileNameOf(source) + ": Unknown image format " + ext;
 }
 
 // The Rotate procedure as the lossless road reads it: its flags with GetBool, so "true"
@@ -171,6 +189,29 @@ void RemoveSource(TProcessor& processor, const std::string& source) {
   }
 }
 
+// The full road up to the save: the source loaded, the procedures run in order and the
+// save of the destination's format prepared.
+void RenderResult(TVectorView& view, const TProcessor& processor, const std::string& source,
+                  const std::string& destination) {
+  view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
+  view.Bitmap() = LoadRecipeSource(processor, source, view.IO());
+  ApplyRecipe(processor, view);
+  PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
+}
+
+// The planned output with a new name's size tokens filled in, from the result the
+// procedures give in memory when the name holds them.
+std::string FinalDestination(const TProcessor& processor, const std::string& source,
+                             const TPlannedOutput& planned) {
+  const std::string name = planned.Path.substr(planned.Folder.size());
+  if (!processor.Rename || ReplaceSizeTokens(name, 0, 0) == ReplaceSizeTokens(name, 1, 1))
+    return planned.Path;
+  TVectorView view;
+  RenderResult(view, processor, source, planned.Path);
+  return WithSizeTokens(planned.Path, planned.Folder.size(), view.Bitmap().Width(),
+                        view.Bitmap().Height());
+}
+
 }  // namespace
 
 std::string OutputExtension(int saveFormat, const std::string& source) {
@@ -216,52 +257,78 @@ TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
   if (TakesLosslessRoad(processor, source, destination)) {
     std::vector<TJpegTransform> steps =
         LosslessSteps(ReadLosslessTurn(processor.Procs.FindByName("Rotate")->Params));
-    if (steps.empty() || !MayReplace(processor, destination)) return {false, destination};
-    return {TransformLosslessly(source, destination, steps), destination};
+    if (steps.empty()) return {false, false, destination};
+    if (!MayReplace(processor, destination)) return {false, true, destination};
+    return {TransformLosslessly(source, destination, steps), false, destination};
   }
 
   TVectorView view;
-  view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
-  view.Bitmap() = LoadRecipeSource(processor, source, view.IO());
-  ApplyRecipe(processor, view);
-  PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
-
+  RenderResult(view, processor, source, destination);
   std::string target = processor.Rename
                            ? WithSizeTokens(destination, fileNameStart, view.Bitmap().Width(),
                                             view.Bitmap().Height())
                            : destination;
-  if (!MayReplace(processor, target)) return {false, target};
+  if (!MayReplace(processor, target)) return {false, true, target};
   SaveImageFile(view.Bitmap(), target, view.IO());
-  return {true, target};
+  return {true, false, target};
 }
 
-void ProcessFile(TProcessor& processor, const std::string& source) {
-  const std::string name = FileNameOf(source);
-  const std::string ext = OutputExtension(processor.SaveFormat, source);
-  if (!IsSupportedExt(ext)) {
-    processor.Errors.push_back("Processing " + name + ": Unknown image format " + ext);
-    return;
+TPlannedOutput PlanOutput(const TProcessor& processor, const std::string& source) {
+  TPlannedOutput planned;
+  planned.Date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
+  const std::string newName = processor.Rename
+                                  ? BuildNewName(processor.RenFilename, source, planned.Date)
+                                  : ExtractBaseName(source);
+  if (processor.Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
+    throw TError("The new name " + newName + " holds a folder separator");
+  planned.Folder = OutputFolder(processor.OutFolder, source);
+  planned.FolderMade = processor.OutFolder.find(SrcFolderToken) != std::string::npos;
+  planned.Path = planned.Folder + newName + OutputExtension(processor.SaveFormat, source);
+  return planned;
+}
+
+TProcessResult ProcessFile(TProcessor& processor, const std::string& source) {
+  if (std::string line = UnknownFormatLine(processor, source); !line.empty()) {
+    processor.Errors.push_back(line);
+    return {};
   }
   try {
     // Held until the file is done, so that a second run over it waits for this one.
     TSourceLock lock(source);
-    TFileTime date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
-    std::string newName = processor.Rename ? BuildNewName(processor.RenFilename, source, date)
-                                           : ExtractBaseName(source);
-    if (processor.Rename && ReplaceSizeTokens(newName, 0, 0).find('/') != std::string::npos)
-      throw TError("The new name " + newName + " holds a folder separator");
-    std::string folder = OutputFolder(processor.OutFolder, source);
-    if (folder.empty() || !fs::is_directory(folder))
-      throw TError("Folder " + folder + " doesn't exist");
-    TProcessResult result = ProcessTo(processor, source, folder + newName + ext, folder.size());
+    const TPlannedOutput planned = PlanOutput(processor, source);
+    MakeOutputFolder(planned);
+    TProcessResult result = ProcessTo(processor, source, planned.Path, planned.Folder.size());
     if (result.Written && processor.OutputAction == OutputRename &&
         IsAnotherFile(result.Destination, source, lock.Identity())) {
       RemoveSource(processor, source);
     }
-    if (result.Written && processor.KeepDateTime) SetCreationTime(result.Destination, date);
+    if (result.Written && processor.KeepDateTime) SetCreationTime(result.Destination, planned.Date);
+    return result;
   } catch (const std::exception& e) {
-    processor.Errors.push_back("Processing " + name + " : " + e.what());
+    processor.Errors.push_back("Processing " + FileNameOf(source) + " : " + e.what());
+    return {};
   }
+}
+
+TFilePlan PlanFile(const TProcessor& processor, const std::string& source) {
+  TFilePlan plan;
+  if (plan.Error = UnknownFormatLine(processor, source); !plan.Error.empty()) return plan;
+  try {
+    TRegularFile{source};  // what the run's source lock opens
+    const TPlannedOutput planned = PlanOutput(processor, source);
+    plan.NewFolder = planned.FolderMade && !fs::is_directory(planned.Folder);
+    if (!plan.NewFolder && !fs::is_directory(planned.Folder))
+      throw TError("Folder " + planned.Folder + " doesn't exist");
+    plan.Destination = FinalDestination(processor, source, planned);
+    plan.Exists = fs::exists(plan.Destination);
+    const std::optional<TFileId> sourceId = FileIdentity(source);
+    plan.RemovesSource = processor.OutputAction == OutputRename &&
+                         (!plan.Exists || FileIdentity(plan.Destination) != sourceId);
+  } catch (const std::exception& e) {
+    plan = {};
+    plan.Error = "Processing " + FileNameOf(source) + " : " + e.what();
+  }
+  return plan;
 }
 
 }  // namespace tw

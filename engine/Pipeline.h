@@ -11,6 +11,7 @@
 #include "engine/Processor.h"
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
+#include "platform/FileDates.h"
 
 namespace tw {
 
@@ -18,7 +19,31 @@ class TVectorView;
 
 // Processes one source file into its destination by the output settings; every failure
 // becomes one line of processor.Errors, "Processing NAME : REASON"; nothing is thrown.
-void ProcessFile(TProcessor& processor, const std::string& source);
+TProcessResult ProcessFile(TProcessor& processor, const std::string& source);
+
+// Where ProcessFile puts a source's result, found without touching anything.
+struct TPlannedOutput {
+  std::string Path;    // "/W" and "/H" of a new name still in it
+  std::string Folder;  // Path's folder with its trailing separator: where the file name starts
+  // The folder lies below the source's ("<SrcFolder>" and a relative path): ProcessFile
+  // makes it when it is missing.
+  bool FolderMade = false;
+  TFileTime Date;  // the source's date, for the new name and KeepDateTime
+};
+// Throws TError with the reason ProcessFile would report for a new name or folder.
+TPlannedOutput PlanOutput(const TProcessor& processor, const std::string& source);
+
+// What ProcessFile would do with source, found without writing, moving or making
+// anything: the error line it would give, or the destination and what happens there.
+struct TFilePlan {
+  std::string Error;           // the line of a file that would fail; nothing else is set
+  std::string Destination;     // with a new name's size found by running the procedures
+  bool Exists = false;         // replaced, or kept when the overwrite question says so
+  bool NewFolder = false;      // its folder would be made
+  bool RemovesSource = false;  // a move: the source goes once the result is written
+};
+// The picture is only decoded when a new name holds its size (/W, /H).
+TFilePlan PlanFile(const TProcessor& processor, const std::string& source);
 
 // Loads source, runs the enabled procedures and writes destination (or transforms a JPEG
 // losslessly when only Rotate is on, both files are JPEG and no new name is made). Throws

@@ -26,8 +26,8 @@ std::vector<TOutFormat> OfferedOutFormats() {
 // The format table is constant-initialised, so it is complete before this runs.
 const std::vector<TOutFormat> OutFormats = OfferedOutFormats();
 
-void TProcessor::ProcessFile(const std::string& source) {
-  tw::ProcessFile(*this, source);
+TProcessResult TProcessor::ProcessFile(const std::string& source) {
+  return tw::ProcessFile(*this, source);
 }
 
 TProcessResult TProcessor::ProcessTo(const std::string& source, const std::string& destination,

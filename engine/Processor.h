@@ -43,10 +43,12 @@ struct TOverwriteQuestion {
   bool operator==(const TOverwriteQuestion&) const { return true; }
 };
 
-// What ProcessTo did: whether it wrote the destination, and the destination's final
-// path (after the size tokens of a new name are filled in).
+// What ProcessTo or ProcessFile did: whether it wrote the destination, whether the
+// destination existed and the overwrite question kept it, and the destination's final
+// path (after the size tokens of a new name are filled in). A failed file has neither.
 struct TProcessResult {
   bool Written = false;
+  bool Kept = false;
   std::string Destination;
 };
 
@@ -107,7 +109,7 @@ class TProcessor {
   TOverwriteQuestion OverwriteQuestion;
 
   // The per-file pipeline with this recipe (Pipeline.h).
-  void ProcessFile(const std::string& source);
+  TProcessResult ProcessFile(const std::string& source);
   TProcessResult ProcessTo(const std::string& source, const std::string& destination,
                            std::size_t fileNameStart = std::string::npos);
 
