@@ -140,6 +140,7 @@ cat > "$work/fan.sh" <<SCRIPT
 script=\$1; shift
 printf '%s\n' "\$@" | xargs -P $cores -n 1 sh "\$script"
 SCRIPT
-ours=$(median "$cli" -q --jobs "$cores" --preset "$resize" "${files[@]}")
+# Our default options: one file per core, as the CLI chooses by itself.
+ours=$(median "$cli" -q --preset "$resize" "${files[@]}")
 row J7 "ImageMagick (-P$cores)" "$ours" "$(median sh "$work/fan.sh" "$work/im7.sh" "${files[@]}")"
 row J7 "GraphicsMagick (-P$cores)" "$ours" "$(median sh "$work/fan.sh" "$work/gm7.sh" "${files[@]}")"

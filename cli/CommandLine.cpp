@@ -65,6 +65,7 @@ constexpr option LongOptions[] = {
     {"version", no_argument, nullptr, OptVersion},
     {"quiet", no_argument, nullptr, 'q'},
     {"recursive", no_argument, nullptr, 'r'},
+    {"dry-run", no_argument, nullptr, 'n'},
     {"jobs", required_argument, nullptr, 'j'},
     {"preset", required_argument, nullptr, OptPreset},
     {"set", required_argument, nullptr, OptSet},
@@ -74,7 +75,7 @@ constexpr option LongOptions[] = {
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first word that is no option; ":": a missing value is told apart.
-constexpr const char* ShortOptions = "+:hqrj:";
+constexpr const char* ShortOptions = "+:hqrnj:";
 
 // The message for what getopt refused: the option as typed (one letter of a bundle).
 std::string RefusedOption(int code, std::string_view typed) {
@@ -98,6 +99,9 @@ void ApplyOption(TCommandLine& line, int code, const char* value) {
       break;
     case 'r':
       line.Recursive = true;
+      break;
+    case 'n':
+      line.DryRun = true;
       break;
     case 'j':
       line.Jobs = ParseInt(value, "--jobs");

@@ -19,8 +19,9 @@ struct TCommandLine {
   std::string Operation;           // a quick-box operation or "redeye"
   std::vector<TSetting> Settings;  // --set, in order
   std::optional<TOverwriteMode> Overwrite;
-  int Jobs = 1;
-  bool Quiet = false;
+  int Jobs = 0;            // --jobs; 0: not given
+  bool Quiet = false;      // no progress bar, no summary line
+  bool DryRun = false;     // -n: say what would happen, touch nothing
   bool Recursive = false;  // -r: folders give the supported files below them
   bool Help = false;
   bool Version = false;

@@ -3,7 +3,7 @@
 namespace tw::cli {
 
 std::string_view HelpText() {
-  return R"(Usage:
+  return R"help(Usage:
   tarnwell-cli [OPTIONS] --preset FILE.bps FILE...
   tarnwell-cli [OPTIONS] OPERATION FILE...
   tarnwell-cli [OPTIONS] redeye [--select X1,Y1,X2,Y2] FILE...
@@ -43,13 +43,25 @@ Options:
                         take is an error that lists what is valid
   --overwrite ask|yes|no
                         what to do when a destination file exists and the recipe asks
-                        before replacing: ask on the terminal, replace, or keep it; the
-                        default is ask on a terminal and no otherwise
-  --jobs N, -j N        process N files at the same time (default 1); error lines are
-                        still printed in the order of the files
-  --recursive, -r       a folder stands for the photos below it, in path order;
-                        folders behind symbolic links are not entered
-  --quiet, -q           no progress bar
+                        before replacing: ask on the terminal, replace, or keep it. A
+                        kept file gets the line "Processing NAME : skipped, OUT exists
+                        (use --overwrite yes)". Without this option the question is
+                        asked on a terminal; without a terminal the file is kept and
+                        counts as failed (exit status 1), with --overwrite no it does
+                        not
+  --jobs N, -j N        process N files at the same time; error lines are still
+                        printed in the order of the files. Default: one file per core
+                        when there are several files and no question can come up
+                        (--overwrite given, no terminal, or a recipe that does not
+                        ask), else 1. Files with a common source or destination run one
+                        after another, in the order given
+  --recursive, -r       a folder stands for the files below it of every format
+                        Tarnwell reads, depth first, each folder's entries in byte
+                        order of their names; folders behind symbolic links are not
+                        entered
+  --dry-run, -n         print what each file would give (written, replaced, moved to
+                        the trash, skipped) and touch nothing
+  --quiet, -q           no progress bar and no summary line
   --keys[=markdown|man] print every preset section and key, with what each accepts,
                         its default and what it does
   --help, -h            this text
@@ -59,25 +71,32 @@ Options may also be written --jobs=4 or -j4, short options bundled (-qj4), after
 files, and "--" ends the options.
 
 Every file that fails gets one line on standard error, "Processing NAME : REASON", and
-the rest of the files are still processed. A source file is never lost: results are
+the rest of the files are still processed. On a terminal the run ends with a line such as
+"12 written, 1 failed, 2 skipped in 3.4 s". A source file is never lost: results are
 written to a temporary file and renamed into place only when complete.
 
 File dates: with the recipe's "keep date" setting on, a written file gets the source's
 modification time (Linux keeps no settable creation time). When the source's date cannot
 be read, the current time is used for the date tokens of new names.
 
-Environment: TARNWELL_THREADS=N limits the threads that the operations on one image use
-(default: one per core; with --jobs above 1 each file runs on its own thread).
+Ctrl-C starts no further file and lets the files under way finish (exit status 130);
+a second Ctrl-C ends at once.
 
-Exit status: 0 when every file was processed, 1 when some failed, 2 for a mistake on the
-command line (an unknown option, a missing preset file).
+Environment: TARNWELL_THREADS=N limits the threads the program uses (default: one per
+core); with several files at once, each file gets an equal share of them.
+
+Exit status: 0 when every file was processed (or kept as --overwrite no asked), 1 when
+some failed or an existing file was kept without --overwrite no, 2 for a mistake on the
+command line (an unknown option, a missing preset file), 128 plus the signal's number
+when a signal stopped the run.
 
 Examples:
   tarnwell-cli rotate-right IMG_0001.jpg IMG_0002.jpg
   tarnwell-cli --preset ~/.config/tarnwell/presets/web.bps --jobs 8 *.jpg
+  tarnwell-cli -n -r --preset web.bps ~/Pictures/2026
   tarnwell-cli --preset web.bps --set PRM_Resize.Width=1024 --overwrite yes photo.png
   tarnwell-cli redeye --select 410,300,470,350 portrait.jpg
-)";
+)help";
 }
 
 }  // namespace tw::cli

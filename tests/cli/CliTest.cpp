@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
@@ -37,6 +40,28 @@ TRun RunCli(const std::string& arguments) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     run.output.append(buffer, n);
   int status = ::pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+// The same on a pseudo-terminal (standard input, output and error), as a user's shell
+// runs it; nullopt where no pseudo-terminal can be had.
+std::optional<TRun> RunCliOnTerminal(const std::string& arguments) {
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (pid < 0) return std::nullopt;
+  if (pid == 0) {
+    const std::string command =
+        std::string("exec timeout -k 5 60 '") + TW_CLI_PATH + "' " + arguments;
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  TRun run;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
@@ -89,6 +114,15 @@ class Cli : public testing::Test {
     TIOParams io;
     SaveImageFile(test::MakeGradient(w, h), path, io);
     return path;
+  }
+  // A recipe that asks before replacing, writing name.bmp beside each photo.
+  fs::path BrighterAsBmpPreset() {
+    TProcessor recipe;
+    recipe.SetBC(40, 0);
+    recipe.SaveFormat = 3;
+    fs::path preset = dir_ / "bc.bps";
+    recipe.SavePreset(preset);
+    return preset;
   }
   static TImageBitmap Load(const fs::path& path, TIOParams* io = nullptr) {
     TIOParams local;
@@ -221,20 +255,122 @@ TEST_F(Cli, SetChangesTheRecipeOfAQuickOperation) {
   EXPECT_EQ(Load(photo).Width(), 32);  // the source stays as it was
 }
 
-TEST_F(Cli, OverwriteNoKeepsExistingFilesAndYesReplacesThem) {
-  TProcessor recipe;
-  recipe.SetBC(40, 0);
-  recipe.SaveFormat = 3;
-  fs::path preset = dir_ / "bc.bps";
-  recipe.SavePreset(preset);
+// Without a terminal nobody can answer the question: a kept file is a failure unless
+// --overwrite no asked for it; either way its line says so.
+TEST_F(Cli, ExistingOutputIsSkippedWithALineAndReplacedOnlyWhenAsked) {
+  const fs::path preset = BrighterAsBmpPreset();
   fs::path photo = WriteJpeg("o.jpg", 16, 16);
   test::WriteFileBytes(dir_ / "o.bmp", "keep me");
-  EXPECT_EQ(RunCli("--preset " + Quote(preset) + " " + Quote(photo)).status, 0);
-  EXPECT_EQ(test::ReadFileBytes(dir_ / "o.bmp"), "keep me");  // no terminal: no
-  EXPECT_EQ(RunCli("--overwrite yes --preset " + Quote(preset) + " " + Quote(photo)).status, 0);
+  const std::string skipped = "Processing o.jpg : skipped, " + (dir_ / "o.bmp").string() +
+                              " exists (use --overwrite yes)\n";
+  for (const auto& [overwrite, status] :
+       std::vector<std::pair<std::string, int>>{{"", 1}, {"--overwrite no ", 0}}) {
+    TRun run = RunCli(overwrite + "--preset " + Quote(preset) + " " + Quote(photo));
+    EXPECT_EQ(run.status, status) << overwrite;
+    EXPECT_EQ(run.output, skipped) << overwrite;
+    EXPECT_EQ(test::ReadFileBytes(dir_ / "o.bmp"), "keep me") << overwrite;
+  }
+  TRun replace = RunCli("--overwrite yes --preset " + Quote(preset) + " " + Quote(photo));
+  EXPECT_EQ(replace.status, 0);
+  EXPECT_EQ(replace.output, "");
   TIOParams io;
   Load(dir_ / "o.bmp", &io);
   EXPECT_EQ(io.FileType, TFileType::Bmp);
+}
+
+// On a terminal a run ends with what it did, unless --quiet.
+TEST_F(Cli, TerminalRunEndsWithASummaryUnlessQuiet) {
+  const fs::path preset = BrighterAsBmpPreset();
+  const std::string files = Quote(WriteJpeg("kept.jpg", 16, 16)) + " " +
+                            Quote(WriteJpeg("new.jpg", 16, 16)) + " " + Quote(dir_ / "missing.jpg");
+  test::WriteFileBytes(dir_ / "kept.bmp", "keep me");
+  const std::string arguments = "--overwrite no --preset " + Quote(preset) + " " + files;
+  std::optional<TRun> run = RunCliOnTerminal(arguments);
+  if (!run) GTEST_SKIP() << "no pseudo-terminal to run on";
+  EXPECT_EQ(run->status, 1);
+  EXPECT_TRUE(run->output.find("1 written, 1 failed, 1 skipped in ") != std::string::npos)
+      << run->output;
+  fs::remove(dir_ / "new.bmp");
+  TRun quiet = *RunCliOnTerminal("-q " + arguments);
+  EXPECT_EQ(quiet.output.find(" written, "), std::string::npos) << quiet.output;
+}
+
+// Every file below the folder with its bytes: what a run that touches nothing keeps.
+std::vector<std::pair<std::string, std::string>> Tree(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> tree;
+  for (auto& entry : fs::recursive_directory_iterator(folder))
+    tree.emplace_back(entry.path().string(),
+                      entry.is_regular_file() ? test::ReadFileBytes(entry.path()) : "folder");
+  std::ranges::sort(tree);
+  return tree;
+}
+
+// -n says what each file would give, with the lines and exit status of the real run, and
+// leaves every file and folder as it was.
+TEST_F(Cli, DryRunSaysWhatWouldHappenAndTouchesNothing) {
+  TProcessor recipe;
+  recipe.SetResize(20, -1, false, false);
+  recipe.SaveFormat = 5;
+  recipe.OutFolder = "<SrcFolder>small";
+  recipe.Rename = true;
+  recipe.RenFilename = "/F_/W";
+  recipe.OutputAction = OutputRename;
+  fs::path preset = dir_ / "move.bps";
+  recipe.SavePreset(preset);
+  const std::string a = WriteJpeg("a.jpg", 40, 30).string();
+  const std::string out = (dir_ / "small" / "a_20.png").string();
+  const std::string options = "-n --preset " + Quote(preset) + " ";
+  const auto before = Tree(dir_.Path());
+
+  TRun fresh = RunCli(options + Quote(a) + " " + Quote(dir_ / "gone.jpg"));
+  EXPECT_EQ(fresh.status, 1);
+  EXPECT_EQ(fresh.output, a + ": would write " + out + " in a new folder and move " + a +
+                              " to the trash\nProcessing gone.jpg : Cannot read " +
+                              (dir_ / "gone.jpg").string() + ": No such file or directory\n");
+  EXPECT_EQ(Tree(dir_.Path()), before);
+
+  fs::create_directory(dir_ / "small");
+  test::WriteFileBytes(out, "keep me");
+  const auto existing = Tree(dir_.Path());
+  const std::string kept = "Processing a.jpg : skipped, " + out + " exists (use --overwrite yes)\n";
+  const std::vector<std::tuple<std::string, int, std::string>> cases{
+      {"", 1, kept},
+      {"--overwrite no ", 0, kept},
+      {"--overwrite yes ", 0, a + ": would replace " + out + " and move " + a + " to the trash\n"},
+  };
+  for (const auto& [overwrite, status, output] : cases) {
+    TRun run = RunCli(overwrite + options + Quote(a));
+    EXPECT_EQ(run.status, status) << overwrite;
+    EXPECT_EQ(run.output, output) << overwrite;
+  }
+  EXPECT_EQ(Tree(dir_.Path()), existing);
+}
+
+// Without --jobs, files run in parallel when no question can come up; files landing on
+// one destination still run one after another in list order, the later one last.
+TEST_F(Cli, FilesWithTheSameDestinationRunInListOrderByDefault) {
+  TProcessor recipe;
+  recipe.SetBC(10, 0);
+  recipe.SaveFormat = 1;
+  recipe.AskOverwrite = false;
+  fs::create_directory(dir_ / "out");
+  recipe.OutFolder = (dir_ / "out").string() + "/";
+  fs::path preset = dir_ / "jpeg.bps";
+  recipe.SavePreset(preset);
+  fs::create_directory(dir_ / "second");
+  std::string files;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "s" + std::to_string(i) + ".jpg";
+    files += " " + Quote(WriteJpeg(name, 48, 8));
+    fs::path later = dir_ / "second" / name;
+    TIOParams io;
+    SaveImageFile(test::MakeGradient(8 + i, 8), later, io);
+    files += " " + Quote(later);
+  }
+  TRun run = RunCli("--preset " + Quote(preset) + files);
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(Load(dir_ / "out" / ("s" + std::to_string(i) + ".jpg")).Width(), 8 + i);
 }
 
 TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
