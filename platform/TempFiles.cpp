@@ -66,13 +66,10 @@ TLiveTemporaries& Live() {
   return live;
 }
 
-void Track(const fs::path& path, bool add) {
+void Forget(const fs::path& path) {
   TLiveTemporaries& live = Live();
   std::lock_guard lock(live.Mutex);
-  if (add)
-    live.Files.insert(path.string());
-  else
-    live.Files.erase(path.string());
+  live.Files.erase(path.string());
 }
 
 struct TTempName {
@@ -153,24 +150,31 @@ void SweepStaleTemporariesOnce(const fs::path& folder) {
 }
 
 void RemoveLiveTemporaries() {
+  // The lock stays taken: the program ends right after, and a thread that would make
+  // another temporary meanwhile waits for that end instead.
   TLiveTemporaries& live = Live();
-  std::lock_guard lock(live.Mutex);
+  live.Mutex.lock();
   for (const std::string& file : live.Files) ::unlink(file.c_str());
 }
 
 TTempFile::TTempFile(const fs::path& folder) {
   SweepStaleTemporariesOnce(folder);
   std::string pattern = TempPattern(folder);
-  fd_ = ::mkstemp(pattern.data());
+  {
+    // Made and recorded under one lock, so that RemoveLiveTemporaries misses none.
+    TLiveTemporaries& live = Live();
+    std::lock_guard lock(live.Mutex);
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ >= 0) live.Files.insert(pattern);
+  }
   if (fd_ < 0) throw TError(SystemErrorMessage("Cannot create a file in " + folder.string()));
   path_ = pattern;
-  Track(path_, true);
 }
 
 TTempFile::~TTempFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!released_) ::unlink(path_.c_str());
-  Track(path_, false);
+  Forget(path_);
 }
 
 int TTempFile::TakeFd() {
@@ -181,7 +185,7 @@ int TTempFile::TakeFd() {
 
 void TTempFile::Release() {
   released_ = true;
-  Track(path_, false);
+  Forget(path_);
 }
 
 }  // namespace tw

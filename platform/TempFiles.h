@@ -31,8 +31,9 @@ class TTempFile {
   bool released_ = false;
 };
 
-// Removes every temporary file of this process that still exists; for a run that ends
-// at once on a second interruption.
+// Removes every temporary file of this process that still exists, for a run that ends
+// at once on a second interruption: call it right before _exit. From then on no
+// temporary file is made or forgotten (those calls wait for the end).
 void RemoveLiveTemporaries();
 
 // The name a temporary of this process (or of process pid on this machine) gets, before

@@ -149,10 +149,18 @@ TEST(TempFiles, OldRecipeFoldersOfTheCommandLineAreRemoved) {
   EXPECT_EQ(Names(dir.Path()), left);
 }
 
+// As a second interruption uses it: in a process that ends right after.
 TEST(TempFiles, RemoveLiveTemporariesClearsThisProcesssFiles) {
   test::TTempDir dir;
-  TTempFile file(dir.Path());
-  RemoveLiveTemporaries();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    TTempFile file(dir.Path());
+    RemoveLiveTemporaries();
+    ::_exit(0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
   EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
