@@ -436,10 +436,11 @@ class CliBatch : public Cli {
 };
 
 // SIGTERM once stops at the next file boundary, twice at once; either way the run's
-// temporary files are gone and every photo is whole.
+// temporary files are gone and every photo is whole. Two jobs: files run in parallel,
+// and the batch lasts long enough to be interrupted on a fast machine.
 TEST_F(CliBatch, InterruptionStopsCleanly) {
   std::vector<std::string> files = WritePhotos(80, ".png", 400, 300);
-  std::vector<std::string> arguments = {"auto-level"};
+  std::vector<std::string> arguments = {"--jobs", "2", "auto-level"};
   arguments.insert(arguments.end(), files.begin(), files.end());
   for (int signals : {1, 2}) {
     SCOPED_TRACE(signals);
