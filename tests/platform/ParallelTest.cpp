@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -70,24 +71,27 @@ TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
 }
 
 // Two files processed at once, each with half of a four-thread pool: each gets a worker
-// of its own instead of both sharing one.
+// of its own instead of both sharing one. Every slice waits until four threads are in,
+// which only a worker per caller makes happen.
 TEST(ParallelTest, ConcurrentCallersShareThePoolOut) {
   SetPoolThreadCount(4);
-  std::set<std::thread::id> seen[2];
-  std::atomic<int> ready{0};
-  auto file = [&](int i) {
-    TThreadLimitScope half(2);
-    for (ready.fetch_add(1); ready.load() < 2;) std::this_thread::yield();
-    seen[i] = ThreadsRunning();
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::set<std::thread::id> seen;
+  auto slice = [&](int, int) {
+    std::unique_lock lock(mutex);
+    seen.insert(std::this_thread::get_id());
+    arrived.notify_all();
+    arrived.wait_for(lock, std::chrono::seconds(20), [&] { return seen.size() == 4; });
   };
-  std::thread first(file, 0);
-  file(1);
+  auto file = [&] {
+    TThreadLimitScope half(2);
+    ParallelFor(2, slice, 1);
+  };
+  std::thread first(file);
+  file();
   first.join();
-  std::set<std::thread::id> all = seen[0];
-  all.insert(seen[1].begin(), seen[1].end());
-  EXPECT_EQ(seen[0].size(), 2u);
-  EXPECT_EQ(seen[1].size(), 2u);
-  EXPECT_EQ(all.size(), 4u);
+  EXPECT_EQ(seen.size(), 4u);
   SetPoolThreadCount(0);
 }
 
