@@ -9,10 +9,18 @@
 #include "imageops/PixelProcessor.h"
 #include "imageops/RedEye.h"
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace tw::cli {
 
 namespace {
+
+// -n: the photo would be read and written back in place.
+void DescribeFile(const std::string& path) {
+  TRegularFile{path};
+  std::printf("%s: would replace %s\n", path.c_str(), path.c_str());
+  std::fflush(stdout);  // keeps stdout and stderr lines in file order on one terminal
+}
 
 void FixFile(const std::string& path, const std::optional<std::vector<int>>& select) {
   TImageView view;
@@ -32,7 +40,10 @@ int RunRedEye(const TCommandLine& line) {
   for (const std::string& path : line.Files) {
     if (InterruptionSignal()) return 128 + InterruptionSignal();
     try {
-      FixFile(path, line.Select);
+      if (line.DryRun)
+        DescribeFile(path);
+      else
+        FixFile(path, line.Select);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Processing %s : %s\n", std::filesystem::path(path).filename().c_str(),
                    e.what());

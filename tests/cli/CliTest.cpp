@@ -386,6 +386,12 @@ TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
   EXPECT_EQ(fixed.Row(0)[0 + 2], 220);      // outside: unchanged
   TRun bad = RunCli("redeye " + Quote(dir_ / "missing.png"));
   EXPECT_EQ(bad.status, 1);
+
+  const std::string bytes = test::ReadFileBytes(path);
+  TRun dry = RunCli("-n redeye " + Quote(path));
+  EXPECT_EQ(dry.status, 0);
+  EXPECT_EQ(dry.output, path.string() + ": would replace " + path.string() + "\n");
+  EXPECT_EQ(test::ReadFileBytes(path), bytes);
 }
 
 // A FIFO named like a photo is refused at once on both roads, instead of blocking the
