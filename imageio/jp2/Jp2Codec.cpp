@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "imageio/CodecSupport.h"
 #include "imageio/PixelBits.h"
@@ -183,6 +184,75 @@ TImageBitmap Convert(const opj_image_t& image, int width, int height) {
   return bitmap;
 }
 
+constexpr std::uint32_t kStartOfTile = 0xFF90;
+
+std::uint32_t LoadBe(const std::uint8_t* bytes, int count) {
+  std::uint32_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The codestream: the whole file, or in a JP2 file the contents of its codestream box.
+std::span<const std::uint8_t> Codestream(std::span<const std::uint8_t> file) {
+  if (!StartsWith(file, kJp2Signature)) return file;
+  constexpr std::uint32_t kCodestreamBox = 0x6A703263;  // "jp2c"
+  std::size_t at = 0;
+  while (file.size() - at >= 8) {
+    std::uint64_t length = LoadBe(&file[at], 4);
+    std::size_t header = 8;
+    if (length == 1 && file.size() - at >= 16) {
+      length = std::uint64_t{LoadBe(&file[at + 8], 4)} << 32 | LoadBe(&file[at + 12], 4);
+      header = 16;
+    }
+    if (length == 0) length = file.size() - at;  // the last box runs to the end
+    if (length < header || length > file.size() - at) break;
+    if (LoadBe(&file[at + 4], 4) == kCodestreamBox)
+      return file.subspan(at + header, length - header);
+    at += length;
+  }
+  ThrowCorrupt(kFormat);
+}
+
+// The offset of the first tile-part: the main header's marker segments come before it.
+std::size_t FirstTilePart(std::span<const std::uint8_t> codestream) {
+  std::size_t at = 2;  // after the start of codestream
+  while (at + 4 <= codestream.size()) {
+    if (LoadBe(&codestream[at], 2) == kStartOfTile) return at;
+    at += 2 + LoadBe(&codestream[at + 2], 2);
+  }
+  ThrowCorrupt(kFormat);
+}
+
+std::uint32_t TileCount(opj_codec_t* codec) {
+  opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+  const std::uint32_t tiles = info ? info->tw * info->th : 0;
+  opj_destroy_cstr_info(&info);
+  return tiles;
+}
+
+// Before anything is allocated for the picture: every tile the header declares has a
+// tile-part, and every tile-part lies inside the file. OpenJPEG leaves a missing tile
+// at zero, which would make a gray picture of the size the header claims.
+void CheckTileParts(std::span<const std::uint8_t> file, opj_codec_t* codec) {
+  constexpr std::size_t kSmallestTilePart = 14;  // its marker segment and start of data
+  const std::span<const std::uint8_t> codestream = Codestream(file);
+  const std::uint32_t tiles = TileCount(codec);
+  if (tiles == 0) ThrowCorrupt(kFormat);
+  std::vector<bool> present(tiles);
+  std::size_t at = FirstTilePart(codestream);
+  while (codestream.size() - at >= kSmallestTilePart &&
+         LoadBe(&codestream[at], 2) == kStartOfTile) {
+    const std::uint32_t tile = LoadBe(&codestream[at + 4], 2);
+    std::size_t length = LoadBe(&codestream[at + 6], 4);
+    if (length == 0) length = codestream.size() - at;  // the last tile-part runs to the end
+    if (tile >= tiles || length < kSmallestTilePart || length > codestream.size() - at)
+      ThrowCorrupt(kFormat);
+    present[tile] = true;
+    at += length;
+  }
+  if (std::ranges::find(present, false) != present.end()) ThrowCorrupt(kFormat);
+}
+
 }  // namespace
 
 bool LooksLikeJpeg2000(std::span<const std::uint8_t> head) {
@@ -200,6 +270,7 @@ TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
   // OpenJPEG holds 32 bits per sample of up to four components beside the bitmap.
   CheckImageSize(std::int64_t{image.x1} - image.x0, std::int64_t{image.y1} - image.y0, kFormat,
                  limits.MaxPixels, 4 * 4 + 4);
+  CheckTileParts(file, decoder.Codec);
   if (!opj_decode(decoder.Codec, decoder.Stream, decoder.Image) ||
       !opj_end_decompress(decoder.Codec, decoder.Stream) || !ComponentsUsable(image))
     ThrowCorrupt(kFormat);
