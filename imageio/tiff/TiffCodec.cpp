@@ -394,8 +394,9 @@ std::uint64_t MaxRatio(std::uint16_t compression) {
   }
 }
 
-// Before allocating: every strip (or tile) the table lists must lie inside the file, and
-// the data must be able to make the picture where the compression bounds its ratio.
+// Before allocating: every strip (or tile) the table lists must hold data and lie inside
+// the file, and the data must be able to make the picture where the compression bounds
+// its ratio.
 void CheckStripTable(TIFF* tiff, std::size_t fileSize, std::uint64_t rawBytes) {
   const std::uint32_t count =
       TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
@@ -404,7 +405,8 @@ void CheckStripTable(TIFF* tiff, std::size_t fileSize, std::uint64_t rawBytes) {
     int error = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
     const std::uint64_t length = TIFFGetStrileByteCountWithErr(tiff, i, &error);
-    if (error || offset > fileSize || length > fileSize - offset) ThrowCorrupt(kFormat);
+    if (error || length == 0 || offset > fileSize || length > fileSize - offset)
+      ThrowCorrupt(kFormat);
     stored += length;
   }
   const std::uint64_t ratio =

@@ -10,6 +10,7 @@
 
 #include "imageio/ImageLoader.h"
 #include "platform/Error.h"
+#include "tests/imageio/Jp2TestFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -64,8 +65,19 @@ std::string Forge(const std::string& extension, int side, bool transparent) {
   return file;
 }
 
-// A TIFF of side x side in one strip that holds 100 bytes.
-std::string ForgeTiff(int side, int compression) {
+struct TFormat {
+  const char* Label;
+  const char* Extension;
+  const char* Name;  // as the error names the format
+  int TiffCompression = COMPRESSION_NONE;
+  bool Transparent = false;
+  int TiffRowsPerStrip = 0;      // 0: one strip
+  int SideWithinBudget = 20000;  // JPEG 2000 decoding takes 20 bytes a pixel
+};
+
+// A TIFF of side x side whose first strip holds 100 bytes; the strips after it, if any,
+// hold none.
+std::string ForgeTiff(int side, const TFormat& format) {
   test::TTempDir dir;
   const fs::path path = dir / "a.tif";
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
@@ -75,26 +87,35 @@ std::string ForgeTiff(int side, int compression) {
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
   TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, side);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, format.TiffCompression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP,
+               format.TiffRowsPerStrip ? format.TiffRowsPerStrip : side);
   std::string strip(100, '\x40');
   TIFFWriteRawStrip(tiff, 0, strip.data(), static_cast<tmsize_t>(strip.size()));
   TIFFClose(tiff);
   return test::ReadFileBytes(path);
 }
 
-struct TFormat {
-  const char* Label;
-  const char* Extension;
-  const char* Name;
-  int TiffCompression = COMPRESSION_NONE;
-  bool Transparent = false;
-};
+// A JPEG 2000 file in six tiles of 16 x 16 pixels, its size replaced by side x side
+// in tiles of 1024 x 1024.
+std::string ForgeJp2(int side) {
+  test::TTempDir dir;
+  test::EncodeJp2(dir / "a.jp2", {"", OPJ_CODEC_JP2, 3, 8, OPJ_CLRSPC_SRGB, 16});
+  std::string file = test::ReadFileBytes(dir / "a.jp2");
+  const std::size_t header = file.find("ihdr");
+  PutBe32(file, header + 4, side);
+  PutBe32(file, header + 8, side);
+  const std::size_t size = file.find("\xFF\x4F\xFF\x51");
+  for (std::size_t field : {8, 12}) PutBe32(file, size + field, side);
+  for (std::size_t field : {24, 28}) PutBe32(file, size + field, 1024);
+  return file;
+}
 
 std::string ForgedFile(const TFormat& format, int side) {
-  return std::string(format.Extension) == ".tif"
-             ? ForgeTiff(side, format.TiffCompression)
-             : Forge(format.Extension, side, format.Transparent);
+  const std::string extension = format.Extension;
+  if (extension == ".tif") return ForgeTiff(side, format);
+  if (extension == ".jp2") return ForgeJp2(side);
+  return Forge(extension, side, format.Transparent);
 }
 
 std::string DecodeError(const std::string& file) {
@@ -107,12 +128,18 @@ std::string DecodeError(const std::string& file) {
   return "(no error)";
 }
 
-// A compressed TIFF's strips can hold any number of rows: only reading them tells.
 constexpr TFormat Formats[] = {
-    {"JPEG", ".jpg", "JPEG"}, {"PNG", ".png", "PNG"},
-    {"TIFF", ".tif", "TIFF"}, {"TiffLzw", ".tif", "TIFF", COMPRESSION_LZW},
-    {"GIF", ".gif", "GIF"},   {"BMP", ".bmp", "BMP"},
-    {"PCX", ".pcx", "PCX"},   {"GifTransparent", ".gif", "GIF", COMPRESSION_NONE, true}};
+    {"JPEG", ".jpg", "JPEG"},
+    {"PNG", ".png", "PNG"},
+    {"TIFF", ".tif", "TIFF"},
+    {"TiffLzw", ".tif", "TIFF", COMPRESSION_LZW},
+    {"TiffDeflate", ".tif", "TIFF", COMPRESSION_ADOBE_DEFLATE},
+    {"TiffJpegWithEmptyStrips", ".tif", "TIFF", COMPRESSION_JPEG, false, 16},
+    {"GIF", ".gif", "GIF"},
+    {"BMP", ".bmp", "BMP"},
+    {"PCX", ".pcx", "PCX"},
+    {"GifTransparent", ".gif", "GIF", COMPRESSION_NONE, true},
+    {"JPEG2000", ".jp2", "JPEG 2000", COMPRESSION_NONE, false, 0, 10000}};
 
 class ForgedHeaderTest : public testing::TestWithParam<TFormat> {};
 
@@ -126,10 +153,10 @@ TEST_P(ForgedHeaderTest, HeaderAboveTheBudgetIsRefusedBeforeAllocating) {
       << error;
 }
 
-// 20000 x 20000 pixels fit the budget; the data cannot make them, and decoding fails on
-// it having touched little more than what the data made.
+// 20000 x 20000 pixels (10000 x 10000 in JPEG 2000) fit the budget; the data cannot make
+// them, and decoding fails on it having touched little more than what the data made.
 TEST_P(ForgedHeaderTest, HeaderWithinTheBudgetFailsOnItsDataCheaply) {
-  const std::string file = ForgedFile(GetParam(), 20000);
+  const std::string file = ForgedFile(GetParam(), GetParam().SideWithinBudget);
   const std::string result = test::RunInChildWithAddressLimit(
       [&] {
         const std::string error = DecodeError(file);
