@@ -192,7 +192,8 @@ TEST_P(TiffDecodeTest, VariantDecodes) {
   }
   ASSERT_EQ(image.Layout(), TPixelLayout::Rgb24);
   ASSERT_EQ(image.HasAlpha(), c.Kind == TKind::Rgba);
-  const int tolerance = c.Kind == TKind::Rgba ? 2 : 1;
+  // Unassociated alpha comes through as stored: no premultiplying and back.
+  const int tolerance = c.Kind == TKind::Rgba ? 0 : 1;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const TBgra e = Expected(c.Kind, x, y);
