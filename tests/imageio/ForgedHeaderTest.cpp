@@ -118,16 +118,6 @@ std::string ForgedFile(const TFormat& format, int side) {
   return Forge(extension, side, format.Transparent);
 }
 
-std::string DecodeError(const std::string& file) {
-  try {
-    TIOParams io;
-    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
-  } catch (const TError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 constexpr TFormat Formats[] = {
     {"JPEG", ".jpg", "JPEG"},
     {"PNG", ".png", "PNG"},
@@ -146,8 +136,8 @@ class ForgedHeaderTest : public testing::TestWithParam<TFormat> {};
 // Under a 2 GB address space the budget is 1 GB, and 30000 x 30000 pixels need more.
 TEST_P(ForgedHeaderTest, HeaderAboveTheBudgetIsRefusedBeforeAllocating) {
   const std::string file = ForgedFile(GetParam(), 30000);
-  const std::string error =
-      test::RunInChildWithAddressLimit([&] { return DecodeError(file); }, std::uint64_t{2} << 30);
+  const std::string error = test::RunInChildWithAddressLimit([&] { return test::LoadError(file); },
+                                                             std::uint64_t{2} << 30);
   EXPECT_TRUE(
       error.starts_with("Image is too large for the memory limit (30000 x 30000 pixels need "))
       << error;
@@ -159,7 +149,7 @@ TEST_P(ForgedHeaderTest, HeaderWithinTheBudgetFailsOnItsDataCheaply) {
   const std::string file = ForgedFile(GetParam(), GetParam().SideWithinBudget);
   const std::string result = test::RunInChildWithAddressLimit(
       [&] {
-        const std::string error = DecodeError(file);
+        const std::string error = test::LoadError(file);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
         return error + (usage.ru_maxrss < 500 * 1024 ? "" : " after too much memory");

@@ -20,16 +20,6 @@ using test::kJp2Width;
 using test::TJp2Case;
 using test::TTempDir;
 
-std::string LoadError(const std::string& file) {
-  try {
-    TIOParams io;
-    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
-  } catch (const TError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 int To8(int v, int precision) {
   const int max = (1 << precision) - 1;
   return (v * 255 + max / 2) / max;
@@ -109,7 +99,7 @@ TEST(Jp2Test, MissingTilesAreCorrupt) {
     const std::string file = test::ReadFileBytes(dir / "t.j2k");
     const std::string endOfCodestream = "\xFF\xD9";
     const std::string closedEarly = file.substr(0, file.rfind("\xFF\x90")) + endOfCodestream;
-    EXPECT_EQ(LoadError(closedEarly), "Corrupt or truncated JPEG 2000 data");
+    EXPECT_EQ(test::LoadError(closedEarly), "Corrupt or truncated JPEG 2000 data");
   }
 }
 

@@ -42,16 +42,6 @@ const TTruncatedCase kCases[] = {
     {"PalettePcx", ".pcx", "PCX", With([](TIOParams& io) { io.SamplesPerPixel = 1; })},
 };
 
-std::string LoadError(const std::string& file) {
-  try {
-    TIOParams io;
-    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
-  } catch (const TError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
-
 class TruncatedFileTest : public testing::TestWithParam<TTruncatedCase> {};
 
 TEST_P(TruncatedFileTest, EveryCutIntoThePixelsIsCorrupt) {
@@ -60,10 +50,11 @@ TEST_P(TruncatedFileTest, EveryCutIntoThePixelsIsCorrupt) {
   const auto path = dir / (std::string("a") + c.Extension);
   SaveImageFile(test::MakeGradient(96, 64), path, c.Options);
   const std::string file = test::ReadFileBytes(path);
-  ASSERT_EQ(LoadError(file), "(no error)");
+  ASSERT_EQ(test::LoadError(file), "(no error)");
   const std::string corrupt = std::string("Corrupt or truncated ") + c.Format + " data";
   for (double kept : {0.3, 0.6, 0.9, 0.97})
-    EXPECT_EQ(LoadError(file.substr(0, static_cast<std::size_t>(file.size() * kept))), corrupt)
+    EXPECT_EQ(test::LoadError(file.substr(0, static_cast<std::size_t>(file.size() * kept))),
+              corrupt)
         << kept << " of " << file.size() << " bytes";
 }
 

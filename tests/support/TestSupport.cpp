@@ -13,6 +13,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "imageio/ImageLoader.h"
+#include "platform/Error.h"
+
 namespace tw::test {
 
 namespace fs = std::filesystem;
@@ -85,6 +88,16 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
   result.Psnr =
       mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
   return result;
+}
+
+std::string LoadError(const std::string& file) {
+  try {
+    TIOParams io;
+    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
+  } catch (const TError& e) {
+    return e.what();
+  }
+  return "(no error)";
 }
 
 namespace {

@@ -33,6 +33,10 @@ TImageBitmap MakePattern(int width, int height, TPixelLayout layout, std::uint32
 // A smooth gradient with some texture, which compresses like a photograph.
 TImageBitmap MakeGradient(int width, int height);
 
+// The message of the TError that loading the bytes of file throws; "(no error)" when it
+// loads.
+std::string LoadError(const std::string& file);
+
 struct TImageDifference {
   int MaxDifference = 0;  // largest channel difference; INT_MAX when sizes differ
   double Psnr = 0;        // infinity when identical
