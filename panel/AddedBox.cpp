@@ -92,8 +92,11 @@ void TAddedBox::BuildResize() {
     spin->setRange(1, 9999);
     spin->setValue(value);
     spin->setToolTip(hint);
-    // Arrows and the wheel change the number; the text itself cannot be typed into.
-    spin->findChild<QLineEdit*>()->setReadOnly(true);
+    // Arrows and the wheel change the number; the text itself cannot be typed into, nor
+    // take a drop: photos dragged over it go to the box.
+    auto* edit = spin->findChild<QLineEdit*>();
+    edit->setReadOnly(true);
+    edit->setAcceptDrops(false);
     spin->setGeometry(QRect(origin + QPoint(x, 1), QSize(56, 18)));
   };
   newSpin("txtResizeWidth", 0, 1024, "Set image width");

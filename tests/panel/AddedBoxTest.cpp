@@ -1,7 +1,8 @@
-// The added boxes ready for the box manager: their controls and names, FindChildByPrefix,
-// the quick values written at each drop and shown from the settings file, size presets,
-// the value popup, error icons into the error list window, the overwrite question of a
-// box's own recipe, and a box removed while its batch runs.
+// The added boxes ready for the box manager: their controls and names (none taking drops
+// of its own), FindChildByPrefix, the quick values written at each drop and shown from
+// the settings file, size presets, the value popup, error icons into the error list
+// window, the overwrite question of a box's own recipe, and a box removed while its
+// batch runs.
 #include <QApplication>
 #include <QDropEvent>
 #include <QListWidget>
@@ -114,6 +115,9 @@ class TAddedBoxTest : public QObject {
     QVERIFY(FindChildByPrefix(copy, "lsterr")->isHidden());
     QVERIFY(FindChildByPrefix(copy, "imgerr")->isHidden());
     QCOMPARE(FindChildByPrefix(copy, "imgSetting")->toolTip(), QString("Open settings"));
+    // A drag over any control of the box is the box's: no child takes drops of its own.
+    for (const QWidget* child : copy.findChildren<QWidget*>())
+      QVERIFY2(!child->acceptDrops(), qPrintable(child->objectName()));
   }
 
   void findChildByPrefixTakesTheLastMatchIgnoringCase() {
