@@ -1,10 +1,27 @@
 #include "imageio/ImageBitmap.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace tw {
+
+void* AllocateLarge(std::size_t bytes) {
+  constexpr std::size_t kHugePage = 2u << 20;
+  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (!memory) throw std::bad_alloc();
+  ::madvise(memory, rounded, MADV_HUGEPAGE);  // only a hint: failure changes nothing
+  return memory;
+}
+
+void FreeLarge(void* memory) {
+  std::free(memory);
+}
 
 std::size_t RowBytes(TPixelLayout layout, int width) {
   std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -23,12 +40,8 @@ TImageBitmap::TImageBitmap(int width, int height, TPixelLayout layout) {
   Allocate(width, height, layout);
 }
 
-TImageBitmap::TImageBitmap(int width, int height, TPixelLayout layout, TUninitialized)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      layout_(layout),
-      stride_(RowBytes(layout, width_)) {
-  data_.resize(stride_ * static_cast<std::size_t>(height_));
+TImageBitmap::TImageBitmap(int width, int height, TPixelLayout layout, TUninitialized) {
+  Allocate(width, height, layout, TUninitialized{});
 }
 
 TImageBitmap::TImageBitmap(const TImageBitmap& other)
@@ -53,6 +66,15 @@ void TImageBitmap::Allocate(int width, int height, TPixelLayout layout) {
   layout_ = layout;
   stride_ = RowBytes(layout, width_);
   data_.assign(stride_ * static_cast<std::size_t>(height_), 0);
+  alpha_.reset();
+}
+
+void TImageBitmap::Allocate(int width, int height, TPixelLayout layout, TUninitialized) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  layout_ = layout;
+  stride_ = RowBytes(layout, width_);
+  data_ = decltype(data_)(stride_ * static_cast<std::size_t>(height_));
   alpha_.reset();
 }
 

@@ -16,9 +16,15 @@ namespace tw {
 
 enum class TPixelLayout : std::uint8_t { Bits1, Gray8, Rgb24 };
 
+// Memory for large buffers: aligned to 2 MiB and offered to the kernel for transparent
+// huge pages, which spares most page faults of a fresh photo-sized bitmap.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory);
+inline constexpr std::size_t kLargeBufferBytes = 4u << 20;
+
 // An allocator that leaves bytes uninitialised unless a value is given, so that a large
 // bitmap that is about to be overwritten is not zeroed first (its pages are then touched
-// by the threads that write them).
+// by the threads that write them). Large buffers come from AllocateLarge.
 template <typename T>
 struct TDefaultInitAllocator : std::allocator<T> {
   template <typename U>
@@ -26,6 +32,16 @@ struct TDefaultInitAllocator : std::allocator<T> {
     using other = TDefaultInitAllocator<U>;
   };
   using std::allocator<T>::allocator;
+  T* allocate(std::size_t n) {
+    if (n * sizeof(T) < kLargeBufferBytes) return std::allocator<T>::allocate(n);
+    return static_cast<T*>(AllocateLarge(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (n * sizeof(T) < kLargeBufferBytes)
+      std::allocator<T>::deallocate(p, n);
+    else
+      FreeLarge(p);
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;
@@ -70,6 +86,8 @@ class TImageBitmap {
 
   // Reallocates to a new size and layout, every byte zero; the alpha plane is dropped.
   void Allocate(int width, int height, TPixelLayout layout);
+  // The same with the bytes left uninitialised, for decoders that write every row.
+  void Allocate(int width, int height, TPixelLayout layout, TUninitialized);
   // Sets every pixel of a 24-bit bitmap to (b, g, r), of a gray one to b, of a 1-bit one
   // to white when b is non-zero.
   void Fill(std::uint8_t b, std::uint8_t g, std::uint8_t r);

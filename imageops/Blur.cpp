@@ -124,9 +124,11 @@ void GaussianBlur(TImageBitmap& bitmap, double radius) {
   if (!(radius > 0) || bitmap.Empty() || bitmap.Layout() == TPixelLayout::Bits1) return;
   const TBlurKernel kernel = MakeKernel(radius);
   const int channels = bitmap.Layout() == TPixelLayout::Rgb24 ? 3 : 1;
-  std::vector<std::uint8_t> horizontal(bitmap.Stride() * bitmap.Height());
-  BlurRows(kernel, bitmap, horizontal.data(), channels);
-  BlurColumns(kernel, horizontal.data(), bitmap);
+  // Written in full by the row pass.
+  TImageBitmap horizontal(bitmap.Width(), bitmap.Height(), bitmap.Layout(),
+                          TImageBitmap::TUninitialized{});
+  BlurRows(kernel, bitmap, horizontal.Data(), channels);
+  BlurColumns(kernel, horizontal.Data(), bitmap);
 }
 
 void Blur(TPixelProcessor& proc, double radius) {

@@ -286,7 +286,7 @@ void SeparablePasses(const TImageBitmap& source, TImageBitmap& destination,
   TAxisWeights horizontal = Contributors(source.Width(), dstW, shape);
   TAxisWeights vertical = Contributors(source.Height(), dstH, shape);
   TPackedRuns runs = PackRuns(horizontal);
-  TImageBitmap work(dstW, source.Height(), source.Layout());
+  TImageBitmap work(dstW, source.Height(), source.Layout(), TImageBitmap::TUninitialized{});
   ParallelFor(source.Height(), [&](int begin, int end) {
     TRowPlanes<Ch> planes(source.Width());
     for (int y = begin; y < end; ++y)
