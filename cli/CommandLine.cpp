@@ -58,7 +58,15 @@ TReferenceForm ParseKeysForm(const char* text) {
 }
 
 // Long options without a short form get codes above the character range.
-enum TLongOnly : int { OptVersion = 256, OptPreset, OptSet, OptOverwrite, OptSelect, OptKeys };
+enum TLongOnly : int {
+  OptVersion = 256,
+  OptPreset,
+  OptSet,
+  OptOverwrite,
+  OptSelect,
+  OptKeys,
+  OptFast
+};
 
 constexpr option LongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -72,6 +80,7 @@ constexpr option LongOptions[] = {
     {"overwrite", required_argument, nullptr, OptOverwrite},
     {"select", required_argument, nullptr, OptSelect},
     {"keys", optional_argument, nullptr, OptKeys},
+    {"fast", no_argument, nullptr, OptFast},
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first word that is no option; ":": a missing value is told apart.
@@ -121,6 +130,9 @@ void ApplyOption(TCommandLine& line, int code, const char* value) {
       break;
     case OptKeys:
       line.Keys = ParseKeysForm(value);
+      break;
+    case OptFast:
+      line.Settings.push_back({"PRM_Resize", "FastDecode", "True"});
       break;
   }
 }

@@ -61,6 +61,9 @@ Options:
                         entered
   --dry-run, -n         print what each file would give (written, replaced, moved to
                         the trash, skipped) and touch nothing
+  --fast                decode JPEG sources at a reduced scale when the recipe starts
+                        with a Resize (--set PRM_Resize.FastDecode=True): not bit-exact,
+                        about 2x faster on large shrinks
   --quiet, -q           no progress bar and no summary line
   --keys[=markdown|man] print every preset section and key, with what each accepts,
                         its default and what it does

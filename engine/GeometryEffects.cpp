@@ -1,5 +1,6 @@
 #include "engine/GeometryEffects.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ParamTable.h"
@@ -83,14 +84,35 @@ void EffectRotate(TVectorView& view, const TEffParams& params) {
   if (p.VFlip) Flip(proc, TFlipDirection::UpsideDown);
 }
 
+bool ResizeAllowsFastDecode(const TEffParams& params) {
+  return ResizeKeys::FastDecode.ReadBool(params);
+}
+
+std::pair<int, int> ResizeDecodeMinimum(const TEffParams& params, int width, int height) {
+  const TResizeParams p = ReadResizeParams(params);
+  if (p.Width <= 0 || p.Height <= 0) {
+    if (p.KeepRatio) return {width, height};
+    return {p.Width > 0 ? 2 * p.Width : width, p.Height > 0 ? 2 * p.Height : height};
+  }
+  if (!p.KeepRatio) return {2 * p.Width, 2 * p.Height};
+  // Fitting scales by the smaller factor, covering (AutoCrop) by the larger.
+  const double fx = static_cast<double>(p.Width) / width;
+  const double fy = static_cast<double>(p.Height) / height;
+  const double f = p.AutoCrop ? std::max(fx, fy) : std::min(fx, fy);
+  return {static_cast<int>(std::ceil(2 * f * width)), static_cast<int>(std::ceil(2 * f * height))};
+}
+
 void EffectResize(TVectorView& view, const TEffParams& params) {
   const TResizeParams p = ReadResizeParams(params);
   TPixelProcessor& proc = view.Proc();
   const int w = p.Width;
   const int h = p.Height;
   const TResampleFilter filter = p.Filter;
-  const double cw = view.Bitmap().Width();
-  const double ch = view.Bitmap().Height();
+  // After a reduced decode the sizes follow from the file's own, as after a full one.
+  const bool reduced = view.IO().ReducedOnLoad;
+  view.IO().ReducedOnLoad = false;
+  const double cw = reduced ? view.IO().Width : view.Bitmap().Width();
+  const double ch = reduced ? view.IO().Height : view.Bitmap().Height();
   if (!p.KeepRatio) {
     Resample(proc, w, h, filter);
   } else if (!p.AutoCrop) {

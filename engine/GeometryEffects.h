@@ -1,5 +1,7 @@
 #pragma once
 // Rotate&Flip, Resize Image, Resize Canvas and Crop.
+#include <utility>
+
 #include "engine/EffParams.h"
 
 namespace tw {
@@ -11,6 +13,11 @@ void EffectRotate(TVectorView& view, const TEffParams& params);
 // Resample to Width × Height, or fit inside it (KeepRatio), or cover it and cut the
 // overflow centred (KeepRatio and AutoCrop).
 void EffectResize(TVectorView& view, const TEffParams& params);
+// Whether Resize with these parameters lets a JPEG source be decoded at a reduced scale
+// (FastDecode), and the least size such a decode of a width × height file must keep:
+// twice the size Resize resamples to, or the whole of a side it keeps or derives.
+bool ResizeAllowsFastDecode(const TEffParams& params);
+std::pair<int, int> ResizeDecodeMinimum(const TEffParams& params, int width, int height);
 // A new canvas size in pixels or percent, absolute or added, the picture centred on Color.
 void EffectCanvas(TVectorView& view, const TEffParams& params);
 // Relative margins, or a fixed Width × Height rectangle centred and shifted by offsets.

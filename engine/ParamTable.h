@@ -135,10 +135,18 @@ inline constexpr TParamKey Filter{
     .Range = {0, 11},
     .Choices = FilterChoices,
     .Help = "resampling filter; Lanczos3 (5) is sharp, None (0) the resampler's own choice"};
+inline constexpr TParamKey FastDecode{
+    .Name = "FastDecode",
+    .Type = T::Bool,
+    .EffectDefault = "False",
+    .EditorDefault = "False",
+    .Help =
+        "True decodes a JPEG source at a reduced scale, down to twice the result, when "
+        "Resize runs first: not bit-exact, about 2x faster on large shrinks"};
 // The filter the one-procedure setter writes: Lanczos3.
 inline constexpr int SetterFilter = 5;
-inline constexpr std::array<const TParamKey*, 5> All{&Width, &Height, &KeepRatio, &AutoCrop,
-                                                     &Filter};
+inline constexpr std::array<const TParamKey*, 6> All{&Width,    &Height, &KeepRatio,
+                                                     &AutoCrop, &Filter, &FastDecode};
 }  // namespace ResizeKeys
 
 // ---- procedure BC ("Brightness&Contrast")

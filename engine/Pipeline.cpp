@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/FileNames.h"
+#include "engine/GeometryEffects.h"
 #include "engine/ParamTable.h"
 #include "engine/SaveOptions.h"
 #include "imageio/ImageFormats.h"
@@ -231,8 +232,18 @@ bool TakesLosslessRoad(const TProcessor& processor, const std::string& source,
          IsJpegExtension(ExtractExtension(destination));
 }
 
-TImageBitmap LoadRecipeSource(const TProcessor&, const std::string& source, TIOParams& io) {
-  return LoadKnownImageFile(source, io);
+TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
+                              TIOParams& io) {
+  // A JPEG whose first procedure is a Resize asking for FastDecode is decoded at a reduced
+  // scale, down to twice the size the Resize makes of it.
+  const std::vector<const TImageProc*> order = RunningOrder(processor.Procs);
+  if (order.empty() || order.front()->Name != "Resize" ||
+      !ResizeAllowsFastDecode(order.front()->Params))
+    return LoadKnownImageFile(source, io);
+  const TEffParams& params = order.front()->Params;
+  return LoadKnownImageFileReduced(source, io, [&](int width, int height) {
+    return ResizeDecodeMinimum(params, width, height);
+  });
 }
 
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {

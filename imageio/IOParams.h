@@ -37,6 +37,8 @@ struct TIOParams {
   TFileType FileType = TFileType::None;
   int Width = 0;
   int Height = 0;
+  // Loaded: the bitmap was decoded at a reduced scale, smaller than Width × Height.
+  bool ReducedOnLoad = false;
   // Loaded: the source's depth. Saved: the depth to write where the format has a choice
   // (GIF: 1 sample of 1..8 bits; BMP, PCX: 1x1, 1x4, 1x8 or 3x8); 8 x 3 is 24-bit colour.
   int BitsPerSample = 8;

@@ -38,6 +38,11 @@ struct TFileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+TImageBitmap Known(TImageBitmap image, const TIOParams& io) {
+  if (io.FileType == TFileType::None) throw TError("Unknown Image File!");
+  return image;
+}
+
 }  // namespace
 
 TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
@@ -53,9 +58,15 @@ TImageBitmap LoadImageFile(const fs::path& path, TIOParams& io, const TDecodeLim
 }
 
 TImageBitmap LoadKnownImageFile(const fs::path& path, TIOParams& io, const TDecodeLimits& limits) {
-  TImageBitmap image = LoadImageFile(path, io, limits);
-  if (io.FileType == TFileType::None) throw TError("Unknown Image File!");
-  return image;
+  return Known(LoadImageFile(path, io, limits), io);
+}
+
+TImageBitmap LoadKnownImageFileReduced(const fs::path& path, TIOParams& io,
+                                       const TMinimumSize& minimum, const TDecodeLimits& limits) {
+  const TFileBytes data = TRegularFile(path).ReadAll();
+  if (!LooksLikeJpeg(data.View())) return Known(LoadImageData(data.View(), io, limits), io);
+  io = TIOParams{};
+  return ReadJpegReduced(data.View(), io, minimum, limits);
 }
 
 TFileType SaveTypeForExtension(std::string_view extension) {

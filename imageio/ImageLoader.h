@@ -16,6 +16,7 @@
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
 #include "imageio/ImageLimits.h"
+#include "imageio/jpeg/JpegCodec.h"
 
 namespace tw {
 
@@ -28,6 +29,12 @@ TImageBitmap LoadImageFile(const std::filesystem::path& path, TIOParams& io,
 // TError "Unknown Image File!".
 TImageBitmap LoadKnownImageFile(const std::filesystem::path& path, TIOParams& io,
                                 const TDecodeLimits& limits = {});
+
+// LoadKnownImageFile, but a JPEG file is decoded at a reduced scale that keeps the size
+// minimum gives (ReadJpegReduced); other formats are decoded whole.
+TImageBitmap LoadKnownImageFileReduced(const std::filesystem::path& path, TIOParams& io,
+                                       const TMinimumSize& minimum,
+                                       const TDecodeLimits& limits = {});
 
 // The same for a file already in memory.
 TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,

@@ -247,8 +247,21 @@ bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap) {
   return true;
 }
 
+// The smallest scale n/8 that keeps both sides at least the minimum (8/8 when none does).
+void ChooseScale(j_decompress_ptr info, int minWidth, int minHeight) {
+  info->scale_denom = 8;
+  for (info->scale_num = 1; info->scale_num < 8; ++info->scale_num) {
+    jpeg_calc_output_dimensions(info);
+    if (static_cast<int>(info->output_width) >= minWidth &&
+        static_cast<int>(info->output_height) >= minHeight)
+      return;
+  }
+  jpeg_calc_output_dimensions(info);
+}
+
+// minimum: the least size of the result from the file's size; null decodes the full size.
 bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
-            TIOParams& io, std::uint64_t maxPixels) {
+            TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum) {
   j_decompress_ptr info = &reader.Info;
   if (setjmp(reader.Error.Jump)) return false;
   jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
@@ -258,9 +271,16 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
   RecordHeader(info, io, maxPixels);
   info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
+  if (minimum) {
+    const auto [minWidth, minHeight] = (*minimum)(io.Width, io.Height);
+    ChooseScale(info, minWidth, minHeight);
+  }
+  jpeg_calc_output_dimensions(info);
+  io.ReducedOnLoad = static_cast<int>(info->output_width) < io.Width;
   // Every row is written, and only as the scan delivers it: a header claiming more than
   // the data holds costs the memory of the rows the data really makes, not of the header.
-  bitmap = TImageBitmap(io.Width, io.Height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  bitmap = TImageBitmap(static_cast<int>(info->output_width), static_cast<int>(info->output_height),
+                        TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
   info->mem->max_memory_to_use =
       static_cast<long>(std::min<std::uint64_t>(MemoryBudget(), LONG_MAX));
   jpeg_start_decompress(info);
@@ -337,7 +357,15 @@ TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, limits.MaxPixels)) ThrowCorrupt(kFormat);
+  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, nullptr)) ThrowCorrupt(kFormat);
+  return bitmap;
+}
+
+TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
+                             const TMinimumSize& minimum, const TDecodeLimits& limits) {
+  TJpegReader reader;
+  TImageBitmap bitmap;
+  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, &minimum)) ThrowCorrupt(kFormat);
   return bitmap;
 }
 

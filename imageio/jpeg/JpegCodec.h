@@ -4,7 +4,9 @@
 // written back.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
+#include <utility>
 
 #include "imageio/IOParams.h"
 #include "imageio/ImageBitmap.h"
@@ -19,6 +21,16 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> head);
 // truncated JPEG data" on bad input.
 TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits = {});
+
+// The least width and height a reduced decode must keep, from the file's own size.
+using TMinimumSize = std::function<std::pair<int, int>(int width, int height)>;
+
+// Decodes at the smallest of libjpeg-turbo's DCT scales (1/8 to 8/8) whose result keeps
+// the size minimum gives, for previews and shrinks that need no more: much faster on
+// large shrinks, but not the pixels of a full decode followed by a resample. io gets the
+// file's own size, and ReducedOnLoad when the bitmap is smaller.
+TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
+                             const TMinimumSize& minimum, const TDecodeLimits& limits = {});
 
 // Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing and
 // density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.

@@ -220,7 +220,8 @@ TEST_F(Cli, SetIsCheckedAgainstTheParameterTable) {
   const std::string usage = "\nTry 'tarnwell-cli --help' for more information.\n";
   const std::vector<std::pair<std::string, std::string>> cases{
       {"PRM_Resize.Widht=10",
-       "unknown key Widht in PRM_Resize (keys: Width, Height, KeepRatio, AutoCrop, Filter)"},
+       "unknown key Widht in PRM_Resize (keys: Width, Height, KeepRatio, AutoCrop, Filter, "
+       "FastDecode)"},
       {"PRM_Rsize.Width=10",
        "unknown section PRM_Rsize (sections: General, ImageProc, PRM_Rotate, PRM_BC, "
        "PRM_Color, PRM_Text, PRM_WaterMark, PRM_Resize, PRM_Canvas, PRM_Crop, PRM_Shadow, "

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{"free_text", "PRM_Text", "Text", "\"a b\",c", "\"a b\",c"},
         TCheckCase{"unknown_key", "PRM_Resize", "Widht", "10",
                    "unknown key Widht in PRM_Resize (keys: Width, Height, KeepRatio, AutoCrop, "
-                   "Filter)"},
+                   "Filter, FastDecode)"},
         TCheckCase{"unknown_section", "PRM_Rsize", "Width", "10",
                    "unknown section PRM_Rsize (sections: General, ImageProc, PRM_Rotate, PRM_BC, "
                    "PRM_Color, PRM_Text, PRM_WaterMark, PRM_Resize, PRM_Canvas, PRM_Crop, "

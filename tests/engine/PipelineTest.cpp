@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "engine/ParamTable.h"
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "platform/FileDates.h"
@@ -328,6 +329,37 @@ TEST_F(Pipeline, LosslessStepsChainRotationAndMirrors) {
   EXPECT_TRUE(processor_.Errors.empty());
   EXPECT_TRUE(Load(a).SameContent(Load((dir_ / "b.jpg").string())));
 }
+
+struct TFastDecodeCase {
+  int Width, Height;
+  bool KeepRatio, AutoCrop;
+};
+
+class PipelineFastDecode : public Pipeline, public testing::WithParamInterface<TFastDecodeCase> {};
+
+// A reduced decode changes pixels a little, never the result's size.
+TEST_P(PipelineFastDecode, ReducedJpegDecodeGivesTheExactSizeAndClosePixels) {
+  const TFastDecodeCase& c = GetParam();
+  const std::string source = WriteGradient("big.jpg", 1200, 800);
+  processor_.SetResize(c.Width, c.Height, c.KeepRatio, c.AutoCrop);
+  processor_.SaveFormat = 5;  // PNG: the pixels as made
+  processor_.AskOverwrite = false;
+  processor_.ProcessFile(source);
+  const TImageBitmap exact = Load((dir_ / "big.png").string());
+  ResizeKeys::FastDecode.WriteBool(processor_.Procs.FindByName("Resize")->Params, true);
+  processor_.ProcessFile(source);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  const TImageBitmap fast = Load((dir_ / "big.png").string());
+  ASSERT_EQ(fast.Width(), exact.Width());
+  ASSERT_EQ(fast.Height(), exact.Height());
+  EXPECT_GT(test::CompareImages(fast, exact).Psnr, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PipelineFastDecode,
+                         testing::Values(TFastDecodeCase{150, 150, true, false},
+                                         TFastDecodeCase{150, 150, true, true},
+                                         TFastDecodeCase{130, 70, false, false},
+                                         TFastDecodeCase{0, 90, false, false}));
 
 }  // namespace
 }  // namespace tw

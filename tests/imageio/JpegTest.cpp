@@ -299,5 +299,32 @@ INSTANTIATE_TEST_SUITE_P(
       return name.substr(0, name.find_first_of("_."));
     });
 
+TEST(JpegTest, ReducedDecodeTakesTheSmallestScaleThatKeepsTheMinimum) {
+  TIOParams saved;
+  test::TTempDir dir;
+  SaveImageFile(test::MakeGradient(800, 600), dir / "r.jpg", saved);
+  const std::string bytes = test::ReadFileBytes(dir / "r.jpg");
+  const std::span<const std::uint8_t> file(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  struct TCase {
+    int MinWidth, MinHeight, Width, Height;
+  };
+  for (const TCase& c : {TCase{200, 100, 200, 150}, TCase{201, 100, 300, 225}, TCase{1, 1, 100, 75},
+                         TCase{801, 1, 800, 600}}) {
+    TIOParams io;
+    int seenWidth = 0;
+    const TImageBitmap image = ReadJpegReduced(file, io, [&](int width, int height) {
+      seenWidth = width;
+      EXPECT_EQ(height, 600);
+      return std::pair{c.MinWidth, c.MinHeight};
+    });
+    EXPECT_EQ(seenWidth, 800);
+    EXPECT_EQ(image.Width(), c.Width) << c.MinWidth;
+    EXPECT_EQ(image.Height(), c.Height) << c.MinWidth;
+    EXPECT_EQ(io.Width, 800);
+    EXPECT_EQ(io.ReducedOnLoad, c.Width < 800);
+  }
+}
+
 }  // namespace
 }  // namespace tw
