@@ -91,6 +91,10 @@ TParamPage* BuildResizePage(QWidget* parent) {
   auto* cbAutoCrop = MakeCheck(size, "cbAutoCrop", QStringLiteral("Auto &Crop"));
   cbAutoCrop->setToolTip(
       QStringLiteral("With Keep Aspect Ratio: fill the whole size and cut off what reaches over"));
+  auto* cbFastDecode = MakeCheck(size, "cbFastDecode", QStringLiteral("Fast JPEG &decoding"));
+  cbFastDecode->setToolTip(
+      QStringLiteral("Decode JPEG photos at a reduced scale when Resize runs first: not "
+                     "bit-exact, about 2\u00d7 faster on large shrinks"));
   auto* grid = new QGridLayout(size);
   AddRow(grid, 0, QStringLiteral("&Width"), seResizeW);
   grid->addWidget(cbbResizeResPreset, 0, 2);
@@ -98,6 +102,7 @@ TParamPage* BuildResizePage(QWidget* parent) {
   AddRow(grid, 2, QStringLiteral("Fil&ter"), txtResizeFilter);
   grid->addWidget(cbPreserveRatio, 3, 0, 1, 3);
   grid->addWidget(cbAutoCrop, 4, 0, 1, 3);
+  grid->addWidget(cbFastDecode, 5, 0, 1, 3);
   grid->setColumnStretch(3, 1);
 
   QObject::connect(cbbResizeResPreset, &QComboBox::activated, page, [=](int index) {
@@ -117,6 +122,7 @@ TParamPage* BuildResizePage(QWidget* parent) {
   page->BindChoiceList(Filter, txtResizeFilter);
   page->BindFlag(KeepRatio, cbPreserveRatio);
   page->BindFlag(AutoCrop, cbAutoCrop);
+  page->BindFlag(FastDecode, cbFastDecode);
   return page;
 }
 

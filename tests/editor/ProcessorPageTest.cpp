@@ -218,8 +218,8 @@ void ProcessorPageTest::everyKeyReachesItsControlAndBack_data() {
   QTest::newRow("Rotate") << "Rotate"
                           << QStringList{"HFlip=True", "VFlip=True", "Rotate=True", "Angle=180"};
   QTest::newRow("Resize") << "Resize"
-                          << QStringList{"Width=800", "Height=600", "Filter=11", "KeepRatio=False",
-                                         "AutoCrop=True"};
+                          << QStringList{"Width=800",       "Height=600",    "Filter=11",
+                                         "KeepRatio=False", "AutoCrop=True", "FastDecode=True"};
   QTest::newRow("BC") << "BC"
                       << QStringList{"Brightness=20", "Contrast=-15", "AutoContrast=True",
                                      "AutoLevel=True"};
@@ -312,7 +312,7 @@ void ProcessorPageTest::missingKeysLoadTheEditorDefaults() {
   QCOMPARE(params("Rotate"),
            (QStringList{"HFlip=False", "VFlip=False", "Rotate=False", "Angle=0"}));
   QCOMPARE(params("Resize"), (QStringList{"Width=1024", "Height=768", "Filter=5", "KeepRatio=True",
-                                          "AutoCrop=False"}));
+                                          "AutoCrop=False", "FastDecode=False"}));
   QCOMPARE(params("Color"), (QStringList{"Red=0", "Green=0", "Blue=0", "Gamma=10", "Hue=0",
                                          "Saturation=0", "Lightness=0"}));
   QCOMPARE(params("Filter"),
