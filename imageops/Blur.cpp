@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imageops/PixelProcessor.h"
+#include "imageops/RowKernels.h"
 #include "platform/Parallel.h"
 
 namespace tw {
@@ -17,7 +18,6 @@ namespace tw {
 namespace {
 
 constexpr int kMaxRadius = 100;
-constexpr std::int32_t kHalf = 32768;  // rounds the 16-bit fixed-point sum
 
 // The symmetric kernel from its centre outwards: Weights[t] is the weight of offsets
 // t and -t, for t = 0..Radius.
@@ -45,35 +45,13 @@ TBlurKernel MakeKernel(double sigma) {
 }
 
 // One output line: out[i] = (32768 + sum over t of w(t) * tap(t)[i]) >> 16, where
-// tap(t) points at the line of source values shifted by offset t. The weights sum to
-// at most 65536 + 101, so the result never exceeds 255. The line goes in chunks of a
-// fixed size whose sums stay in registers across all taps (and vectorise at -O2); the
-// last values go one by one.
+// tap(t) points at the line of source values shifted by offset t.
 template <class TTap>
 void ConvolveLine(const TBlurKernel& kernel, TTap tap, std::size_t n, std::uint8_t* out) {
-  constexpr std::size_t kChunk = 16;
   const int r = kernel.Radius;
   std::array<const std::uint8_t*, 2 * kMaxRadius + 1> taps;
   for (int t = -r; t <= r; ++t) taps[t + r] = tap(t);
-  const std::uint8_t* const* mid = taps.data() + r;
-  std::size_t start = 0;
-  for (; start + kChunk <= n; start += kChunk) {
-    std::int32_t acc[kChunk];
-    for (std::size_t i = 0; i < kChunk; ++i) acc[i] = kHalf + kernel.Weights[0] * mid[0][start + i];
-    for (int t = 1; t <= r; ++t) {
-      const std::uint8_t* before = mid[-t] + start;
-      const std::uint8_t* after = mid[t] + start;
-      const std::int32_t w = kernel.Weights[t];
-      for (std::size_t i = 0; i < kChunk; ++i) acc[i] += w * (before[i] + after[i]);
-    }
-    for (std::size_t i = 0; i < kChunk; ++i)
-      out[start + i] = static_cast<std::uint8_t>(acc[i] >> 16);
-  }
-  for (; start < n; ++start) {
-    std::int32_t acc = kHalf + kernel.Weights[0] * mid[0][start];
-    for (int t = 1; t <= r; ++t) acc += kernel.Weights[t] * (mid[-t][start] + mid[t][start]);
-    out[start] = static_cast<std::uint8_t>(acc >> 16);
-  }
+  SymmetricRows(taps.data(), kernel.Weights.data(), r, n, out);
 }
 
 // Rows of src into dst (same stride), each row extended by Radius edge pixels per side.

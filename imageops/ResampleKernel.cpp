@@ -1,16 +1,14 @@
 // Separable kernel filters: a horizontal pass from the source into a work bitmap of
 // the destination's width and the source's height, then a vertical pass into the
 // destination. Weights are integers scaled by 256, computed once per destination index.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "imageops/ResampleFamilies.h"
+#include "imageops/RowKernels.h"
 #include "platform/Parallel.h"
 
 namespace tw::resample {
@@ -146,63 +144,57 @@ TAxisWeights Contributors(int sourceSize, int destinationSize, const TKernelShap
   return axis;
 }
 
-// Weighted sum over the weight total; a total of 0 falls back to the ×256 scale.
-inline std::uint8_t Normalised(int sum, int total) {
-  return ClampByte(total != 0 ? sum / total : sum / 256);
+// The divisor of a weighted sum: the weight total, or the ×256 scale when that is 0.
+inline int Divisor(int total) {
+  return total != 0 ? total : 256;
 }
 
-// The weights of the consecutive contributor runs as 16-bit integers, each run padded
-// with zeros to a multiple of 8 so that it can be summed eight taps at a time.
-struct TPackedRuns {
-  std::vector<std::int16_t> Weights;
-  std::vector<int> Offset;  // per destination index into Weights; -1 for border indices
-  std::vector<int> Length;  // padded tap count
-};
+// Weighted sum over the weight total, truncated.
+inline std::uint8_t Normalised(int sum, int total) {
+  return ClampByte(sum / Divisor(total));
+}
 
-constexpr int kLanes = 8;
-
-TPackedRuns PackRuns(const TAxisWeights& axis) {
-  TPackedRuns runs;
+TPackedTaps PackRuns(const TAxisWeights& axis) {
+  TPackedTaps runs;
+  const int lanes = TapMultiple();
   int count = static_cast<int>(axis.Total.size());
+  runs.Start.assign(count, 0);
   runs.Offset.assign(count, -1);
   runs.Length.assign(count, 0);
   for (int i = 0; i < count; ++i) {
     if (!axis.Consecutive[i]) continue;
     int n = axis.First[i + 1] - axis.First[i];
+    runs.Start[i] = axis.Source[axis.First[i]];
     runs.Offset[i] = static_cast<int>(runs.Weights.size());
-    runs.Length[i] = (n + kLanes - 1) / kLanes * kLanes;
+    runs.Length[i] = (n + lanes - 1) / lanes * lanes;
     for (int k = 0; k < runs.Length[i]; ++k)
       runs.Weights.push_back(static_cast<std::int16_t>(k < n ? axis.Weight[axis.First[i] + k] : 0));
   }
   return runs;
 }
 
-// Σ p[k] × w[k] over n taps (a multiple of 8); exact integer arithmetic either way.
-inline int Dot(const std::int16_t* p, const std::int16_t* w, int n) {
-#ifdef __SSE2__
-  __m128i acc = _mm_setzero_si128();
-  for (int k = 0; k < n; k += kLanes) {
-    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-    __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + k));
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(pixels, weights));
-  }
-  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(1, 0, 3, 2)));
-  acc = _mm_add_epi32(acc, _mm_shuffle_epi32(acc, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtsi128_si32(acc);
-#else
-  int sum = 0;
-  for (int k = 0; k < n; ++k) sum += p[k] * w[k];
-  return sum;
-#endif
+// Whether every divisor of the axis is positive, as the SIMD division needs.
+bool DivisorsPositive(const TAxisWeights& axis) {
+  return std::ranges::all_of(axis.Total, [](int total) { return Divisor(total) > 0; });
+}
+
+// The divisor of every byte of a row of the axis's destination indices, Ch to an index.
+TDivisors RowDivisors(const TAxisWeights& axis, int channels) {
+  TDivisors divisors;
+  for (int total : axis.Total)
+    for (int c = 0; c < channels; ++c) divisors.Push(Divisor(total));
+  return divisors;
 }
 
 // Per-thread scratch: one 16-bit plane per channel of the current source row, with room
-// for the zero-weighted padding taps past its end.
+// for the zero-weighted padding taps past its end, and the sums of a destination row.
 template <int Ch>
 struct TRowPlanes {
   std::vector<std::int16_t> Plane[Ch];
-  explicit TRowPlanes(int width) {
-    for (auto& plane : Plane) plane.assign(static_cast<std::size_t>(width) + kLanes, 0);
+  std::vector<std::int32_t> Sums;
+  TRowPlanes(int width, int destinationWidth)
+      : Sums(static_cast<std::size_t>(destinationWidth) * Ch) {
+    for (auto& plane : Plane) plane.assign(static_cast<std::size_t>(width) + TapMultiple(), 0);
   }
   void Load(const std::uint8_t* src, int width) {
     for (int x = 0; x < width; ++x)
@@ -210,73 +202,60 @@ struct TRowPlanes {
   }
 };
 
+// What the horizontal pass needs of its axis, built once for all rows.
+struct THorizontalPass {
+  const TAxisWeights& Axis;
+  TPackedTaps Runs;
+  TDivisors Divisors;
+  bool Simd;
+};
+
 template <int Ch>
-void HorizontalRow(const std::uint8_t* src, std::uint8_t* dst, const TAxisWeights& axis,
-                   const TPackedRuns& runs, TRowPlanes<Ch>& planes, int sourceWidth) {
+void HorizontalRow(const std::uint8_t* src, std::uint8_t* dst, const THorizontalPass& pass,
+                   TRowPlanes<Ch>& planes, int sourceWidth) {
+  const TAxisWeights& axis = pass.Axis;
   planes.Load(src, sourceWidth);
+  std::int32_t* sums = planes.Sums.data();
+  for (int c = 0; c < Ch; ++c) PackedDots(planes.Plane[c].data(), pass.Runs, sums + c, Ch);
   int width = static_cast<int>(axis.Total.size());
   for (int x = 0; x < width; ++x) {
+    if (pass.Runs.Offset[x] >= 0) continue;
     int sum[Ch] = {};
-    int begin = axis.First[x], end = axis.First[x + 1];
-    if (runs.Offset[x] >= 0) {
-      const std::int16_t* w = runs.Weights.data() + runs.Offset[x];
-      for (int c = 0; c < Ch; ++c)
-        sum[c] = Dot(planes.Plane[c].data() + axis.Source[begin], w, runs.Length[x]);
-    } else {
-      for (int k = begin; k < end; ++k) {
-        const std::uint8_t* p = src + axis.Source[k] * Ch;
-        for (int c = 0; c < Ch; ++c) sum[c] += axis.Weight[k] * p[c];
-      }
+    for (int k = axis.First[x]; k < axis.First[x + 1]; ++k) {
+      const std::uint8_t* p = src + axis.Source[k] * Ch;
+      for (int c = 0; c < Ch; ++c) sum[c] += axis.Weight[k] * p[c];
     }
-    for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sum[c], axis.Total[x]);
+    for (int c = 0; c < Ch; ++c) sums[x * Ch + c] = sum[c];
   }
+  if (pass.Simd) {
+    DivideToBytes(sums, pass.Divisors, planes.Sums.size(), dst);
+    return;
+  }
+  for (int x = 0; x < width; ++x)
+    for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sums[x * Ch + c], axis.Total[x]);
 }
 
-// acc[i] += wa × a[i] + wb × b[i]: two contributor rows at a time, sixteen bytes per
-// step with SSE2 (the pair of weights multiplies an interleaved pair of pixels).
-void AddRowPair(int* acc, const std::uint8_t* a, int wa, const std::uint8_t* b, int wb, int n) {
-  int i = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i weights =
-      _mm_set_epi16(static_cast<short>(wb), static_cast<short>(wa), static_cast<short>(wb),
-                    static_cast<short>(wa), static_cast<short>(wb), static_cast<short>(wa),
-                    static_cast<short>(wb), static_cast<short>(wa));
-  for (; i + 16 <= n; i += 16) {
-    __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
-    __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    __m128i low = _mm_unpacklo_epi8(va, vb), high = _mm_unpackhi_epi8(va, vb);
-    __m128i pairs[4] = {_mm_unpacklo_epi8(low, zero), _mm_unpackhi_epi8(low, zero),
-                        _mm_unpacklo_epi8(high, zero), _mm_unpackhi_epi8(high, zero)};
-    for (int q = 0; q < 4; ++q) {
-      auto* target = reinterpret_cast<__m128i*>(acc + i + 4 * q);
-      __m128i sum = _mm_add_epi32(_mm_loadu_si128(target), _mm_madd_epi16(pairs[q], weights));
-      _mm_storeu_si128(target, sum);
-    }
-  }
-#endif
-  for (; i < n; ++i) acc[i] += wa * a[i] + wb * b[i];
-}
-
+// Destination row y: the weighted sum of its contributor rows of the work bitmap.
 void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights& axis, int y,
-                 std::vector<int>& sum) {
-  std::fill(sum.begin(), sum.end(), 0);
-  const int n = static_cast<int>(sum.size());
-  const std::uint8_t* pending = nullptr;  // a row waiting for its partner
-  int pendingWeight = 0;
+                 std::vector<const std::uint8_t*>& rows, std::vector<std::int32_t>& weights) {
+  rows.clear();
+  weights.clear();
   for (int k = axis.First[y]; k < axis.First[y + 1]; ++k) {
     if (axis.Weight[k] == 0) continue;
-    const std::uint8_t* row = work.Row(axis.Source[k]).data();
-    if (!pending) {
-      pending = row;
-      pendingWeight = axis.Weight[k];
-      continue;
-    }
-    AddRowPair(sum.data(), pending, pendingWeight, row, axis.Weight[k], n);
-    pending = nullptr;
+    rows.push_back(work.Row(axis.Source[k]).data());
+    weights.push_back(axis.Weight[k]);
   }
-  if (pending) AddRowPair(sum.data(), pending, pendingWeight, pending, 0, n);
-  for (int i = 0; i < n; ++i) dst[i] = Normalised(sum[i], axis.Total[y]);
+  const std::size_t n = static_cast<std::size_t>(work.Width()) * Channels(work);
+  const int divisor = Divisor(axis.Total[y]);
+  if (divisor > 0) {
+    WeightedRows(rows.data(), weights.data(), static_cast<int>(rows.size()), n, divisor, dst);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    int sum = 0;
+    for (std::size_t k = 0; k < rows.size(); ++k) sum += weights[k] * rows[k][i];
+    dst[i] = ClampByte(sum / divisor);
+  }
 }
 
 template <int Ch>
@@ -285,20 +264,21 @@ void SeparablePasses(const TImageBitmap& source, TImageBitmap& destination,
   int dstW = destination.Width(), dstH = destination.Height();
   TAxisWeights horizontal = Contributors(source.Width(), dstW, shape);
   TAxisWeights vertical = Contributors(source.Height(), dstH, shape);
-  TPackedRuns runs = PackRuns(horizontal);
+  const THorizontalPass pass{horizontal, PackRuns(horizontal), RowDivisors(horizontal, Ch),
+                             DivisorsPositive(horizontal)};
   TImageBitmap work(dstW, source.Height(), source.Layout(), TImageBitmap::TUninitialized{});
   ParallelFor(source.Height(), [&](int begin, int end) {
-    TRowPlanes<Ch> planes(source.Width());
+    TRowPlanes<Ch> planes(source.Width(), dstW);
     for (int y = begin; y < end; ++y)
-      HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), horizontal, runs, planes,
-                        source.Width());
+      HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), pass, planes, source.Width());
   });
   ParallelFor(
       dstH,
       [&](int begin, int end) {
-        std::vector<int> sum(static_cast<std::size_t>(dstW) * Ch);
+        std::vector<const std::uint8_t*> rows;
+        std::vector<std::int32_t> weights;
         for (int y = begin; y < end; ++y)
-          VerticalRow(work, destination.Row(y).data(), vertical, y, sum);
+          VerticalRow(work, destination.Row(y).data(), vertical, y, rows, weights);
       },
       4);
 }

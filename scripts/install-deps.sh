@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libturbojpeg0-dev
   libpng-dev zlib1g-dev
+  libhwy-dev
   libtiff-dev
   libgif-dev
   libopenjp2-7-dev
