@@ -227,74 +227,31 @@ void ShearPixel(int pos, TLineShift shift, int len, bool antialias, const Source
   }
 }
 
-// Shears rows: row y of src lands shifted by shifts[y] in row y of dst. Only the first
-// placed pixel and the one after the line need ShearPixel's edge rules.
+// Shears one row: the len source pixels of row land shifted by shift in the target
+// pixels of out. Only the first placed pixel and the one after the line need
+// ShearPixel's edge rules.
 template <std::size_t N>
-void ShearRows(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLineShift>& shifts,
-               bool antialias, const std::uint8_t* fill) {
-  const int len = src.Width(), target = dst.Width();
-  ParallelFor(dst.Height(), [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      const std::uint8_t* row = src.Row(y).data();
-      auto source = [row](int i) { return row + static_cast<std::size_t>(i) * N; };
-      std::uint8_t* out = dst.Row(y).data();
-      const TLineShift shift = shifts[y];
-      const int first = std::clamp(shift.Offset, 0, target);
-      const int last = std::clamp(shift.Offset + len, first, target);  // end of the line
-      int x = 0;
-      for (; x < first; ++x) std::memcpy(out + x * N, fill, N);
-      if (x < last) {
-        ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
-        ++x;
-      }
-      if (x < last) {
-        const std::uint8_t* cur = source(x - shift.Offset);
-        if (antialias) {
-          for (; x < last; ++x, cur += N) Mix<N>(cur - N, cur, shift.Weight, out + x * N);
-        } else {
-          std::memcpy(out + x * N, cur, (last - x) * N);
-          x = last;
-        }
-      }
-      for (; x < target; ++x) ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
+void ShearRow(const std::uint8_t* row, int len, std::uint8_t* out, int target, TLineShift shift,
+              bool antialias, const std::uint8_t* fill) {
+  auto source = [row](int i) { return row + static_cast<std::size_t>(i) * N; };
+  const int first = std::clamp(shift.Offset, 0, target);
+  const int last = std::clamp(shift.Offset + len, first, target);  // end of the line
+  int x = 0;
+  for (; x < first; ++x) std::memcpy(out + x * N, fill, N);
+  if (x < last) {
+    ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
+    ++x;
+  }
+  if (x < last) {
+    const std::uint8_t* cur = source(x - shift.Offset);
+    if (antialias) {
+      for (; x < last; ++x, cur += N) Mix<N>(cur - N, cur, shift.Weight, out + x * N);
+    } else {
+      std::memcpy(out + x * N, cur, (last - x) * N);
+      x = last;
     }
-  });
-}
-
-// Shears columns: column x of src lands shifted by shifts[x] in column x of dst. Worked
-// in strips of neighbouring columns, top to bottom, so that the source rows a strip
-// reads stay few and in cache; pixels with a previous source pixel take the fast path.
-template <std::size_t N>
-void ShearColumns(const TImageBitmap& src, TImageBitmap& dst, const std::vector<TLineShift>& shifts,
-                  bool antialias, const std::uint8_t* fill) {
-  constexpr int strip = 64;
-  const int len = src.Height(), width = dst.Width();
-  const std::uint8_t* base = src.Data();
-  const std::size_t stride = src.Stride();
-  ParallelFor((width + strip - 1) / strip,
-              [&](int begin, int end) {
-                for (int x0 = begin * strip; x0 < std::min(width, end * strip); x0 += strip) {
-                  const int x1 = std::min(width, x0 + strip);
-                  for (int y = 0; y < dst.Height(); ++y) {
-                    std::uint8_t* out = dst.Row(y).data() + static_cast<std::size_t>(x0) * N;
-                    for (int x = x0; x < x1; ++x, out += N) {
-                      const std::uint8_t* column = base + static_cast<std::size_t>(x) * N;
-                      const TLineShift shift = shifts[x];
-                      const int i = y - shift.Offset;
-                      if (antialias && y >= 1 && i >= 1 && i < len) {
-                        const std::uint8_t* cur = column + static_cast<std::size_t>(i) * stride;
-                        Mix<N>(cur - stride, cur, shift.Weight, out);
-                        continue;
-                      }
-                      auto source = [column, stride](int k) {
-                        return column + static_cast<std::size_t>(k) * stride;
-                      };
-                      ShearPixel<N>(y, shift, len, antialias, source, fill, out);
-                    }
-                  }
-                }
-              },
-              1);
+  }
+  for (; x < target; ++x) ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
 }
 
 // The shift of each of count lines: F = factor × (positive ? line : reference - line),
@@ -311,32 +268,79 @@ std::vector<TLineShift> LineShifts(int count, double factor, bool positive, int 
   return shifts;
 }
 
+// The shifts and sizes of the three shears that rotate a w × h image by c degrees,
+// 0 < |c| <= 45: rows into Width1 × h, columns into Width1 × Height2, rows into
+// Width3 × Height2 (W3 × H2' as the size table gives).
+struct TThreeShears {
+  int Width1 = 0, Height2 = 0, Width3 = 0;
+  std::vector<TLineShift> Rows1, Columns2, Rows3;
+
+  TThreeShears(int w, int h, double c) {
+    const double theta = c * std::numbers::pi / 180;
+    const double t = std::fabs(std::sin(theta / 2) / std::cos(theta / 2));
+    const double s = std::fabs(std::sin(theta));
+    const bool positive = theta > 0;
+    Width1 = Round(h * t + w + 1);
+    const int d1 = Round((Width1 - w) * s);
+    const int h2 = Round(Width1 * s + h + 1);
+    const int d2 = Round((h2 - h - d1) * t);
+    Height2 = h2 - 2 * d1;
+    Width3 = Round(Height2 * t + Width1 + 1 - 2 * d2);
+    Rows1 = LineShifts(h, t, positive, h, 0, true);
+    Columns2 = LineShifts(Width1, s, !positive, Width1, d1, false);
+    Rows3 = LineShifts(Height2, t, positive, Height2, d2, false);
+  }
+};
+
+// Rows y0 .. y0 + rows - 1 of the second shear's image, made straight from the source:
+// each column takes the rows + 1 pixels of the first shear that it reads, so neither
+// intermediate image exists in full.
+template <std::size_t N>
+void SecondShearBand(const TImageBitmap& src, const TThreeShears& shears, int y0, int rows,
+                     bool antialias, const std::uint8_t* fill, std::uint8_t* band) {
+  const int w = src.Width(), h = src.Height(), width = shears.Width1;
+  std::vector<std::uint8_t> column(static_cast<std::size_t>(rows + 1) * N);
+  for (int x = 0; x < width; ++x) {
+    const TLineShift shift = shears.Columns2[x];
+    const int top = y0 - shift.Offset - 1;  // the first-shear row in column[0]
+    for (int j = 0; j <= rows; ++j) {
+      const int i = top + j;
+      if (i < 0 || i >= h) continue;  // never read: the vertical shear fills there
+      const std::uint8_t* row = src.Row(i).data();
+      ShearPixel<N>(
+          x, shears.Rows1[i], w, antialias,
+          [row](int k) { return row + static_cast<std::size_t>(k) * N; }, fill,
+          column.data() + static_cast<std::size_t>(j) * N);
+    }
+    auto source = [&](int k) { return column.data() + static_cast<std::size_t>(k - top) * N; };
+    for (int y = y0; y < y0 + rows; ++y)
+      ShearPixel<N>(y, shift, h, antialias, source, fill,
+                    band + (static_cast<std::size_t>(y - y0) * width + x) * N);
+  }
+}
+
 // Rotates by c degrees, 0 < |c| <= 45, with a horizontal, a vertical and a horizontal
-// shear; the result is W3 × H2' as the size table gives.
+// shear, in bands of result rows: beside the source and the result only a band of the
+// second shear's rows per thread is held.
 template <std::size_t N>
 TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const TFill& fill) {
-  const double theta = c * std::numbers::pi / 180;
-  const double t = std::fabs(std::sin(theta / 2) / std::cos(theta / 2));
-  const double s = std::fabs(std::sin(theta));
-  const bool positive = theta > 0;
-  const int w = src.Width(), h = src.Height();
-  const int w1 = Round(h * t + w + 1);
-  const int d1 = Round((w1 - w) * s);
-  const int h2 = Round(w1 * s + h + 1);
-  const int d2 = Round((h2 - h - d1) * t);
-  const int h2Trimmed = h2 - 2 * d1;
-  const int w3 = Round(h2Trimmed * t + w1 + 1 - 2 * d2);
-  const TPixelLayout layout = src.Layout();
-
-  TImageBitmap first = NewPlane(w1, h, layout);
-  ShearRows<N>(src, first, LineShifts(h, t, positive, h, 0, true), antialias, fill.data());
-  TImageBitmap second = NewPlane(w1, h2Trimmed, layout);
-  ShearColumns<N>(first, second, LineShifts(w1, s, !positive, w1, d1, false), antialias,
-                  fill.data());
-  first = TImageBitmap();
-  TImageBitmap result = NewPlane(w3, h2Trimmed, layout);
-  ShearRows<N>(second, result, LineShifts(h2Trimmed, t, positive, h2Trimmed, d2, false), antialias,
-               fill.data());
+  constexpr int kBand = 32;
+  const TThreeShears shears(src.Width(), src.Height(), c);
+  const int height = shears.Height2;
+  TImageBitmap result = NewPlane(shears.Width3, height, src.Layout());
+  ParallelFor((height + kBand - 1) / kBand,
+              [&](int begin, int end) {
+                std::vector<std::uint8_t> band(static_cast<std::size_t>(kBand) * shears.Width1 * N);
+                for (int b = begin; b < end; ++b) {
+                  const int y0 = b * kBand, rows = std::min(kBand, height - y0);
+                  SecondShearBand<N>(src, shears, y0, rows, antialias, fill.data(), band.data());
+                  for (int y = y0; y < y0 + rows; ++y)
+                    ShearRow<N>(band.data() + static_cast<std::size_t>(y - y0) * shears.Width1 * N,
+                                shears.Width1, result.Row(y).data(), shears.Width3, shears.Rows3[y],
+                                antialias, fill.data());
+                }
+              },
+              1);
   return result;
 }
 
