@@ -18,6 +18,8 @@ namespace tw {
 namespace {
 
 constexpr int kMaxRadius = 100;
+constexpr int kBandRows = 128;
+constexpr int kMinRowsPerSlice = 4;
 
 // The symmetric kernel from its centre outwards: Weights[t] is the weight of offsets
 // t and -t, for t = 0..Radius.
@@ -54,39 +56,57 @@ void ConvolveLine(const TBlurKernel& kernel, TTap tap, std::size_t n, std::uint8
   SymmetricRows(taps.data(), kernel.Weights.data(), r, n, out);
 }
 
-// Rows of src into dst (same stride), each row extended by Radius edge pixels per side.
-void BlurRows(const TBlurKernel& kernel, const TImageBitmap& src, std::uint8_t* dst, int channels) {
+// The blur's row pass keeps its rows in a ring: rows y0 .. y1 - 1 at Row(y0) .. Row(y1 - 1)
+// while no more than Count rows are held at once.
+struct TRowRing {
+  int Count;
+  std::size_t Bytes;
+  std::vector<std::uint8_t> Data;
+  TRowRing(int count, std::size_t bytes)
+      : Count(count), Bytes(bytes), Data(static_cast<std::size_t>(count) * bytes) {}
+  std::uint8_t* Row(int y) { return Data.data() + static_cast<std::size_t>(y % Count) * Bytes; }
+};
+
+// Rows begin .. end - 1 of src into the ring, each row extended by Radius edge pixels per
+// side.
+void BlurRows(const TBlurKernel& kernel, const TImageBitmap& src, int begin, int end,
+              TRowRing& ring, int channels) {
   const int width = src.Width();
   const std::size_t n = static_cast<std::size_t>(width) * channels;
   const int r = kernel.Radius;
-  ParallelFor(src.Height(), [&](int begin, int end) {
-    std::vector<std::uint8_t> padded((width + 2 * r) * static_cast<std::size_t>(channels));
-    for (int y = begin; y < end; ++y) {
-      const std::uint8_t* row = src.Row(y).data();
-      std::uint8_t* p = padded.data();
-      for (int i = 0; i < r; ++i, p += channels) std::memcpy(p, row, channels);
-      std::memcpy(p, row, n);
-      p += n;
-      for (int i = 0; i < r; ++i, p += channels) std::memcpy(p, row + n - channels, channels);
-      const std::uint8_t* centre = padded.data() + static_cast<std::size_t>(r) * channels;
-      ConvolveLine(
-          kernel, [&](int t) { return centre + t * channels; }, n,
-          dst + static_cast<std::size_t>(y) * src.Stride());
-    }
-  });
+  ParallelFor(
+      end - begin,
+      [&](int first, int last) {
+        std::vector<std::uint8_t> padded((width + 2 * r) * static_cast<std::size_t>(channels));
+        for (int y = begin + first; y < begin + last; ++y) {
+          const std::uint8_t* row = src.Row(y).data();
+          std::uint8_t* p = padded.data();
+          for (int i = 0; i < r; ++i, p += channels) std::memcpy(p, row, channels);
+          std::memcpy(p, row, n);
+          p += n;
+          for (int i = 0; i < r; ++i, p += channels) std::memcpy(p, row + n - channels, channels);
+          const std::uint8_t* centre = padded.data() + static_cast<std::size_t>(r) * channels;
+          ConvolveLine(
+              kernel, [&](int t) { return centre + t * channels; }, n, ring.Row(y));
+        }
+      },
+      kMinRowsPerSlice);
 }
 
-// Columns of src (rows of the given stride) into dst, rows beyond the edges replaced by
-// the edge rows. Works a whole row of columns at a time to read memory in order.
-void BlurColumns(const TBlurKernel& kernel, const std::uint8_t* src, TImageBitmap& dst) {
+// Rows begin .. end - 1 of dst from the columns of the ring's rows, rows beyond the edges
+// replaced by the edge rows. Works a whole row of columns at a time to read memory in
+// order.
+void BlurColumns(const TBlurKernel& kernel, TRowRing& ring, int begin, int end, TImageBitmap& dst) {
   const int height = dst.Height();
-  const std::size_t stride = dst.Stride();
-  ParallelFor(height, [&](int begin, int end) {
-    for (int y = begin; y < end; ++y) {
-      auto tap = [&](int t) { return src + std::clamp(y + t, 0, height - 1) * stride; };
-      ConvolveLine(kernel, tap, stride, dst.Row(y).data());
-    }
-  });
+  ParallelFor(
+      end - begin,
+      [&](int first, int last) {
+        for (int y = begin + first; y < begin + last; ++y) {
+          auto tap = [&](int t) { return ring.Row(std::clamp(y + t, 0, height - 1)); };
+          ConvolveLine(kernel, tap, ring.Bytes, dst.Row(y).data());
+        }
+      },
+      kMinRowsPerSlice);
 }
 
 // "Blur " and the radius in its shortest exact decimal form ("Blur 3", "Blur 0.2").
@@ -102,11 +122,19 @@ void GaussianBlur(TImageBitmap& bitmap, double radius) {
   if (!(radius > 0) || bitmap.Empty() || bitmap.Layout() == TPixelLayout::Bits1) return;
   const TBlurKernel kernel = MakeKernel(radius);
   const int channels = bitmap.Layout() == TPixelLayout::Rgb24 ? 3 : 1;
-  // Written in full by the row pass.
-  TImageBitmap horizontal(bitmap.Width(), bitmap.Height(), bitmap.Layout(),
-                          TImageBitmap::TUninitialized{});
-  BlurRows(kernel, bitmap, horizontal.Data(), channels);
-  BlurColumns(kernel, horizontal.Data(), bitmap);
+  // Bands of rows from the top: a band's column pass reads the row pass of Radius rows
+  // on each side, and its results overwrite source rows whose row pass is done, so the
+  // ring is all that is held beside the bitmap.
+  const int height = bitmap.Height(), r = kernel.Radius;
+  TRowRing ring(kBandRows + 2 * r + 1, static_cast<std::size_t>(bitmap.Width()) * channels);
+  int rowsDone = 0;
+  for (int y0 = 0; y0 < height; y0 += kBandRows) {
+    const int y1 = std::min(height, y0 + kBandRows);
+    const int needed = std::min(height, y1 + r);
+    BlurRows(kernel, bitmap, rowsDone, needed, ring, channels);
+    rowsDone = needed;
+    BlurColumns(kernel, ring, y0, y1, bitmap);
+  }
 }
 
 void Blur(TPixelProcessor& proc, double radius) {

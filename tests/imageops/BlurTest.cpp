@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BlurCases,
                                          TBlurCase{9, 1, TPixelLayout::Rgb24, 2.5},
                                          TBlurCase{1, 1, TPixelLayout::Rgb24, 4.0},
                                          TBlurCase{23, 19, TPixelLayout::Gray8, 1.7},
-                                         TBlurCase{5, 4, TPixelLayout::Gray8, 60.0}));
+                                         TBlurCase{5, 4, TPixelLayout::Gray8, 60.0},
+                                         TBlurCase{6, 290, TPixelLayout::Rgb24, 2.5}));
 
 TEST(Blur, TinyRadiusKeepsTheImageAndWideOnesAddNoDarkFrame) {
   TImageView view;
