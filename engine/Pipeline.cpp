@@ -232,18 +232,21 @@ bool TakesLosslessRoad(const TProcessor& processor, const std::string& source,
          IsJpegExtension(ExtractExtension(destination));
 }
 
-TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
-                              TIOParams& io) {
-  // A JPEG whose first procedure is a Resize asking for FastDecode is decoded at a reduced
-  // scale, down to twice the size the Resize makes of it.
-  const std::vector<const TImageProc*> order = RunningOrder(processor.Procs);
-  if (order.empty() || order.front()->Name != "Resize" ||
-      !ResizeAllowsFastDecode(order.front()->Params))
+TImageBitmap LoadSourceFor(const std::vector<const TImageProc*>& order, const std::string& source,
+                           TIOParams& io, TShrinkOnLoad when) {
+  const bool resizeFirst = !order.empty() && order.front()->Name == "Resize";
+  if (!resizeFirst ||
+      (when == TShrinkOnLoad::FastDecode && !ResizeAllowsFastDecode(order.front()->Params)))
     return LoadKnownImageFile(source, io);
   const TEffParams& params = order.front()->Params;
   return LoadKnownImageFileReduced(source, io, [&](int width, int height) {
     return ResizeDecodeMinimum(params, width, height);
   });
+}
+
+TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
+                              TIOParams& io, TShrinkOnLoad when) {
+  return LoadSourceFor(RunningOrder(processor.Procs), source, io, when);
 }
 
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {

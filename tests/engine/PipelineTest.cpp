@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/ParamTable.h"
+#include "engine/Pipeline.h"
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
 #include "platform/FileDates.h"
@@ -360,6 +361,44 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PipelineFastDecode,
                                          TFastDecodeCase{150, 150, true, true},
                                          TFastDecodeCase{130, 70, false, false},
                                          TFastDecodeCase{0, 90, false, false}));
+
+struct TShrinkCase {
+  bool BlurFirst, FastDecode;
+  TShrinkOnLoad When;
+  bool Reduced;
+};
+
+class PipelineShrinkOnLoad : public Pipeline, public testing::WithParamInterface<TShrinkCase> {};
+
+// Only a Resize that runs first shrinks on load, and for a batch only with FastDecode;
+// never below twice its result (150 x 100 here).
+TEST_P(PipelineShrinkOnLoad, OnlyAResizeThatRunsFirstShrinksOnLoad) {
+  const TShrinkCase& c = GetParam();
+  const std::string source = WriteGradient("big.jpg", 1200, 800);
+  processor_.SetResize(150, 150, true, false);
+  TImageProc& resize = *processor_.Procs.FindByName("Resize");
+  ResizeKeys::FastDecode.WriteBool(resize.Params, c.FastDecode);
+  std::vector<const TImageProc*> order = {&resize};
+  if (c.BlurFirst) order.insert(order.begin(), processor_.Procs.FindByName("Filter"));
+  TIOParams io;
+  const TImageBitmap image = LoadSourceFor(order, source, io, c.When);
+  EXPECT_EQ(io.ReducedOnLoad, c.Reduced);
+  EXPECT_EQ(io.Width, 1200);
+  if (c.Reduced) {
+    EXPECT_EQ(image.Width(), 300);  // 2/8 of the width keeps 2 x 100 rows
+    EXPECT_EQ(image.Height(), 200);
+  } else {
+    EXPECT_EQ(image.Width(), 1200);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipelineShrinkOnLoad,
+    testing::Values(TShrinkCase{false, false, TShrinkOnLoad::Preview, true},
+                    TShrinkCase{true, false, TShrinkOnLoad::Preview, false},
+                    TShrinkCase{false, false, TShrinkOnLoad::FastDecode, false},
+                    TShrinkCase{false, true, TShrinkOnLoad::FastDecode, true},
+                    TShrinkCase{true, true, TShrinkOnLoad::FastDecode, false}));
 
 }  // namespace
 }  // namespace tw
