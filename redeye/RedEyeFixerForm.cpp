@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
+#include <utility>
 
 #include "imageio/ImageLoader.h"
 #include "imageops/PixelProcessor.h"
@@ -42,6 +43,22 @@ const QStringList kZoomItems{"25%",  "50%",  "75%",  "100%", "125%",
 
 std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A JPEG decoded again at the smallest DCT scale that still covers pixels, the size the
+// navigator shows it at; empty for other formats or when that decode fails (the
+// navigator then shrinks the loaded bitmap).
+TImageBitmap NavigatorPicture(const QString& path, TFileType type, QSize pixels) {
+  if (type != TFileType::Jpeg) return {};
+  try {
+    TIOParams io;
+    return LoadKnownImageFileReduced(ToPath(path), io, [pixels](int width, int height) {
+      const QSize fit = QSize(width, height).scaled(pixels, Qt::KeepAspectRatio);
+      return std::pair{fit.width(), fit.height()};
+    });
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 QToolButton* NewToolButton(const QString& name, const QString& text, const QString& icon = {}) {
@@ -270,6 +287,9 @@ void TfmRedEyeFixer::ShowImage(const QString& path) {
     }
   }
   loaded_ = failure.isEmpty();
+  imgNav->SetPicture(loaded_ ? NavigatorPicture(path, view.IO().FileType,
+                                                imgNav->size() * imgNav->devicePixelRatioF())
+                             : TImageBitmap());
   imgView->ShowMessage(loaded_ ? QString()
                                : QStringLiteral("This photo cannot be opened:\n") + failure);
   imgView->ImageChanged();

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 #include "widgets/BitmapImage.h"
 #include "widgets/ImageViewWidget.h"
@@ -23,6 +24,10 @@ void TNavigatorWidget::SetView(TImageViewWidget* view) {
   RebuildThumbnail();
 }
 
+void TNavigatorWidget::SetPicture(TImageBitmap picture) {
+  picture_ = std::move(picture);
+}
+
 void TNavigatorWidget::RebuildThumbnail() {
   thumbnail_ = {};
   imageSize_ = {};
@@ -31,11 +36,12 @@ void TNavigatorWidget::RebuildThumbnail() {
     imageSize_ = image.size();
     if (!image.isNull()) {
       const QSize fit = image.size().scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatio);
+      const QImage source = picture_.Empty() ? image : BitmapImageView(picture_);
       // A quick pick of every few pixels first, then a smooth shrink of that: close to a
       // smooth shrink of the whole photo at a fraction of its cost.
-      const QImage rough = image.width() > 4 * fit.width()
-                               ? image.scaled(fit * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
-                               : image;
+      const QImage rough = source.width() > 4 * fit.width()
+                               ? source.scaled(fit * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+                               : source;
       thumbnail_ =
           rough.scaled(fit.expandedTo({1, 1}), Qt::KeepAspectRatio, Qt::SmoothTransformation);
       thumbnail_.setDevicePixelRatio(devicePixelRatioF());

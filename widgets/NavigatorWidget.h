@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <optional>
 
+#include "imageio/ImageBitmap.h"
+
 namespace tw {
 
 class TImageViewWidget;
@@ -20,6 +22,12 @@ class TNavigatorWidget : public QWidget {
 
   // Makes this the navigator of view (none: shows nothing).
   void SetView(TImageViewWidget* view);
+
+  // A smaller decode of the photo the view shows (a JPEG decoded with DCT scaling), which
+  // the thumbnail is made from instead of the view's full bitmap from the view's next
+  // ImageReplaced on; an empty one returns to the bitmap. The bitmap still gives the
+  // photo's size.
+  void SetPicture(TImageBitmap picture);
 
   // Where the shrunk photo stands, and the frame, in this widget's coordinates.
   QRectF PictureRect() const;
@@ -38,6 +46,7 @@ class TNavigatorWidget : public QWidget {
   double Scale() const;  // widget pixels per photo pixel
 
   QPointer<TImageViewWidget> view_;
+  TImageBitmap picture_;
   QImage thumbnail_;
   QSize imageSize_;
   std::optional<QPointF> grab_;  // photo offset from the frame's centre to the grab point

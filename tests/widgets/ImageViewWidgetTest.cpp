@@ -194,6 +194,31 @@ class TImageViewWidgetTest : public QObject {
     QTest::mouseClick(nav, Qt::LeftButton, {}, QPoint(20, 20));
     QVERIFY(QLineF(view->VisibleImageRect().center(), QPointF(200, 200)).length() < 11);
   }
+
+  // A reduced decode given to the navigator is what it shows; the photo keeps its size.
+  void navigatorShowsItsPictureAtThePhotosPlace() {
+    QWidget window;
+    auto* view = new TImageViewWidget(&window);
+    view->setGeometry(0, 0, 300, 200);
+    auto* nav = new TNavigatorWidget(&window);
+    nav->setGeometry(310, 0, 185, 140);
+    nav->SetView(view);
+    TImageBitmap picture(370, 280, TPixelLayout::Rgb24);
+    picture.Fill(0, 0, 255);
+    nav->SetPicture(std::move(picture));
+    view->View().Bitmap() = PlacePattern(1850, 1400);
+    view->ImageChanged();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(nav->PictureRect(), QRectF(0, 0, 185, 140));
+    const QImage shown = nav->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 4, shown.height() / 4), QColor(255, 0, 0));
+
+    nav->SetPicture({});
+    view->ImageChanged();
+    const QImage bitmap = nav->grab().toImage();
+    QCOMPARE(bitmap.pixelColor(bitmap.width() / 4, bitmap.height() / 4).red(), 77);
+  }
 };
 
 }  // namespace tw
