@@ -102,44 +102,59 @@ std::pair<int, int> ResizeDecodeMinimum(const TEffParams& params, int width, int
   return {static_cast<int>(std::ceil(2 * f * width)), static_cast<int>(std::ceil(2 * f * height))};
 }
 
-void EffectResize(TVectorView& view, const TEffParams& params) {
+TResampleFilter ResizeFilter(const TEffParams& params) {
+  return ReadResizeParams(params).Filter;
+}
+
+TResizePlan PlanResize(const TEffParams& params, double cw, double ch) {
   const TResizeParams p = ReadResizeParams(params);
-  TPixelProcessor& proc = view.Proc();
   const int w = p.Width;
   const int h = p.Height;
-  const TResampleFilter filter = p.Filter;
+  TResizePlan plan{w, h, p.Filter};
+  if (!p.KeepRatio) return plan;
+  if (!p.AutoCrop) {
+    if (cw > ch) {
+      int fitHeight = RoundToInt(ch * w / cw);
+      if (h >= fitHeight)
+        plan.Height = fitHeight;
+      else
+        plan.Width = RoundToInt(cw * h / ch);
+    } else {
+      int fitWidth = RoundToInt(cw * h / ch);
+      if (w >= fitWidth)
+        plan.Width = fitWidth;
+      else
+        plan.Height = RoundToInt(ch * w / cw);
+    }
+    return plan;
+  }
+  plan.Crop = true;
+  if (static_cast<double>(h) / ch >= static_cast<double>(w) / cw) {
+    plan.Width = RoundToInt(cw * h / ch);
+    const int x1 = (plan.Width - w + 1) / 2;
+    plan.Cut = {x1, 0, x1 + w - 1, h - 1};
+  } else {
+    plan.Height = RoundToInt(ch * w / cw);
+    const int y1 = (plan.Height - h + 1) / 2;
+    plan.Cut = {0, y1, w - 1, y1 + h - 1};
+  }
+  return plan;
+}
+
+void CutAfterResize(TPixelProcessor& proc, const TResizePlan& plan) {
+  if (plan.Crop) CropImage(proc, plan.Cut[0], plan.Cut[1], plan.Cut[2], plan.Cut[3]);
+}
+
+void EffectResize(TVectorView& view, const TEffParams& params) {
+  TPixelProcessor& proc = view.Proc();
   // After a reduced decode the sizes follow from the file's own, as after a full one.
   const bool reduced = view.IO().ReducedOnLoad;
   view.IO().ReducedOnLoad = false;
   const double cw = reduced ? view.IO().Width : view.Bitmap().Width();
   const double ch = reduced ? view.IO().Height : view.Bitmap().Height();
-  if (!p.KeepRatio) {
-    Resample(proc, w, h, filter);
-  } else if (!p.AutoCrop) {
-    if (cw > ch) {
-      int fitHeight = RoundToInt(ch * w / cw);
-      if (h >= fitHeight)
-        Resample(proc, w, fitHeight, filter);
-      else
-        Resample(proc, RoundToInt(cw * h / ch), h, filter);
-    } else {
-      int fitWidth = RoundToInt(cw * h / ch);
-      if (w >= fitWidth)
-        Resample(proc, fitWidth, h, filter);
-      else
-        Resample(proc, w, RoundToInt(ch * w / cw), filter);
-    }
-  } else if (static_cast<double>(h) / ch >= static_cast<double>(w) / cw) {
-    int coverWidth = RoundToInt(cw * h / ch);
-    Resample(proc, coverWidth, h, filter);
-    int x1 = (coverWidth - w + 1) / 2;
-    CropImage(proc, x1, 0, x1 + w - 1, h - 1);
-  } else {
-    int coverHeight = RoundToInt(ch * w / cw);
-    Resample(proc, w, coverHeight, filter);
-    int y1 = (coverHeight - h + 1) / 2;
-    CropImage(proc, 0, y1, w - 1, y1 + h - 1);
-  }
+  const TResizePlan plan = PlanResize(params, cw, ch);
+  Resample(proc, plan.Width, plan.Height, plan.Filter);
+  CutAfterResize(proc, plan);
 }
 
 void EffectCanvas(TVectorView& view, const TEffParams& params) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 
 #include "engine/FileNames.h"
 #include "engine/GeometryEffects.h"
@@ -15,6 +18,8 @@
 #include "imageops/ImageView.h"
 #include "imageops/LosslessJpeg.h"
 #include "imageops/PixelProcessor.h"
+#include "imageops/Resample.h"
+#include "imageops/ResampleFamilies.h"
 #include "platform/AsciiCase.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
@@ -159,6 +164,67 @@ std::string WithSizeTokens(const std::string& destination, std::size_t fileNameS
          ReplaceSizeTokens(destination.substr(fileNameStart), width, height);
 }
 
+// The Resize that runs first in order when a JPEG of source may shrink on load for it.
+const TImageProc* ShrinkingResize(const std::vector<const TImageProc*>& order, TShrinkOnLoad when) {
+  const TImageProc* resize =
+      !order.empty() && order.front()->Name == "Resize" ? order.front() : nullptr;
+  return resize && (when == TShrinkOnLoad::Preview || ResizeAllowsFastDecode(resize->Params))
+             ? resize
+             : nullptr;
+}
+
+TImageBitmap LoadReduced(const TImageProc& resize, const std::string& source, TIOParams& io) {
+  return LoadKnownImageFileReduced(source, io, [&](int width, int height) {
+    return ResizeDecodeMinimum(resize.Params, width, height);
+  });
+}
+
+// Loads source into view and, for a JPEG, runs the Resize of params on it meanwhile: the
+// rows go band by band from the decoder into the resampler's horizontal pass, so the
+// full-size picture is never held, and the result is the one of Resize after a whole
+// decode. Returns whether the Resize ran (other formats are only loaded).
+bool LoadResizingInBands(const TEffParams& params, const std::string& source, TVectorView& view) {
+  TResizePlan plan{};
+  std::optional<std::pair<int, int>> size;
+  std::unique_ptr<resample::TKernelPasses> passes;
+  TImageBitmap kept;  // the picture itself when the Resize keeps it as it is
+  const TBandSink sink{
+      .Begin =
+          [&](int width, int height) {
+            plan = PlanResize(params, width, height);
+            size = ResampleSize(plan.Width, plan.Height, width, height);
+            if (size)
+              passes = std::make_unique<resample::TKernelPasses>(
+                  width, height, TPixelLayout::Rgb24, size->first, size->second, plan.Filter);
+            else
+              kept =
+                  TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+          },
+      .Rows =
+          [&](const TImageBitmap& band, int count, int first) {
+            if (passes) {
+              passes->AddRows(band, count, first);
+              return;
+            }
+            for (int y = 0; y < count; ++y)
+              std::memcpy(kept.Row(first + y).data(), band.Row(y).data(), band.Stride());
+          }};
+  std::optional<TImageBitmap> whole = LoadKnownImageFileOrBands(source, view.IO(), sink);
+  if (whole) {
+    view.Bitmap() = std::move(*whole);
+    return false;
+  }
+  if (!passes) {
+    view.Bitmap() = std::move(kept);
+    return true;
+  }
+  TImageBitmap result(size->first, size->second, TPixelLayout::Rgb24);
+  passes->Finish(result);
+  view.Bitmap() = std::move(result);
+  CutAfterResize(view.Proc(), plan);
+  return true;
+}
+
 // The overwrite question, asked when it is on and target exists, on both roads.
 bool MayReplace(TProcessor& processor, const std::string& target) {
   if (!processor.AskOverwrite || !fs::exists(target)) return true;
@@ -195,8 +261,9 @@ void RemoveSource(TProcessor& processor, const std::string& source) {
 void RenderResult(TVectorView& view, const TProcessor& processor, const std::string& source,
                   const std::string& destination) {
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
-  view.Bitmap() = LoadRecipeSource(processor, source, view.IO());
-  ApplyRecipe(processor, view);
+  const std::vector<const TImageProc*> order = RunningOrder(processor.Procs);
+  const std::size_t ran = LoadSourceFor(order, source, view, TShrinkOnLoad::FastDecode);
+  for (std::size_t i = ran; i < order.size(); ++i) order[i]->Apply(view);
   PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
 }
 
@@ -232,21 +299,23 @@ bool TakesLosslessRoad(const TProcessor& processor, const std::string& source,
          IsJpegExtension(ExtractExtension(destination));
 }
 
-TImageBitmap LoadSourceFor(const std::vector<const TImageProc*>& order, const std::string& source,
-                           TIOParams& io, TShrinkOnLoad when) {
-  const bool resizeFirst = !order.empty() && order.front()->Name == "Resize";
-  if (!resizeFirst ||
-      (when == TShrinkOnLoad::FastDecode && !ResizeAllowsFastDecode(order.front()->Params)))
-    return LoadKnownImageFile(source, io);
-  const TEffParams& params = order.front()->Params;
-  return LoadKnownImageFileReduced(source, io, [&](int width, int height) {
-    return ResizeDecodeMinimum(params, width, height);
-  });
+std::size_t LoadSourceFor(const std::vector<const TImageProc*>& order, const std::string& source,
+                          TVectorView& view, TShrinkOnLoad when) {
+  if (const TImageProc* resize = ShrinkingResize(order, when)) {
+    view.Bitmap() = LoadReduced(*resize, source, view.IO());
+    return 0;
+  }
+  const TImageProc* first = order.empty() ? nullptr : order.front();
+  if (first && first->Name == "Resize" && IsKernelFilter(ResizeFilter(first->Params)))
+    return LoadResizingInBands(first->Params, source, view) ? 1 : 0;
+  view.Bitmap() = LoadKnownImageFile(source, view.IO());
+  return 0;
 }
 
-TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
-                              TIOParams& io, TShrinkOnLoad when) {
-  return LoadSourceFor(RunningOrder(processor.Procs), source, io, when);
+TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
+                              TShrinkOnLoad when) {
+  const TImageProc* resize = ShrinkingResize(RunningOrder(processor.Procs), when);
+  return resize ? LoadReduced(*resize, source, io) : LoadKnownImageFile(source, io);
 }
 
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {

@@ -22,13 +22,15 @@ class TVectorView;
 // that runs first asks for FastDecode; for a preview, whenever Resize runs first.
 enum class TShrinkOnLoad { FastDecode, Preview };
 
-// Loads source for the procedures of order (as RunningOrder gives them). When the first
-// of them is Resize and when allows it, a JPEG is decoded at a reduced DCT scale, down to
-// twice the size the Resize makes of it; that Resize still gives the size of the exact
-// road, as do the procedures after it, but the pixels are not bit-exact. Throws TError
-// as LoadKnownImageFile does.
-TImageBitmap LoadSourceFor(const std::vector<const TImageProc*>& order, const std::string& source,
-                           TIOParams& io, TShrinkOnLoad when);
+// Loads source into view for the procedures of order (as RunningOrder gives them) and
+// returns how many of them have run already (0 or 1). When the first of them is Resize
+// and when allows it, a JPEG is decoded at a reduced DCT scale, down to twice the size
+// the Resize makes of it: that Resize still gives the size of the exact road, but not
+// its pixels. Otherwise a first Resize with a kernel filter runs while a JPEG is decoded,
+// band by band, so that the full-size picture is never held: the pixels of the exact
+// road. Throws TError as LoadKnownImageFile does.
+std::size_t LoadSourceFor(const std::vector<const TImageProc*>& order, const std::string& source,
+                          TVectorView& view, TShrinkOnLoad when);
 
 // Processes one source file into its destination by the output settings; every failure
 // becomes one line of processor.Errors, "Processing NAME : REASON"; nothing is thrown.
@@ -73,12 +75,13 @@ std::string OutputExtension(int saveFormat, const std::string& source);
 
 // The steps of ProcessTo's full road, for callers that show the source before they run
 // the recipe (the editor's preview). LoadRecipeSource reads the source as the full road
-// does (a preview may ask for the shrink on load of LoadSourceFor); ApplyRecipe runs the enabled procedures in running order; PrepareSave sets the
-// save parameters of the result for the extension (with its dot, lower case) and flattens
-// its alpha plane unless they write it: a result in the source's own format keeps what
-// the file was when the processor asks (KeepFileOptions), otherwise the option sets decide.
-TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source,
-                              TIOParams& io, TShrinkOnLoad when = TShrinkOnLoad::FastDecode);
+// does, shrinking a JPEG on load as LoadSourceFor would (a preview passes Preview); ApplyRecipe
+// runs the enabled procedures in running order; PrepareSave sets the save parameters of the
+// result for the extension (with its dot, lower case) and flattens its alpha plane unless they
+// write it: a result in the source's own format keeps what the file was when the processor asks
+// (KeepFileOptions), otherwise the option sets decide.
+TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
+                              TShrinkOnLoad when = TShrinkOnLoad::FastDecode);
 void ApplyRecipe(const TProcessor& processor, TVectorView& view);
 void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension);
 // True when ProcessTo transforms source into destination losslessly: only Rotate is on,

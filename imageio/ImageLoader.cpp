@@ -69,6 +69,16 @@ TImageBitmap LoadKnownImageFileReduced(const fs::path& path, TIOParams& io,
   return ReadJpegReduced(data.View(), io, minimum, limits);
 }
 
+std::optional<TImageBitmap> LoadKnownImageFileOrBands(const fs::path& path, TIOParams& io,
+                                                      const TBandSink& sink,
+                                                      const TDecodeLimits& limits) {
+  const TFileBytes data = TRegularFile(path).ReadAll();
+  if (!LooksLikeJpeg(data.View())) return Known(LoadImageData(data.View(), io, limits), io);
+  io = TIOParams{};
+  ReadJpegBands(data.View(), io, sink, limits);
+  return std::nullopt;
+}
+
 TFileType SaveTypeForExtension(std::string_view extension) {
   const TImageFormat* format = SaveFormatFor(extension);
   return format ? format->Type : TFileType::None;

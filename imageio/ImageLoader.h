@@ -9,6 +9,7 @@
 // threads at once on different files.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,13 @@ TImageBitmap LoadKnownImageFile(const std::filesystem::path& path, TIOParams& io
 TImageBitmap LoadKnownImageFileReduced(const std::filesystem::path& path, TIOParams& io,
                                        const TMinimumSize& minimum,
                                        const TDecodeLimits& limits = {});
+
+// LoadKnownImageFile for a consumer that takes rows in bands: a JPEG file goes to sink
+// band by band as it is decoded (ReadJpegBands) and nothing is returned; other formats
+// are decoded whole and returned, sink unused.
+std::optional<TImageBitmap> LoadKnownImageFileOrBands(const std::filesystem::path& path,
+                                                      TIOParams& io, const TBandSink& sink,
+                                                      const TDecodeLimits& limits = {});
 
 // The same for a file already in memory.
 TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,

@@ -23,10 +23,6 @@ namespace {
 
 using resample::Channels;
 
-bool IsKernelFilter(TResampleFilter f) {
-  return f >= TResampleFilter::rfTriangle && f <= TResampleFilter::rfLinear;
-}
-
 bool IsProjection(TResampleFilter f) {
   return f == TResampleFilter::rfProjectBW || f == TResampleFilter::rfProjectWB;
 }
@@ -198,6 +194,10 @@ TImageBitmap ExpandedToRgb24(const TImageBitmap& image) {
 
 }  // namespace resample
 
+bool IsKernelFilter(TResampleFilter f) {
+  return f >= TResampleFilter::rfTriangle && f <= TResampleFilter::rfLinear;
+}
+
 TImageBitmap ResampleBitmap(TImageBitmap source, int width, int height, TResampleFilter filter) {
   std::optional<TImageBitmap> alpha;
   if (source.HasAlpha()) {
@@ -216,21 +216,25 @@ TImageBitmap ResampleBitmap(TImageBitmap source, int width, int height, TResampl
   return result;
 }
 
+std::optional<std::pair<int, int>> ResampleSize(int newWidth, int newHeight, int w, int h) {
+  if (newWidth < 0 && newHeight < 0) return std::nullopt;
+  // A derived width follows the target height, so (-1, 0) keeps the size.
+  std::int64_t width = newWidth == -1 ? std::max<std::int64_t>(TargetSide(newHeight, h) * w / h, 1)
+                                      : TargetSide(newWidth, w);
+  std::int64_t height =
+      newHeight == -1 ? std::max<std::int64_t>(width * h / w, 1) : TargetSide(newHeight, h);
+  CheckPixelLimit(width, height);
+  return std::pair{static_cast<int>(width), static_cast<int>(height)};
+}
+
 void Resample(TPixelProcessor& processor, int newWidth, int newHeight, TResampleFilter filter) {
   TImageBitmap& image = processor.Image();
   if (image.Empty() || !processor.EnsureLayout({})) return;
   if (processor.AutoUndo)
     processor.SaveUndo("Resample " + std::to_string(newWidth) + "," + std::to_string(newHeight));
-  if (newWidth < 0 && newHeight < 0) return;
-  std::int64_t w = image.Width(), h = image.Height();
-  // A derived width follows the target height, so (-1, 0) keeps the size.
-  std::int64_t width = newWidth == -1 ? std::max<std::int64_t>(TargetSide(newHeight, h) * w / h, 1)
-                                      : TargetSide(newWidth, image.Width());
-  std::int64_t height = newHeight == -1 ? std::max<std::int64_t>(width * h / w, 1)
-                                        : TargetSide(newHeight, image.Height());
-  CheckPixelLimit(width, height);
-  image =
-      ResampleBitmap(std::move(image), static_cast<int>(width), static_cast<int>(height), filter);
+  const auto size = ResampleSize(newWidth, newHeight, image.Width(), image.Height());
+  if (!size) return;
+  image = ResampleBitmap(std::move(image), size->first, size->second, filter);
   processor.Changed();
 }
 

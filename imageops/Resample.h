@@ -10,6 +10,8 @@
 // so that no hidden colour bleeds into the visible ones; the alpha plane is resampled
 // too. Rows are split over the shared pool; results never depend on the thread count.
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "imageio/ImageBitmap.h"
 
@@ -42,5 +44,13 @@ void Resample(TPixelProcessor& processor, int newWidth, int newHeight, TResample
 
 // The bitmap (with its alpha plane) resampled to width × height (both at least 1).
 TImageBitmap ResampleBitmap(TImageBitmap source, int width, int height, TResampleFilter filter);
+
+// The size Resample gives a w × h image for newWidth × newHeight; nullopt when it keeps
+// the image as it is. Throws TError above the pixel limit.
+std::optional<std::pair<int, int>> ResampleSize(int newWidth, int newHeight, int w, int h);
+
+// The separable kernel filters (rfTriangle .. rfLinear), which can take their source in
+// bands of rows (resample::TKernelPasses).
+bool IsKernelFilter(TResampleFilter filter);
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 // destination have the same layout, 24-bit or 8-bit gray (one routine serves the colour
 // image and the alpha plane); the destination is allocated at its target size.
 #include <cstdint>
+#include <memory>
 
 #include "imageio/ImageBitmap.h"
 #include "imageops/Resample.h"
@@ -11,6 +12,24 @@ namespace tw::resample {
 
 // Separable kernel filters (codes rfTriangle .. rfLinear).
 void Kernel(const TImageBitmap& source, TImageBitmap& destination, TResampleFilter filter);
+
+// Kernel's two passes for a source that arrives in bands of rows: AddRows takes the first
+// count rows of rows as source rows first .. first + count - 1 (every row once, in any
+// order), Finish makes the destination; the same pixels as Kernel of the whole source.
+class TKernelPasses {
+ public:
+  TKernelPasses(int sourceWidth, int sourceHeight, TPixelLayout layout, int width, int height,
+                TResampleFilter filter);
+  ~TKernelPasses();
+  TKernelPasses(const TKernelPasses&) = delete;
+  TKernelPasses& operator=(const TKernelPasses&) = delete;
+  void AddRows(const TImageBitmap& rows, int count, int first);
+  void Finish(TImageBitmap& destination);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 // The fast linear / box method: interpolation along an axis that grows, box means along
 // one that shrinks or keeps its size. With interpolateAlways, both axes interpolate (the

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -258,31 +260,6 @@ void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights
   }
 }
 
-template <int Ch>
-void SeparablePasses(const TImageBitmap& source, TImageBitmap& destination,
-                     const TKernelShape& shape) {
-  int dstW = destination.Width(), dstH = destination.Height();
-  TAxisWeights horizontal = Contributors(source.Width(), dstW, shape);
-  TAxisWeights vertical = Contributors(source.Height(), dstH, shape);
-  const THorizontalPass pass{horizontal, PackRuns(horizontal), RowDivisors(horizontal, Ch),
-                             DivisorsPositive(horizontal)};
-  TImageBitmap work(dstW, source.Height(), source.Layout(), TImageBitmap::TUninitialized{});
-  ParallelFor(source.Height(), [&](int begin, int end) {
-    TRowPlanes<Ch> planes(source.Width(), dstW);
-    for (int y = begin; y < end; ++y)
-      HorizontalRow<Ch>(source.Row(y).data(), work.Row(y).data(), pass, planes, source.Width());
-  });
-  ParallelFor(
-      dstH,
-      [&](int begin, int end) {
-        std::vector<const std::uint8_t*> rows;
-        std::vector<std::int32_t> weights;
-        for (int y = begin; y < end; ++y)
-          VerticalRow(work, destination.Row(y).data(), vertical, y, rows, weights);
-      },
-      4);
-}
-
 // A single source pixel has no neighbours to weigh: the result is that pixel throughout.
 void FillWithOnlyPixel(const TImageBitmap& source, TImageBitmap& destination) {
   const std::uint8_t* p = source.Row(0).data();
@@ -292,18 +269,81 @@ void FillWithOnlyPixel(const TImageBitmap& source, TImageBitmap& destination) {
     destination.Fill(p[0], p[0], p[0]);
 }
 
+template <int Ch>
+void HorizontalRows(const TImageBitmap& rows, int count, const THorizontalPass& pass,
+                    TImageBitmap& work, int first) {
+  const int sourceWidth = rows.Width(), width = work.Width();
+  ParallelFor(count, [&](int begin, int end) {
+    TRowPlanes<Ch> planes(sourceWidth, width);
+    for (int y = begin; y < end; ++y)
+      HorizontalRow<Ch>(rows.Row(y).data(), work.Row(first + y).data(), pass, planes, sourceWidth);
+  });
+}
+
 }  // namespace
 
-void Kernel(const TImageBitmap& source, TImageBitmap& destination, TResampleFilter filter) {
-  if (source.Width() == 1 && source.Height() == 1) {
-    FillWithOnlyPixel(source, destination);
+// The horizontal pass goes from the source rows into a work bitmap of the destination's
+// width and the source's height; the vertical pass from there into the destination.
+struct TKernelPasses::TState {
+  TAxisWeights Horizontal, Vertical;
+  THorizontalPass Pass;
+  TImageBitmap Work;
+  bool OnlyPixel;
+
+  TState(int sourceWidth, int sourceHeight, TPixelLayout layout, int width, int height,
+         const TKernelShape& shape)
+      : Horizontal(Contributors(sourceWidth, width, shape)),
+        Vertical(Contributors(sourceHeight, height, shape)),
+        Pass{Horizontal, PackRuns(Horizontal),
+             RowDivisors(Horizontal, layout == TPixelLayout::Rgb24 ? 3 : 1),
+             DivisorsPositive(Horizontal)},
+        OnlyPixel(sourceWidth == 1 && sourceHeight == 1) {
+    // Written in full by the horizontal pass (or the only pixel's copy).
+    Work = OnlyPixel ? TImageBitmap(1, 1, layout)
+                     : TImageBitmap(width, sourceHeight, layout, TImageBitmap::TUninitialized{});
+  }
+};
+
+TKernelPasses::TKernelPasses(int sourceWidth, int sourceHeight, TPixelLayout layout, int width,
+                             int height, TResampleFilter filter)
+    : state_(std::make_unique<TState>(sourceWidth, sourceHeight, layout, width, height,
+                                      ShapeOf(filter))) {}
+
+TKernelPasses::~TKernelPasses() = default;
+
+void TKernelPasses::AddRows(const TImageBitmap& rows, int count, int first) {
+  TState& s = *state_;
+  if (s.OnlyPixel) {
+    std::memcpy(s.Work.Row(0).data(), rows.Row(0).data(), Channels(s.Work));
+  } else if (Channels(s.Work) == 3) {
+    HorizontalRows<3>(rows, count, s.Pass, s.Work, first);
+  } else {
+    HorizontalRows<1>(rows, count, s.Pass, s.Work, first);
+  }
+}
+
+void TKernelPasses::Finish(TImageBitmap& destination) {
+  const TState& s = *state_;
+  if (s.OnlyPixel) {
+    FillWithOnlyPixel(s.Work, destination);
     return;
   }
-  TKernelShape shape = ShapeOf(filter);
-  if (Channels(source) == 3)
-    SeparablePasses<3>(source, destination, shape);
-  else
-    SeparablePasses<1>(source, destination, shape);
+  ParallelFor(
+      destination.Height(),
+      [&](int begin, int end) {
+        std::vector<const std::uint8_t*> rows;
+        std::vector<std::int32_t> weights;
+        for (int y = begin; y < end; ++y)
+          VerticalRow(s.Work, destination.Row(y).data(), s.Vertical, y, rows, weights);
+      },
+      4);
+}
+
+void Kernel(const TImageBitmap& source, TImageBitmap& destination, TResampleFilter filter) {
+  TKernelPasses passes(source.Width(), source.Height(), source.Layout(), destination.Width(),
+                       destination.Height(), filter);
+  passes.AddRows(source, source.Height(), 0);
+  passes.Finish(destination);
 }
 
 }  // namespace tw::resample

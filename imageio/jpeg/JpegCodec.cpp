@@ -37,6 +37,8 @@ constexpr unsigned kMaxMarkerPayload = 65533;
 // the whole coefficient buffer; real encoders write about ten.
 constexpr int kMaxScans = 500;
 constexpr int kRowBatch = 16;
+// Rows of a band handed to a TBandSink.
+constexpr int kBandRows = 64;
 
 struct TJpegError {
   jpeg_error_mgr Manager;
@@ -224,25 +226,38 @@ void InkRowToBgr(const JSAMPLE* cmyk, std::uint8_t* bgr, int width, bool inverte
   }
 }
 
-// 24-bit output goes straight into the bitmap's rows; ink output through one scratch row
-// from libjpeg's pool.
-bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap) {
-  const bool ink = info->out_color_space == JCS_CMYK;
-  JSAMPARRAY scratch = ink ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
-                                                        JPOOL_IMAGE, info->output_width * 4, 1)
-                           : nullptr;
+// Decodes the scan's rows up to end into bitmap, scan row y into bitmap row y - base:
+// 24-bit output straight into the rows, ink output through one scratch row from
+// libjpeg's pool.
+bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap, int base, int end, JSAMPARRAY scratch) {
   const bool inverted = info->saw_Adobe_marker;
-  while (info->output_scanline < info->output_height) {
+  while (static_cast<int>(info->output_scanline) < end) {
     const int y = static_cast<int>(info->output_scanline);
-    if (ink) {
+    if (scratch) {
       if (jpeg_read_scanlines(info, scratch, 1) != 1) return false;
-      InkRowToBgr(scratch[0], bitmap.Row(y).data(), bitmap.Width(), inverted);
+      InkRowToBgr(scratch[0], bitmap.Row(y - base).data(), bitmap.Width(), inverted);
       continue;
     }
     JSAMPROW rows[kRowBatch];
-    const int count = std::min<int>(kRowBatch, bitmap.Height() - y);
-    for (int i = 0; i < count; ++i) rows[i] = bitmap.Row(y + i).data();
+    const int count = std::min<int>(kRowBatch, end - y);
+    for (int i = 0; i < count; ++i) rows[i] = bitmap.Row(y - base + i).data();
     if (jpeg_read_scanlines(info, rows, static_cast<JDIMENSION>(count)) == 0) return false;
+  }
+  return true;
+}
+
+// Every row of the scan: into bitmap whole, or band by band to sink when there is one.
+bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, const TBandSink* sink) {
+  JSAMPARRAY scratch = info->out_color_space == JCS_CMYK
+                           ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
+                                                        JPOOL_IMAGE, info->output_width * 4, 1)
+                           : nullptr;
+  const int height = static_cast<int>(info->output_height);
+  if (!sink) return ReadRows(info, bitmap, 0, height, scratch);
+  for (int first = 0; first < height; first += bitmap.Height()) {
+    const int count = std::min(bitmap.Height(), height - first);
+    if (!ReadRows(info, bitmap, first, first + count, scratch)) return false;
+    sink->Rows(bitmap, count, first);
   }
   return true;
 }
@@ -260,8 +275,10 @@ void ChooseScale(j_decompress_ptr info, int minWidth, int minHeight) {
 }
 
 // minimum: the least size of the result from the file's size; null decodes the full size.
+// sink: takes the rows band by band, bitmap then holding one band; null fills bitmap.
 bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
-            TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum) {
+            TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum,
+            const TBandSink* sink) {
   j_decompress_ptr info = &reader.Info;
   if (setjmp(reader.Error.Jump)) return false;
   jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
@@ -279,12 +296,15 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   io.ReducedOnLoad = static_cast<int>(info->output_width) < io.Width;
   // Every row is written, and only as the scan delivers it: a header claiming more than
   // the data holds costs the memory of the rows the data really makes, not of the header.
-  bitmap = TImageBitmap(static_cast<int>(info->output_width), static_cast<int>(info->output_height),
-                        TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  const int width = static_cast<int>(info->output_width);
+  const int height = static_cast<int>(info->output_height);
+  if (sink) sink->Begin(width, height);
+  bitmap = TImageBitmap(width, sink ? std::min(height, kBandRows) : height, TPixelLayout::Rgb24,
+                        TImageBitmap::TUninitialized{});
   info->mem->max_memory_to_use =
       static_cast<long>(std::min<std::uint64_t>(MemoryBudget(), LONG_MAX));
   jpeg_start_decompress(info);
-  if (!ReadRows(info, bitmap)) return false;
+  if (!ReadScan(info, bitmap, sink)) return false;
   jpeg_finish_decompress(info);
   return true;
 }
@@ -357,7 +377,7 @@ TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, nullptr)) ThrowCorrupt(kFormat);
+  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, nullptr, nullptr)) ThrowCorrupt(kFormat);
   return bitmap;
 }
 
@@ -365,8 +385,15 @@ TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
                              const TMinimumSize& minimum, const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, &minimum)) ThrowCorrupt(kFormat);
+  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, &minimum, nullptr)) ThrowCorrupt(kFormat);
   return bitmap;
+}
+
+void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
+                   const TDecodeLimits& limits) {
+  TJpegReader reader;
+  TImageBitmap band;
+  if (!Decode(reader, file, band, io, limits.MaxPixels, nullptr, &sink)) ThrowCorrupt(kFormat);
 }
 
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {

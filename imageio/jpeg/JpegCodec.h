@@ -32,6 +32,19 @@ using TMinimumSize = std::function<std::pair<int, int>(int width, int height)>;
 TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
                              const TMinimumSize& minimum, const TDecodeLimits& limits = {});
 
+// Takes a picture band by band from the top: Begin with its size once the header is read,
+// then Rows with each band, whose first count rows are the picture's rows first ..
+// first + count - 1.
+struct TBandSink {
+  std::function<void(int width, int height)> Begin;
+  std::function<void(const TImageBitmap& band, int count, int first)> Rows;
+};
+
+// ReadJpeg, but the rows go to sink in bands as they are decoded instead of into one
+// bitmap, so the whole picture is never held.
+void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
+                   const TDecodeLimits& limits = {});
+
 // Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing and
 // density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out);

@@ -10,6 +10,7 @@
 #include "engine/Pipeline.h"
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "imageops/ImageView.h"
 #include "platform/FileDates.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
@@ -365,14 +366,16 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PipelineFastDecode,
 struct TShrinkCase {
   bool BlurFirst, FastDecode;
   TShrinkOnLoad When;
-  bool Reduced;
+  std::size_t Ran;  // procedures run while loading
+  int Width;        // of the loaded (or loaded and resized) picture
 };
 
 class PipelineShrinkOnLoad : public Pipeline, public testing::WithParamInterface<TShrinkCase> {};
 
-// Only a Resize that runs first shrinks on load, and for a batch only with FastDecode;
-// never below twice its result (150 x 100 here).
-TEST_P(PipelineShrinkOnLoad, OnlyAResizeThatRunsFirstShrinksOnLoad) {
+// Only a Resize that runs first shrinks on load (never below twice its result of
+// 150 x 100), and for a batch only with FastDecode; without it the Resize runs on the
+// bands of the decode.
+TEST_P(PipelineShrinkOnLoad, OnlyAResizeThatRunsFirstShrinksOrRunsOnLoad) {
   const TShrinkCase& c = GetParam();
   const std::string source = WriteGradient("big.jpg", 1200, 800);
   processor_.SetResize(150, 150, true, false);
@@ -380,25 +383,47 @@ TEST_P(PipelineShrinkOnLoad, OnlyAResizeThatRunsFirstShrinksOnLoad) {
   ResizeKeys::FastDecode.WriteBool(resize.Params, c.FastDecode);
   std::vector<const TImageProc*> order = {&resize};
   if (c.BlurFirst) order.insert(order.begin(), processor_.Procs.FindByName("Filter"));
-  TIOParams io;
-  const TImageBitmap image = LoadSourceFor(order, source, io, c.When);
-  EXPECT_EQ(io.ReducedOnLoad, c.Reduced);
-  EXPECT_EQ(io.Width, 1200);
-  if (c.Reduced) {
-    EXPECT_EQ(image.Width(), 300);  // 2/8 of the width keeps 2 x 100 rows
-    EXPECT_EQ(image.Height(), 200);
-  } else {
-    EXPECT_EQ(image.Width(), 1200);
-  }
+  TVectorView view;
+  EXPECT_EQ(LoadSourceFor(order, source, view, c.When), c.Ran);
+  EXPECT_EQ(view.IO().ReducedOnLoad, c.Width == 300);
+  EXPECT_EQ(view.IO().Width, 1200);
+  EXPECT_EQ(view.Bitmap().Width(), c.Width);
+  EXPECT_EQ(view.Bitmap().Height(), c.Width * 2 / 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PipelineShrinkOnLoad,
-    testing::Values(TShrinkCase{false, false, TShrinkOnLoad::Preview, true},
-                    TShrinkCase{true, false, TShrinkOnLoad::Preview, false},
-                    TShrinkCase{false, false, TShrinkOnLoad::FastDecode, false},
-                    TShrinkCase{false, true, TShrinkOnLoad::FastDecode, true},
-                    TShrinkCase{true, true, TShrinkOnLoad::FastDecode, false}));
+    testing::Values(TShrinkCase{false, false, TShrinkOnLoad::Preview, 0, 300},
+                    TShrinkCase{true, false, TShrinkOnLoad::Preview, 0, 1200},
+                    TShrinkCase{false, false, TShrinkOnLoad::FastDecode, 1, 150},
+                    TShrinkCase{false, true, TShrinkOnLoad::FastDecode, 0, 300},
+                    TShrinkCase{true, true, TShrinkOnLoad::FastDecode, 0, 1200}));
+
+class PipelineBandResize : public Pipeline, public testing::WithParamInterface<TFastDecodeCase> {};
+
+// A Resize run on the bands of a JPEG's decode gives the pixels of Resize after a whole
+// decode, for every way of sizing and for a picture of fewer rows than a band.
+TEST_P(PipelineBandResize, GivesThePixelsOfAWholeDecode) {
+  const TFastDecodeCase& c = GetParam();
+  for (auto [width, height] : {std::pair{1200, 800}, std::pair{90, 7}}) {
+    const std::string source = WriteGradient("big.jpg", width, height);
+    processor_.SetResize(c.Width, c.Height, c.KeepRatio, c.AutoCrop);
+    const TImageProc& resize = *processor_.Procs.FindByName("Resize");
+    TVectorView banded;
+    ASSERT_EQ(LoadSourceFor({&resize}, source, banded, TShrinkOnLoad::FastDecode), 1u);
+    TVectorView whole;
+    whole.Bitmap() = Load(source, &whole.IO());
+    resize.Apply(whole);
+    EXPECT_TRUE(banded.Bitmap().SameContent(whole.Bitmap())) << width << " x " << height;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PipelineBandResize,
+                         testing::Values(TFastDecodeCase{150, 150, true, false},
+                                         TFastDecodeCase{150, 150, true, true},
+                                         TFastDecodeCase{130, 70, false, false},
+                                         TFastDecodeCase{0, 90, false, false},
+                                         TFastDecodeCase{-1, -1, false, false}));
 
 }  // namespace
 }  // namespace tw
