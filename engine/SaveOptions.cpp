@@ -24,7 +24,6 @@ void ApplyJpeg(TIOParams& io, const TEffParams& set) {
   io.JpegQuality = key::Quality.ReadInt(set);
   io.JpegProgressive = key::Progressive.ReadBool(set);
   io.JpegOptimizeHuffman = key::Huffman.ReadBool(set);
-  io.JpegKeepExif = key::KeepEXIF.ReadBool(set);
   io.JpegSmoothing = key::Smooth.ReadInt(set);
 }
 
@@ -97,6 +96,10 @@ void ApplySaveOptions(const TProcessor& processor, TIOParams& io, std::string_vi
   io.JpegSamplingH = defaults.JpegSamplingH;
   io.JpegSamplingV = defaults.JpegSamplingV;
   io.WriteAlpha = false;
+  // The JPEG options' KeepEXIF is the one metadata switch, for every output format.
+  const TEffParams* jpeg = processor.SaveOptions(JpegOptions.Name);
+  io.KeepMetadata =
+      jpeg ? JpegOptionKeys::KeepEXIF.ReadBool(*jpeg) : JpegOptionKeys::KeepEXIF.DefaultBool();
   const TImageFormat* format = FindFormatByExtension(extension);
   if (!format || !format->Write) return;
   auto rule = std::ranges::find(OptionRules, format->OptionsSection, &TOptionRule::Section);

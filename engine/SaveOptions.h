@@ -18,8 +18,8 @@ bool IsSupportedExt(std::string_view extension);
 // alpha; PNG and TIFF then write alpha when KeepTransparency is set; GIF then takes 1 sample of
 // ColorBit bits, BMP and PCX 3 samples when ColorBit is above 8, else 1, of ColorBit / samples
 // bits; a TIFF compression keyword that is not listed keeps the loaded compression. Other
-// extensions get only the 24-bit setting. What no option sets (resolution, metadata) stays as
-// loaded.
+// extensions get only the 24-bit setting. The JPEG options' KeepEXIF says for every format
+// whether the metadata is written. What no option sets (resolution, metadata) stays as loaded.
 void ApplySaveOptions(const TProcessor& processor, TIOParams& io, std::string_view extension);
 
 }  // namespace tw

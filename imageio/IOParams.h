@@ -8,8 +8,8 @@
 // overwrite the fields its option table sets, and the saver writes what stands here.
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
+
+#include "imageio/metadata/ImageMetadata.h"
 
 namespace tw {
 
@@ -46,18 +46,17 @@ struct TIOParams {
   double DpiX = 0;  // 0: unknown
   double DpiY = 0;
 
-  // Metadata blocks as found in the file (raw payloads).
-  std::vector<std::uint8_t> Exif;  // JPEG APP1 payload after "Exif\0\0"
-  std::vector<std::uint8_t> Xmp;   // the XMP packet
-  std::vector<std::uint8_t> IccProfile;
-  std::string Comment;
+  // Loaded: what the file told about the photo. Saved: written back as far as the format
+  // holds it, after the saver applied the two rules below and matched the pixel size.
+  TImageMetadata Metadata;
+  bool KeepMetadata = true;  // false: only the colour profile is written
+  bool StripGps = false;     // true: the GPS position is left out
 
   // JPEG
   int JpegQuality = 80;          // 1..100
   bool JpegProgressive = false;  // loaded: the source was progressive
   bool JpegOptimizeHuffman = false;
-  int JpegSmoothing = 0;     // 0..100
-  bool JpegKeepExif = true;  // write Exif back into the result
+  int JpegSmoothing = 0;  // 0..100
 
   // PNG
   int PngCompression = 7;      // deflate level 0..9

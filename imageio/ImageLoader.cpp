@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "imageio/ImageFormats.h"
+#include "imageio/metadata/Metadata.h"
 #include "platform/AtomicFile.h"
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
@@ -41,6 +42,14 @@ struct TFileCloser {
 TImageBitmap Known(TImageBitmap image, const TIOParams& io) {
   if (io.FileType == TFileType::None) throw TError("Unknown Image File!");
   return image;
+}
+
+// io with the metadata a save of image writes.
+TIOParams ForWriting(const TImageBitmap& image, const TIOParams& io) {
+  TIOParams written = io;
+  written.Metadata =
+      MetadataToWrite(io.Metadata, io.KeepMetadata, io.StripGps, image.Width(), image.Height());
+  return written;
 }
 
 }  // namespace
@@ -86,9 +95,10 @@ TFileType SaveTypeForExtension(std::string_view extension) {
 
 void SaveImageFile(const TImageBitmap& image, const fs::path& path, const TIOParams& io) {
   const TImageFormat& format = WriterFor(image, path.extension().string());
+  const TIOParams written = ForWriting(image, io);
   TAtomicFile file(path);
   try {
-    format.Write(image, io, file.Stream());
+    format.Write(image, written, file.Stream());
   } catch (const TError&) {
     // The codec's own words ("Write Error") do not say why: the system's reason does.
     if (file.WriteErrno())
@@ -110,7 +120,7 @@ std::vector<std::uint8_t> EncodeImageData(const TImageBitmap& image, std::string
     close(fd);
     throw TError(SystemErrorMessage("Cannot encode the image", error));
   }
-  format.Write(image, io, stream.get());
+  format.Write(image, ForWriting(image, io), stream.get());
   if (std::fflush(stream.get()) != 0 || std::fseek(stream.get(), 0, SEEK_END) != 0)
     throw TError(SystemErrorMessage("Cannot encode the image", errno));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::ftell(stream.get())));

@@ -52,8 +52,9 @@ TImageBitmap LoadImageData(std::span<const std::uint8_t> data, TIOParams& io,
 // writable row of the format table owns it; None for others.
 TFileType SaveTypeForExtension(std::string_view extension);
 
-// Writes image to path in the format of its extension with io's save parameters,
-// atomically: a failed save leaves any previous file untouched, and a replaced file
+// Writes image to path in the format of its extension with io's save parameters and the
+// metadata MetadataToWrite makes of io's (its rules KeepMetadata and StripGps, the image's
+// size), atomically: a failed save leaves any previous file untouched, and a replaced file
 // keeps its permission bits. An alpha plane is written only when io.WriteAlpha asks and the
 // format's row WritesAlpha; the pipeline flattens it otherwise. Throws TError for an extension the
 // saver cannot write and for every write failure.

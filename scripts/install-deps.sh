@@ -12,6 +12,7 @@ packages=(
   libtiff-dev
   libgif-dev
   libopenjp2-7-dev
+  libexiv2-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev python3

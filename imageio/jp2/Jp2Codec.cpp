@@ -280,7 +280,8 @@ TImageBitmap ReadJpeg2000(std::span<const std::uint8_t> file, TIOParams& io,
   io.BitsPerSample = static_cast<int>(image.comps[0].prec);
   io.SamplesPerPixel = static_cast<int>(image.numcomps);
   if (image.icc_profile_buf && image.icc_profile_len)
-    io.IccProfile.assign(image.icc_profile_buf, image.icc_profile_buf + image.icc_profile_len);
+    io.Metadata.IccProfile.assign(image.icc_profile_buf,
+                                  image.icc_profile_buf + image.icc_profile_len);
   return Convert(image, io.Width, io.Height);
 }
 

@@ -13,9 +13,12 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/metadata/EmbeddedMetadata.h"
+#include "imageio/metadata/Metadata.h"
 #include "platform/Error.h"
 #include "platform/MemoryBudget.h"
 
@@ -32,7 +35,7 @@ namespace {
 constexpr char kFormat[] = "JPEG";
 constexpr std::uint8_t kExifId[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr std::uint8_t kXmpId[] = "http://ns.adobe.com/xap/1.0/";  // with its zero byte
-constexpr unsigned kMaxMarkerPayload = 65533;
+constexpr std::uint8_t kPhotoshopId[] = "Photoshop 3.0";           // with its zero byte
 // Hostile progressive files can carry thousands of tiny scans that each cost a pass over
 // the whole coefficient buffer; real encoders write about ten.
 constexpr int kMaxScans = 500;
@@ -103,14 +106,6 @@ struct TJpegWriter {
   TJpegWriter& operator=(const TJpegWriter&) = delete;
 };
 
-bool StartsWith(const jpeg_saved_marker_ptr marker, std::span<const std::uint8_t> id) {
-  return marker->data_length >= id.size() && std::memcmp(marker->data, id.data(), id.size()) == 0;
-}
-
-std::vector<std::uint8_t> PayloadAfter(const jpeg_saved_marker_ptr marker, std::size_t skip) {
-  return {marker->data + skip, marker->data + marker->data_length};
-}
-
 double DensityToDpi(int unit, int density) {
   switch (unit) {
     case 1:
@@ -122,19 +117,38 @@ double DensityToDpi(int unit, int density) {
   }
 }
 
-void RecordMetadata(j_decompress_ptr info, TIOParams& io) {
+bool StartsWith(const jpeg_saved_marker_ptr marker, std::span<const std::uint8_t> id) {
+  return marker->data_length >= id.size() && std::memcmp(marker->data, id.data(), id.size()) == 0;
+}
+
+std::span<const std::uint8_t> PayloadAfter(const jpeg_saved_marker_ptr marker, std::size_t skip) {
+  return {marker->data + skip, marker->data + marker->data_length};
+}
+
+// The first EXIF, XMP and comment segments and the IPTC of the Photoshop segments (which
+// may continue one another). Calls nothing of libjpeg while its buffer lives.
+void RecordMarkers(j_decompress_ptr info, TImageMetadata& metadata) {
+  std::vector<std::uint8_t> photoshop;
   for (jpeg_saved_marker_ptr m = info->marker_list; m; m = m->next) {
-    if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId) && io.Exif.empty())
-      io.Exif = PayloadAfter(m, sizeof kExifId);
-    else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId) && io.Xmp.empty())
-      io.Xmp = PayloadAfter(m, sizeof kXmpId);
-    else if (m->marker == JPEG_COM && io.Comment.empty())
-      io.Comment.assign(reinterpret_cast<const char*>(m->data), m->data_length);
+    if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kExifId) && metadata.Exif.empty()) {
+      std::ranges::copy(PayloadAfter(m, sizeof kExifId), std::back_inserter(metadata.Exif));
+    } else if (m->marker == JPEG_APP0 + 1 && StartsWith(m, kXmpId) && metadata.Xmp.empty()) {
+      std::ranges::copy(PayloadAfter(m, sizeof kXmpId), std::back_inserter(metadata.Xmp));
+    } else if (m->marker == JPEG_APP0 + 13 && StartsWith(m, kPhotoshopId)) {
+      std::ranges::copy(PayloadAfter(m, sizeof kPhotoshopId), std::back_inserter(photoshop));
+    } else if (m->marker == JPEG_COM && metadata.Comment.empty()) {
+      metadata.Comment.assign(reinterpret_cast<const char*>(m->data), m->data_length);
+      metadata.Comment.erase(metadata.Comment.find_last_not_of('\0') + 1);  // C writers' end mark
+    }
   }
+  if (!photoshop.empty()) metadata.Iptc = IptcFromPhotoshop(photoshop);
+}
+
+void RecordIccProfile(j_decompress_ptr info, TImageMetadata& metadata) {
   JOCTET* icc = nullptr;
   unsigned iccLength = 0;
   if (jpeg_read_icc_profile(info, &icc, &iccLength)) {
-    io.IccProfile.assign(icc, icc + iccLength);
+    metadata.IccProfile.assign(icc, icc + iccLength);
     std::free(icc);
   }
 }
@@ -207,7 +221,8 @@ void RecordHeader(j_decompress_ptr info, TIOParams& io, std::uint64_t maxPixels)
     io.DpiX = DensityToDpi(info->density_unit, info->X_density);
     io.DpiY = DensityToDpi(info->density_unit, info->Y_density);
   }
-  RecordMetadata(info, io);
+  RecordMarkers(info, io.Metadata);
+  RecordIccProfile(info, io.Metadata);
 }
 
 bool IsInk(J_COLOR_SPACE space) {
@@ -283,8 +298,7 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   if (setjmp(reader.Error.Jump)) return false;
   jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
   jpeg_save_markers(info, JPEG_COM, 0xFFFF);
-  jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
-  jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
+  for (int app : {1, 2, 13}) jpeg_save_markers(info, JPEG_APP0 + app, 0xFFFF);
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
   RecordHeader(info, io, maxPixels);
   info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
@@ -309,21 +323,9 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   return true;
 }
 
-void WriteMarker(j_compress_ptr info, int marker, std::span<const std::uint8_t> id,
-                 std::span<const std::uint8_t> payload) {
-  if (payload.empty() || id.size() + payload.size() > kMaxMarkerPayload) return;
-  jpeg_write_m_header(info, marker, static_cast<unsigned>(id.size() + payload.size()));
-  for (std::uint8_t byte : id) jpeg_write_m_byte(info, byte);
-  for (std::uint8_t byte : payload) jpeg_write_m_byte(info, byte);
-}
-
-void WriteMetadata(j_compress_ptr info, const TIOParams& io) {
-  if (io.JpegKeepExif) WriteMarker(info, JPEG_APP0 + 1, kExifId, io.Exif);
-  WriteMarker(info, JPEG_APP0 + 1, kXmpId, io.Xmp);
-  if (!io.IccProfile.empty())
-    jpeg_write_icc_profile(info, io.IccProfile.data(), static_cast<unsigned>(io.IccProfile.size()));
-  const auto* comment = reinterpret_cast<const std::uint8_t*>(io.Comment.data());
-  WriteMarker(info, JPEG_COM, {}, {comment, io.Comment.size()});
+void WriteIccProfile(j_compress_ptr info, const TIOParams& io) {
+  const std::vector<std::uint8_t>& icc = io.Metadata.IccProfile;
+  if (!icc.empty()) jpeg_write_icc_profile(info, icc.data(), static_cast<unsigned>(icc.size()));
 }
 
 UINT16 DpiToDensity(double dpi) {
@@ -358,13 +360,20 @@ bool Encode(TJpegWriter& writer, const TImageBitmap& image, const TIOParams& io,
   info->in_color_space = JCS_EXT_BGR;
   SetEncoderOptions(info, io);
   jpeg_start_compress(info, TRUE);
-  WriteMetadata(info, io);
+  WriteIccProfile(info, io);
   for (int y = 0; y < image.Height(); ++y) {
     JSAMPROW row = const_cast<JSAMPROW>(rows.Row(y));
     jpeg_write_scanlines(info, &row, 1);
   }
   jpeg_finish_compress(info);
   return true;
+}
+
+void EncodeJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  TJpegWriter writer;
+  TColorRows rows(image, false);
+  if (!Encode(writer, image, io, out, rows))
+    throw TError(std::string("Cannot write JPEG data: ") + writer.Error.Message);
 }
 
 }  // namespace
@@ -400,10 +409,7 @@ void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   if (image.Empty()) throw TError("Cannot save an empty image");
   if (image.Width() > JPEG_MAX_DIMENSION || image.Height() > JPEG_MAX_DIMENSION)
     throw TError("JPEG images cannot be larger than 65500 x 65500 pixels");
-  TJpegWriter writer;
-  TColorRows rows(image, false);
-  if (!Encode(writer, image, io, out, rows))
-    throw TError(std::string("Cannot write JPEG data: ") + writer.Error.Message);
+  WriteWithEmbeddedMetadata(image, io, out, EncodeJpeg);
 }
 
 }  // namespace tw

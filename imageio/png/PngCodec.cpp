@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kFormat[] = "PNG";
 constexpr double kMetresPerInch = 0.0254;
+constexpr char kXmpKey[] = "XML:com.adobe.xmp";
+constexpr char kCommentKey[] = "Comment";
 
 struct TPngSource {
   std::span<const std::uint8_t> Data;
@@ -104,6 +106,31 @@ std::optional<TRgb8> ReadBackground(png_structp png, png_infop info) {
   }
 }
 
+// The metadata chunks before the pixels: colour profile, EXIF, the XMP packet and the
+// comment.
+void RecordMetadata(png_structp png, png_infop info, TImageMetadata& metadata) {
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length))
+    metadata.IccProfile.assign(profile, profile + length);
+  png_bytep exif = nullptr;
+  if (png_get_eXIf_1(png, info, &length, &exif) && exif) metadata.Exif.assign(exif, exif + length);
+  png_textp texts = nullptr;
+  const int count = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < count; ++i) {
+    const std::string_view key = texts[i].key;
+    const std::size_t size = texts[i].compression >= PNG_ITXT_COMPRESSION_NONE
+                                 ? texts[i].itxt_length
+                                 : texts[i].text_length;
+    if (key == kXmpKey && metadata.Xmp.empty())
+      metadata.Xmp.assign(texts[i].text, size);
+    else if (key == kCommentKey && metadata.Comment.empty())
+      metadata.Comment.assign(texts[i].text, size);
+  }
+}
+
 void RecordHeader(png_structp png, png_infop info, TIOParams& io, std::uint64_t maxPixels) {
   // Colour, alpha and, for interlaced files with alpha, a whole image of scratch rows.
   const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
@@ -122,12 +149,7 @@ void RecordHeader(png_structp png, png_infop info, TIOParams& io, std::uint64_t 
     io.DpiX = resX * kMetresPerInch;
     io.DpiY = resY * kMetresPerInch;
   }
-  png_charp name = nullptr;
-  int compression = 0;
-  png_bytep profile = nullptr;
-  png_uint_32 length = 0;
-  if (png_get_iCCP(png, info, &name, &compression, &profile, &length))
-    io.IccProfile.assign(profile, profile + length);
+  RecordMetadata(png, info, io.Metadata);
 }
 
 enum class TPngShape { Bilevel, BilevelInverted, Color, ColorAlpha };
@@ -233,6 +255,31 @@ png_uint_32 DpiToPixelsPerMetre(double dpi) {
   return static_cast<png_uint_32>(std::lround(dpi / kMetresPerInch));
 }
 
+// An uncompressed international text chunk: XMP readers that scan files for the packet
+// expect it so.
+png_text Text(const char* key, const std::string& text) {
+  png_text chunk{};
+  chunk.compression = PNG_ITXT_COMPRESSION_NONE;
+  chunk.key = const_cast<png_charp>(key);
+  chunk.text = const_cast<png_charp>(text.c_str());
+  chunk.itxt_length = text.size();
+  return chunk;
+}
+
+void SetMetadataChunks(png_structp png, png_infop info, const TImageMetadata& metadata) {
+  if (!metadata.IccProfile.empty())
+    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, metadata.IccProfile.data(),
+                 static_cast<png_uint_32>(metadata.IccProfile.size()));
+  if (!metadata.Exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.Exif.size()),
+                   const_cast<png_bytep>(metadata.Exif.data()));
+  png_text texts[2];
+  int count = 0;
+  if (!metadata.Xmp.empty()) texts[count++] = Text(kXmpKey, metadata.Xmp);
+  if (!metadata.Comment.empty()) texts[count++] = Text(kCommentKey, metadata.Comment);
+  if (count > 0) png_set_text(png, info, texts, count);
+}
+
 void SetChunks(png_structp png, png_infop info, const TIOParams& io) {
   if (io.PngBackground) {
     png_color_16 background{};
@@ -244,9 +291,7 @@ void SetChunks(png_structp png, png_infop info, const TIOParams& io) {
   if (io.DpiX > 0 && io.DpiY > 0)
     png_set_pHYs(png, info, DpiToPixelsPerMetre(io.DpiX), DpiToPixelsPerMetre(io.DpiY),
                  PNG_RESOLUTION_METER);
-  if (!io.IccProfile.empty())
-    png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, io.IccProfile.data(),
-                 static_cast<png_uint_32>(io.IccProfile.size()));
+  SetMetadataChunks(png, info, io.Metadata);
 }
 
 bool WithAlpha(const TImageBitmap& image, const TIOParams& io) {
@@ -317,7 +362,7 @@ bool Encode(TPngWriter& writer, const TImageBitmap& image, const TIOParams& io, 
   const int passes = png_set_interlace_handling(png);
   for (int pass = 0; pass < passes; ++pass)
     for (int y = 0; y < image.Height(); ++y) png_write_row(png, rows.Row(y));
-  png_write_end(png, info);
+  png_write_end(png, nullptr);  // the metadata chunks went before the pixels
   return true;
 }
 

@@ -10,6 +10,8 @@
 
 #include "imageio/CodecSupport.h"
 #include "imageio/PixelBits.h"
+#include "imageio/metadata/EmbeddedMetadata.h"
+#include "imageio/metadata/Metadata.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -234,10 +236,9 @@ void RecordTags(TIFF* tiff, TIOParams& io) {
   const auto unit = TagOr<std::uint16_t>(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   io.DpiX = ToDpi(TagOr<float>(tiff, TIFFTAG_XRESOLUTION, 0), unit);
   io.DpiY = ToDpi(TagOr<float>(tiff, TIFFTAG_YRESOLUTION, 0), unit);
-  RecordBlock(tiff, TIFFTAG_ICCPROFILE, io.IccProfile);
-  RecordBlock(tiff, TIFFTAG_XMLPACKET, io.Xmp);
+  RecordBlock(tiff, TIFFTAG_ICCPROFILE, io.Metadata.IccProfile);
   if (const char* text = TagOr<const char*>(tiff, TIFFTAG_IMAGEDESCRIPTION, nullptr))
-    io.Comment = text;
+    io.Metadata.Comment = text;
 }
 
 bool IsBilevel(TIFF* tiff) {
@@ -310,7 +311,9 @@ class TRgbaImage {
     if (!TIFFRGBAImageOK(tiff, message))
       throw TError(std::string("Unsupported TIFF image: ") + message);
     if (!TIFFRGBAImageBegin(&image_, tiff, 1, message)) ThrowCorrupt(kFormat);
-    image_.req_orientation = ORIENTATION_TOPLEFT;
+    // Rows as stored: the Orientation tag travels in the metadata, and turning the photo
+    // upright is the caller's (libtiff would only mirror, never transpose).
+    image_.req_orientation = image_.orientation;
   }
   ~TRgbaImage() { TIFFRGBAImageEnd(&image_); }
   TRgbaImage(const TRgbaImage&) = delete;
@@ -447,6 +450,7 @@ TImageBitmap ReadTiff(std::span<const std::uint8_t> file, TIOParams& io,
   io.Width = static_cast<int>(width);
   io.Height = static_cast<int>(height);
   RecordTags(tiff, io);
+  ReadTiffMetadata(file, io.Metadata);
   // Colour rows are written whole, strip by strip as the data decodes: a header claiming
   // more than the data holds costs only the rows the data makes.
   TImageBitmap bitmap = IsBilevel(tiff) ? TImageBitmap(io.Width, io.Height, TPixelLayout::Bits1)
@@ -494,7 +498,7 @@ void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bi
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.Width()));
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.Height()));
   TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(ReadOrientation(io.Metadata)));
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, TagFromCompression(io.TiffCompression));
   if (bilevel) {
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
@@ -509,12 +513,12 @@ void SetTags(TIFF* tiff, const TImageBitmap& image, const TIOParams& io, bool bi
     TIFFSetField(tiff, TIFFTAG_YRESOLUTION, static_cast<float>(io.DpiY));
     TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
-  if (!io.IccProfile.empty())
-    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(io.IccProfile.size()),
-                 io.IccProfile.data());
-  if (!io.Xmp.empty())
-    TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(io.Xmp.size()), io.Xmp.data());
-  if (!io.Comment.empty()) TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, io.Comment.c_str());
+  const TImageMetadata& metadata = io.Metadata;
+  if (!metadata.IccProfile.empty())
+    TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(metadata.IccProfile.size()),
+                 metadata.IccProfile.data());
+  if (!metadata.Comment.empty())
+    TIFFSetField(tiff, TIFFTAG_IMAGEDESCRIPTION, metadata.Comment.c_str());
 }
 
 // libtiff may alter the buffer it is given (predictors work in place), so every row is
@@ -549,10 +553,7 @@ bool WriteRows(TIFF* tiff, const TImageBitmap& image, bool bilevel, bool alpha) 
   return true;
 }
 
-}  // namespace
-
-void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
-  if (image.Empty()) throw TError("Cannot save an empty image");
+void EncodeTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   TTiffHandle handle;
   handle.Set(TIFFClientOpenExt("stream", "w", out, ReadNothing, WriteStream, SeekStream,
                                CloseNothing, StreamSize, MapNothing, UnmapNothing,
@@ -563,6 +564,13 @@ void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
   SetTags(handle.Get(), image, io, bilevel);
   if (!WriteRows(handle.Get(), image, bilevel, WithAlpha(image, io)) || !handle.Close())
     throw TError("Cannot write TIFF data: " + handle.Error());
+}
+
+}  // namespace
+
+void WriteTiff(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  if (image.Empty()) throw TError("Cannot save an empty image");
+  WriteWithEmbeddedMetadata(image, io, out, EncodeTiff);
 }
 
 }  // namespace tw

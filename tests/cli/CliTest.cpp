@@ -185,8 +185,9 @@ TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
   EXPECT_EQ(rotated.Width(), original.Height());
   EXPECT_EQ(rotated.Height(), original.Width());
   // The markers are copied; the transform itself updates the size tags inside EXIF.
-  ASSERT_EQ(after.Exif.size(), before.Exif.size());
-  EXPECT_TRUE(std::equal(before.Exif.begin(), before.Exif.begin() + 600, after.Exif.begin()));
+  ASSERT_EQ(after.Metadata.Exif.size(), before.Metadata.Exif.size());
+  EXPECT_TRUE(std::equal(before.Metadata.Exif.begin(), before.Metadata.Exif.begin() + 600,
+                         after.Metadata.Exif.begin()));
 }
 
 TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {

@@ -292,7 +292,7 @@ TEST_F(WatermarkEffect, TopRightAndGrowthPastEitherEdge) {
       {"Top Right", "0", 800, 700}, {"Center", "400", 850, 750}, {"Center", "-400", 850, 0}};
   for (const auto& c : cases) {
     TView v(photo);
-    v.view.IO().Exif = {1, 2, 3};
+    v.view.IO().Metadata.Exif = {1, 2, 3};
     EffectWaterMark(v.view, Params({{"ImageFile", mark.c_str()},
                                     {"Opacity", "100"},
                                     {"Position", c.position},
@@ -302,7 +302,7 @@ TEST_F(WatermarkEffect, TopRightAndGrowthPastEitherEdge) {
     EXPECT_EQ(v.Image().Height(), 600);
     int markTop = std::string(c.position) == "Top Right" ? 0 : 275;
     EXPECT_EQ(v.Image().Row(markTop)[c.markLeft * 3 + 2], 255);
-    EXPECT_EQ(v.view.IO().Exif, (std::vector<std::uint8_t>{1, 2, 3}));  // the photo's own
+    EXPECT_EQ(v.view.IO().Metadata.Exif, (std::vector<std::uint8_t>{1, 2, 3}));  // the photo's own
   }
 }
 

@@ -18,12 +18,12 @@ TEST(SaveOptionsTest, SupportedExtensionsIgnoreLetterCase) {
 TEST(SaveOptionsTest, EmptySetsGiveTheDefaultsOfEveryFormat) {
   TProcessor processor;
   TIOParams io;
-  io.JpegKeepExif = false;
+  io.KeepMetadata = false;
   ApplySaveOptions(processor, io, ".jpg");
   EXPECT_EQ(io.JpegQuality, 80);
   EXPECT_FALSE(io.JpegProgressive);
   EXPECT_FALSE(io.JpegOptimizeHuffman);
-  EXPECT_TRUE(io.JpegKeepExif);
+  EXPECT_TRUE(io.KeepMetadata);
   EXPECT_EQ(io.JpegSmoothing, 0);
 
   TIOParams png;
@@ -48,6 +48,16 @@ TEST(SaveOptionsTest, EmptySetsGiveTheDefaultsOfEveryFormat) {
   EXPECT_FALSE(gif.GifInterlaced);
 }
 
+TEST(SaveOptionsTest, KeepExifGovernsTheMetadataOfEveryFormat) {
+  TProcessor processor;
+  processor.JPEGSettings.SetBool("KeepEXIF", false);
+  for (const char* ext : {".jpg", ".png", ".tif", ".gif", ".bmp", ".pcx"}) {
+    TIOParams io;
+    ApplySaveOptions(processor, io, ext);
+    EXPECT_FALSE(io.KeepMetadata) << ext;
+  }
+}
+
 TEST(SaveOptionsTest, JpegKeysReachTheParametersForBothExtensions) {
   for (const char* ext : {".jpg", ".jpeg"}) {
     TProcessor processor;
@@ -61,7 +71,7 @@ TEST(SaveOptionsTest, JpegKeysReachTheParametersForBothExtensions) {
     EXPECT_EQ(io.JpegQuality, 55) << ext;
     EXPECT_TRUE(io.JpegProgressive);
     EXPECT_TRUE(io.JpegOptimizeHuffman);
-    EXPECT_FALSE(io.JpegKeepExif);
+    EXPECT_FALSE(io.KeepMetadata);
     EXPECT_EQ(io.JpegSmoothing, 40);
   }
 }
@@ -149,7 +159,7 @@ TEST(SaveOptionsTest, LoadedMetadataStaysAndOtherExtensionsOnlyGetColourDepth) {
   TProcessor processor;
   processor.JPEGSettings.SetInt("Quality", 10);
   TIOParams io;
-  io.Exif = {1, 2, 3};
+  io.Metadata.Exif = {1, 2, 3};
   io.DpiX = 300;
   io.JpegQuality = 91;
   io.BitsPerSample = 1;
@@ -159,7 +169,7 @@ TEST(SaveOptionsTest, LoadedMetadataStaysAndOtherExtensionsOnlyGetColourDepth) {
   EXPECT_EQ(io.BitsPerSample, 8);
   EXPECT_EQ(io.SamplesPerPixel, 3);
   ApplySaveOptions(processor, io, ".jpg");
-  EXPECT_EQ(io.Exif, (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(io.Metadata.Exif, (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_DOUBLE_EQ(io.DpiX, 300);
 }
 

@@ -199,11 +199,11 @@ TEST(ImageLoaderTest, AFailedSaveLeavesThePreviousFileIntact) {
 TEST(ImageLoaderTest, LoadResetsWhatAnEarlierLoadRecorded) {
   TTempDir dir;
   TIOParams io;
-  io.Exif = {1, 2, 3};
+  io.Metadata.Exif = {1, 2, 3};
   io.PngInterlaced = true;
   SaveImageFile(MakePattern(6, 6, TPixelLayout::Rgb24), dir / "r.png", {});
   LoadImageFile(dir / "r.png", io);
-  EXPECT_TRUE(io.Exif.empty());
+  EXPECT_TRUE(io.Metadata.Exif.empty());
   EXPECT_FALSE(io.PngInterlaced);
 }
 

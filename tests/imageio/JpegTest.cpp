@@ -12,11 +12,13 @@
 
 #include "imageio/ImageLoader.h"
 #include "platform/Error.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
 namespace {
 
+using test::CameraMetadata;
 using test::CompareImages;
 using test::MakeGradient;
 using test::TTempDir;
@@ -155,29 +157,28 @@ TEST(JpegTest, LowerQualityGivesSmallerFiles) {
 
 TIOParams WithMetadata() {
   TIOParams io;
-  io.Exif = Bytes("II*\0\x08\0\0\0exif-payload");
-  io.Xmp = Bytes("<x:xmpmeta>packet</x:xmpmeta>");
-  io.IccProfile.resize(150000);  // needs three APP2 chunks
-  for (std::size_t i = 0; i < io.IccProfile.size(); ++i)
-    io.IccProfile[i] = static_cast<std::uint8_t>(i * 7);
-  io.Comment = "a comment";
+  io.Metadata = CameraMetadata();
+  io.Metadata.IccProfile.resize(150000);  // needs three APP2 chunks
+  for (std::size_t i = 0; i < io.Metadata.IccProfile.size(); ++i)
+    io.Metadata.IccProfile[i] = static_cast<std::uint8_t>(i * 7);
   io.DpiX = 300;
   io.DpiY = 150;
   return io;
 }
 
-TEST(JpegTest, MetadataIsWrittenBackAndExifOnlyWhenKept) {
+TEST(JpegTest, MetadataIsWrittenBackWhenKeptAndTheProfileAlways) {
   for (bool keep : {true, false}) {
     TTempDir dir;
     TIOParams io = WithMetadata();
-    io.JpegKeepExif = keep;
+    io.KeepMetadata = keep;
     SaveImageFile(MakeGradient(32, 32), dir / "m.jpg", io);
     TIOParams loaded;
     LoadImageFile(dir / "m.jpg", loaded);
-    EXPECT_EQ(loaded.Exif, keep ? io.Exif : std::vector<std::uint8_t>{}) << keep;
-    EXPECT_EQ(loaded.Xmp, io.Xmp);
-    EXPECT_EQ(loaded.IccProfile, io.IccProfile);
-    EXPECT_EQ(loaded.Comment, io.Comment);
+    EXPECT_EQ(loaded.Metadata.Exif.empty(), !keep) << keep;
+    EXPECT_EQ(loaded.Metadata.Xmp.empty(), !keep);
+    EXPECT_EQ(loaded.Metadata.Iptc.empty(), !keep);
+    EXPECT_EQ(loaded.Metadata.Comment, keep ? io.Metadata.Comment : "");
+    EXPECT_EQ(loaded.Metadata.IccProfile, io.Metadata.IccProfile);
     EXPECT_DOUBLE_EQ(loaded.DpiX, 300);
     EXPECT_DOUBLE_EQ(loaded.DpiY, 150);
   }
@@ -264,10 +265,11 @@ TEST_P(JpegPhotoTest, RealPhotoDecodesWithItsMetadata) {
   EXPECT_EQ(image.Width(), c.Width);
   EXPECT_EQ(image.Height(), c.Height);
   EXPECT_EQ(io.JpegProgressive, c.Progressive);
-  EXPECT_FALSE(io.Exif.empty());
-  EXPECT_EQ(std::string(io.Exif.begin(), io.Exif.begin() + 2).find_first_of("IM"), 0u);
-  EXPECT_EQ(!io.IccProfile.empty(), c.Icc);
-  EXPECT_EQ(!io.Xmp.empty(), c.Xmp);
+  EXPECT_FALSE(io.Metadata.Exif.empty());
+  EXPECT_EQ(std::string(io.Metadata.Exif.begin(), io.Metadata.Exif.begin() + 2).find_first_of("IM"),
+            0u);
+  EXPECT_EQ(!io.Metadata.IccProfile.empty(), c.Icc);
+  EXPECT_EQ(!io.Metadata.Xmp.empty(), c.Xmp);
   // A photograph has detail everywhere: rows differ from the mid-gray a failed decode
   // leaves behind.
   EXPECT_NE(image.Row(image.Height() - 1)[0], image.Row(image.Height() - 1)[image.Width() * 3 / 2]);
@@ -277,15 +279,23 @@ TEST_P(JpegPhotoTest, RealPhotoDecodesWithItsMetadata) {
   TIOParams again;
   TImageBitmap reloaded = LoadImageFile(dir / "again.jpg", again);
   EXPECT_GT(CompareImages(image, reloaded).Psnr, 30);
-  EXPECT_EQ(again.Exif, io.Exif);
-  EXPECT_EQ(again.IccProfile, io.IccProfile);
+  EXPECT_EQ(again.Metadata.IccProfile, io.Metadata.IccProfile);
+  // Every EXIF, XMP and IPTC entry travels, but the thumbnail.
+  auto keys = [](const std::map<std::string, std::string>& found) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : found)
+      if (!key.starts_with("Exif.Thumbnail.")) names.push_back(key);
+    return names;
+  };
+  EXPECT_EQ(keys(test::ReadBackMetadata(dir / "again.jpg")),
+            keys(test::ReadBackMetadata(*folder / c.File)));
 
   // The camera's colour profile survives a change of format too.
   for (const char* name : {"copy.png", "copy.tif"}) {
     SaveImageFile(MakeGradient(16, 16), dir / name, io);
     TIOParams copy;
     LoadImageFile(dir / name, copy);
-    EXPECT_EQ(copy.IccProfile, io.IccProfile) << name;
+    EXPECT_EQ(copy.Metadata.IccProfile, io.Metadata.IccProfile) << name;
   }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// Metadata fixtures made with the metadata library, and files read back with it.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "imageio/metadata/ImageMetadata.h"
+
+namespace tw::test {
+
+// A camera photo's metadata: EXIF (make, model, capture time, Orientation, pixel size
+// 4000 x 3000, a GPS position, a thumbnail), XMP (title, GPS latitude, tiff:Orientation),
+// IPTC (caption), a small valid sRGB-like colour profile and a comment.
+TImageMetadata CameraMetadata(int orientation = 1);
+
+// Everything the metadata library reads from a file: "Exif.", "Xmp." and "Iptc." keys
+// with their values as text, "Comment" and "IccProfile" (its size) when present.
+std::map<std::string, std::string> ReadBackMetadata(const std::filesystem::path& path);
+
+}  // namespace tw::test
