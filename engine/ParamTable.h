@@ -554,7 +554,10 @@ inline constexpr TParamKey KeepEXIF{.Name = "KeepEXIF",
                                     .Type = T::Bool,
                                     .EffectDefault = "True",
                                     .EditorDefault = "True",
-                                    .Help = "keep the photo's metadata (EXIF) in the result"};
+                                    .Help =
+                                        "keep the photo's metadata (EXIF, XMP, IPTC, comment) "
+                                        "in every output format; the colour profile always "
+                                        "stays"};
 inline constexpr TParamKey Smooth{.Name = "Smooth",
                                   .EffectDefault = "0",
                                   .EditorDefault = "0",
@@ -790,9 +793,39 @@ inline constexpr TParamKey DeleteSources{
     .EditorDefault = "0",
     .BoolRule = TBoolRule::IniNumber,
     .Help = "1 deletes the originals that OutputAction 1 removes; 0 moves them to the trash"};
-inline constexpr std::array<const TParamKey*, 9> All{&Description,  &SaveFormat,   &OutFolder,
-                                                     &RenFilename,  &Rename,       &AskOverwrite,
-                                                     &KeepDateTime, &OutputAction, &DeleteSources};
+// Photos are turned upright from their EXIF Orientation before any procedure runs.
+inline constexpr TParamKey AutoOrient{
+    .Name = "AutoOrient",
+    .Type = T::Bool,
+    .EffectDefault = "1",
+    .EditorDefault = "1",
+    .BoolRule = TBoolRule::IniNumber,
+    .Help =
+        "1 turns photos upright from their EXIF orientation (written as 1); 0 keeps the "
+        "stored pixels and orientation"};
+inline constexpr TParamKey StripGPS{
+    .Name = "StripGPS",
+    .Type = T::Bool,
+    .EffectDefault = "0",
+    .EditorDefault = "0",
+    .BoolRule = TBoolRule::IniNumber,
+    .Help = "1 leaves the GPS position out of the result's metadata (EXIF and XMP)"};
+inline constexpr std::array<TParamChoice, 2> DateSourceChoices{{
+    {"0", "File time"},
+    {"1", "Capture time"},
+}};
+inline constexpr TParamKey DateSource{
+    .Name = "DateSource",
+    .EffectDefault = "0",
+    .EditorDefault = "0",
+    .Range = {0, 1},
+    .Choices = DateSourceChoices,
+    .Help =
+        "date of the rename tokens and of KeepDateTime: 0 the source file's time, 1 the "
+        "photo's capture time (EXIF DateTimeOriginal, else the file's time)"};
+inline constexpr std::array<const TParamKey*, 12> All{
+    &Description,  &SaveFormat,   &OutFolder,     &RenFilename, &Rename,   &AskOverwrite,
+    &KeepDateTime, &OutputAction, &DeleteSources, &AutoOrient,  &StripGPS, &DateSource};
 }  // namespace GeneralKeys
 
 inline constexpr TParamSection GeneralSection{"General", TSectionForm::IniValues, GeneralKeys::All};

@@ -14,9 +14,12 @@
 #include "imageio/ImageFormats.h"
 #include "imageio/ImageLoader.h"
 #include "imageio/LoadedOptions.h"
+#include "imageio/jpeg/JpegCodec.h"
+#include "imageio/metadata/Metadata.h"
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/LosslessJpeg.h"
+#include "imageops/Orientation.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/Resample.h"
 #include "imageops/ResampleFamilies.h"
@@ -103,48 +106,66 @@ bool NeedsFreeRotation(const TLosslessTurn& turn) {
          turn.Angle != 270;
 }
 
-// The transform codes of the turn, in the order rotation, horizontal mirror, vertical
-// mirror.
-std::vector<TJpegTransform> LosslessSteps(const TLosslessTurn& turn) {
-  std::vector<TJpegTransform> steps;
+// The turn as one lossless transform: the photo's own orientation first (when it is to
+// stand upright), then rotation, horizontal mirror, vertical mirror. None when there is
+// nothing to do.
+TJpegTransform LosslessTransform(const TLosslessTurn& turn, int orientation) {
+  TJpegTransform transform = UprightTransform(orientation);
   if (turn.Rotate) {
     switch (turn.Angle) {
       case 90:
-        steps.push_back(TJpegTransform::Rotate90);
+        transform = Compose(transform, TJpegTransform::Rotate90);
         break;
       case 180:
-        steps.push_back(TJpegTransform::Rotate180);
+        transform = Compose(transform, TJpegTransform::Rotate180);
         break;
       case 270:
-        steps.push_back(TJpegTransform::Rotate270);
+        transform = Compose(transform, TJpegTransform::Rotate270);
         break;
       default:
         break;
     }
   }
-  if (turn.HFlip) steps.push_back(TJpegTransform::MirrorLeftRight);
-  if (turn.VFlip) steps.push_back(TJpegTransform::MirrorUpsideDown);
-  return steps;
+  if (turn.HFlip) transform = Compose(transform, TJpegTransform::MirrorLeftRight);
+  if (turn.VFlip) transform = Compose(transform, TJpegTransform::MirrorUpsideDown);
+  return transform;
 }
 
-// Runs the steps from source to destination. Intermediate results go to temporary files,
-// so a failing step leaves the destination (and a source transformed in place) as it was.
-bool TransformLosslessly(const std::string& source, const std::string& destination,
-                         const std::vector<TJpegTransform>& steps) {
-  std::string current = source;
-  std::unique_ptr<TTempFile> previous;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    bool last = i + 1 == steps.size();
-    auto next = last ? nullptr : std::make_unique<TTempFile>(FolderOf(destination));
-    const std::string target = last ? destination : next->Path().string();
-    if (current == target)
-      TransformJpegInPlace(target, steps[i], false, {}, TJpegMarkers::CommentsAndApp);
-    else
-      TransformJpeg(current, target, steps[i], {}, TJpegMarkers::CommentsAndApp, false);
-    previous = std::move(next);
-    current = target;
-  }
-  return !steps.empty();
+// The metadata rules of a save applied to a transformed JPEG: Orientation 1 when the
+// photo's own was folded in, KeepEXIF, StripGPS, no thumbnail, the new size.
+std::vector<std::uint8_t> WithSaveRules(std::span<const std::uint8_t> jpeg, bool upright,
+                                        const TProcessor& processor) {
+  TIOParams io = ReadJpegHeader(jpeg);
+  if (upright) MarkUpright(io.Metadata);
+  return EmbedMetadata(jpeg, MetadataToWrite(io.Metadata, KeepsMetadata(processor),
+                                             processor.StripGPS, io.Width, io.Height));
+}
+
+// Transforms source into a temporary file, applies the metadata rules and writes the
+// destination atomically, so a failure leaves the destination (and a source transformed
+// in place) as it was.
+void TransformLosslessly(const std::string& source, const std::string& destination,
+                         TJpegTransform transform, bool upright, const TProcessor& processor) {
+  TTempFile turned(FolderOf(destination));
+  TransformJpeg(source, turned.Path(), transform, {}, TJpegMarkers::CommentsAndApp, false);
+  const std::vector<std::uint8_t> result =
+      WithSaveRules(TRegularFile(turned.Path()).ReadAll().View(), upright, processor);
+  WriteFileAtomically(destination, {reinterpret_cast<const char*>(result.data()), result.size()});
+}
+
+// True for a JPEG the full road turns upright: it loads whole, since shrinking or resizing
+// on load would work on its sideways pixels.
+bool LoadsWhole(const TProcessor& processor, const std::string& source) {
+  if (!processor.AutoOrient) return false;
+  const TFileBytes file = TRegularFile(source).ReadAll();
+  return LooksLikeJpeg(file.View()) && ReadOrientation(ReadJpegHeader(file.View()).Metadata) != 1;
+}
+
+// The photo's EXIF orientation as the lossless road reads it: 1 when it is not to be
+// turned upright.
+int SourceOrientation(const TProcessor& processor, const std::string& source) {
+  if (!processor.AutoOrient) return 1;
+  return ReadOrientation(ReadJpegHeader(TRegularFile(source).ReadAll().View()).Metadata);
 }
 
 // Whether the source may go after a Move: the result is another file than the source, by
@@ -262,7 +283,12 @@ void RenderResult(TVectorView& view, const TProcessor& processor, const std::str
                   const std::string& destination) {
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
   const std::vector<const TImageProc*> order = RunningOrder(processor.Procs);
-  const std::size_t ran = LoadSourceFor(order, source, view, TShrinkOnLoad::FastDecode);
+  std::size_t ran = 0;
+  if (LoadsWhole(processor, source))
+    view.Bitmap() = LoadKnownImageFile(source, view.IO());
+  else
+    ran = LoadSourceFor(order, source, view, TShrinkOnLoad::FastDecode);
+  if (processor.AutoOrient && ran == 0) TurnUpright(view);
   for (std::size_t i = ran; i < order.size(); ++i) order[i]->Apply(view);
   PrepareSave(processor, view, ToLowerAscii(ExtractExtension(destination)));
 }
@@ -278,6 +304,14 @@ std::string FinalDestination(const TProcessor& processor, const std::string& sou
   RenderResult(view, processor, source, planned.Path);
   return WithSizeTokens(planned.Path, planned.Folder.size(), view.Bitmap().Width(),
                         view.Bitmap().Height());
+}
+
+// The date of the rename tokens and of KeepDateTime: the capture time when asked for and
+// the photo has one, else the file's time (now when even that cannot be read).
+TFileTime SourceDate(const TProcessor& processor, const std::string& source) {
+  if (processor.DateSource == DateSourceCapture)
+    if (std::optional<TFileTime> captured = ReadCaptureTime(source)) return *captured;
+  return GetCreationTime(source).value_or(std::chrono::system_clock::now());
 }
 
 }  // namespace
@@ -314,8 +348,16 @@ std::size_t LoadSourceFor(const std::vector<const TImageProc*>& order, const std
 
 TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
                               TShrinkOnLoad when) {
-  const TImageProc* resize = ShrinkingResize(RunningOrder(processor.Procs), when);
-  return resize ? LoadReduced(*resize, source, io) : LoadKnownImageFile(source, io);
+  TImageView view;
+  view.Proc().AutoUndo = false;
+  const TImageProc* resize = LoadsWhole(processor, source)
+                                 ? nullptr
+                                 : ShrinkingResize(RunningOrder(processor.Procs), when);
+  view.Bitmap() =
+      resize ? LoadReduced(*resize, source, view.IO()) : LoadKnownImageFile(source, view.IO());
+  if (processor.AutoOrient) TurnUpright(view);
+  io = std::move(view.IO());
+  return std::move(view.Bitmap());
 }
 
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {
@@ -338,11 +380,13 @@ TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
                          const std::string& destination, std::size_t fileNameStart) {
   processor.StopAll = false;
   if (TakesLosslessRoad(processor, source, destination)) {
-    std::vector<TJpegTransform> steps =
-        LosslessSteps(ReadLosslessTurn(processor.Procs.FindByName("Rotate")->Params));
-    if (steps.empty()) return {false, false, destination};
+    const int orientation = SourceOrientation(processor, source);
+    const TJpegTransform transform = LosslessTransform(
+        ReadLosslessTurn(processor.Procs.FindByName("Rotate")->Params), orientation);
+    if (transform == TJpegTransform::None && orientation == 1) return {false, false, destination};
     if (!MayReplace(processor, destination)) return {false, true, destination};
-    return {TransformLosslessly(source, destination, steps), false, destination};
+    TransformLosslessly(source, destination, transform, orientation != 1, processor);
+    return {true, false, destination};
   }
 
   TVectorView view;
@@ -358,7 +402,7 @@ TProcessResult ProcessTo(TProcessor& processor, const std::string& source,
 
 TPlannedOutput PlanOutput(const TProcessor& processor, const std::string& source) {
   TPlannedOutput planned;
-  planned.Date = GetCreationTime(source).value_or(std::chrono::system_clock::now());
+  planned.Date = SourceDate(processor, source);
   const std::string newName = processor.Rename
                                   ? BuildNewName(processor.RenFilename, source, planned.Date)
                                   : ExtractBaseName(source);

@@ -75,11 +75,11 @@ std::string OutputExtension(int saveFormat, const std::string& source);
 
 // The steps of ProcessTo's full road, for callers that show the source before they run
 // the recipe (the editor's preview). LoadRecipeSource reads the source as the full road
-// does, shrinking a JPEG on load as LoadSourceFor would (a preview passes Preview); ApplyRecipe
-// runs the enabled procedures in running order; PrepareSave sets the save parameters of the
-// result for the extension (with its dot, lower case) and flattens its alpha plane unless they
-// write it: a result in the source's own format keeps what the file was when the processor asks
-// (KeepFileOptions), otherwise the option sets decide.
+// does (turned upright when AutoOrient is on), shrinking a JPEG on load as LoadSourceFor would (a
+// preview passes Preview); ApplyRecipe runs the enabled procedures in running order; PrepareSave
+// sets the save parameters of the result for the extension (with its dot, lower case) and flattens
+// its alpha plane unless they write it: a result in the source's own format keeps what the file was
+// when the processor asks (KeepFileOptions), otherwise the option sets decide.
 TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
                               TShrinkOnLoad when = TShrinkOnLoad::FastDecode);
 void ApplyRecipe(const TProcessor& processor, TVectorView& view);

@@ -45,6 +45,9 @@ const std::array<TGeneralSetting, GeneralKeys::All.size()> GeneralSettings{{
     {GeneralKeys::KeepDateTime, &TProcessor::KeepDateTime},
     {GeneralKeys::OutputAction, &TProcessor::OutputAction},
     {GeneralKeys::DeleteSources, &TProcessor::DeleteSources},
+    {GeneralKeys::AutoOrient, &TProcessor::AutoOrient},
+    {GeneralKeys::StripGPS, &TProcessor::StripGPS},
+    {GeneralKeys::DateSource, &TProcessor::DateSource},
 }};
 
 struct TOptionSet {

@@ -33,6 +33,10 @@ inline constexpr std::uint8_t OutputCopy = 0;  // the source stays
 // The source is deleted once the result is written under another path.
 inline constexpr std::uint8_t OutputRename = 1;
 
+// The DateSource values: which date the rename tokens and KeepDateTime use.
+inline constexpr int DateSourceFile = 0;     // the source file's time
+inline constexpr int DateSourceCapture = 1;  // EXIF DateTimeOriginal, else the file's time
+
 // The answers to "File ... already exists. Do you want to replace it?".
 enum class TOverwriteAnswer { Yes, No, NoToAll, YesToAll };
 
@@ -71,6 +75,9 @@ class TProcessor {
   // taking the option sets. Set for the quick operations, which rewrite files in place;
   // not part of presets.
   bool KeepFileOptions = false;
+  bool AutoOrient = GeneralKeys::AutoOrient.DefaultBool();
+  bool StripGPS = GeneralKeys::StripGPS.DefaultBool();
+  int DateSource = GeneralKeys::DateSource.DefaultInt();  // DateSourceFile or DateSourceCapture
   TEffParams JPEGSettings;
   TEffParams JP2KSettings;
   TEffParams GIFSettings;

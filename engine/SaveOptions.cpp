@@ -85,6 +85,11 @@ constexpr std::array<TOptionRule, 6> OptionRules{{
 
 }  // namespace
 
+bool KeepsMetadata(const TProcessor& processor) {
+  const TEffParams* jpeg = processor.SaveOptions(JpegOptions.Name);
+  return jpeg ? JpegOptionKeys::KeepEXIF.ReadBool(*jpeg) : JpegOptionKeys::KeepEXIF.DefaultBool();
+}
+
 bool IsSupportedExt(std::string_view extension) {
   return SaveTypeForExtension(extension) != TFileType::None;
 }

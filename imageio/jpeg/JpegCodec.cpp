@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "imageio/CodecSupport.h"
@@ -261,6 +262,21 @@ bool ReadRows(j_decompress_ptr info, TImageBitmap& bitmap, int base, int end, JS
   return true;
 }
 
+// Reads the markers up to the first scan; the caller holds the setjmp.
+bool StartReading(j_decompress_ptr info, std::span<const std::uint8_t> file) {
+  jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
+  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+  for (int app : {1, 2, 13}) jpeg_save_markers(info, JPEG_APP0 + app, 0xFFFF);
+  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool DecodeHeader(TJpegReader& reader, std::span<const std::uint8_t> file, TIOParams& io) {
+  if (setjmp(reader.Error.Jump)) return false;
+  if (!StartReading(&reader.Info, file)) return false;
+  RecordHeader(&reader.Info, io, std::numeric_limits<std::uint64_t>::max());
+  return true;
+}
+
 // Every row of the scan: into bitmap whole, or band by band to sink when there is one.
 bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, const TBandSink* sink) {
   JSAMPARRAY scratch = info->out_color_space == JCS_CMYK
@@ -296,10 +312,7 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
             const TBandSink* sink) {
   j_decompress_ptr info = &reader.Info;
   if (setjmp(reader.Error.Jump)) return false;
-  jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
-  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
-  for (int app : {1, 2, 13}) jpeg_save_markers(info, JPEG_APP0 + app, 0xFFFF);
-  if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  if (!StartReading(info, file)) return false;
   RecordHeader(info, io, maxPixels);
   info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
   if (minimum) {
@@ -388,6 +401,13 @@ TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
   TImageBitmap bitmap;
   if (!Decode(reader, file, bitmap, io, limits.MaxPixels, nullptr, nullptr)) ThrowCorrupt(kFormat);
   return bitmap;
+}
+
+TIOParams ReadJpegHeader(std::span<const std::uint8_t> file) {
+  TJpegReader reader;
+  TIOParams io;
+  if (!DecodeHeader(reader, file, io)) ThrowCorrupt(kFormat);
+  return io;
 }
 
 TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,

@@ -1,6 +1,6 @@
 #pragma once
 // JPEG through libjpeg-turbo: baseline, progressive, gray, CMYK and YCCK sources decode to
-// 24-bit colour; metadata blocks (Exif, XMP, ICC, comment) and density are recorded and
+// 24-bit colour; metadata (EXIF, XMP, IPTC, ICC, comment) and density are recorded and
 // written back.
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +22,11 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> head);
 TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits = {});
 
+// What ReadJpeg records, without decoding the pixels (no pixel limit applies).
+TIOParams ReadJpegHeader(std::span<const std::uint8_t> file);
+
+// Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing
+// and density, and writes io's metadata.
 // The least width and height a reduced decode must keep, from the file's own size.
 using TMinimumSize = std::function<std::pair<int, int>(int width, int height)>;
 
@@ -45,8 +50,8 @@ struct TBandSink {
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
                    const TDecodeLimits& limits = {});
 
-// Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing and
-// density; writes the ICC profile, XMP and comment, and the Exif block when JpegKeepExif.
+// Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing
+// and density, and writes io's metadata.
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Error.h"
+#include "platform/RegularFile.h"
 
 namespace tw {
 
@@ -187,6 +188,35 @@ std::vector<std::uint8_t> ReadAll(Exiv2::BasicIo& io) {
   return {data.pData_, data.pData_ + data.size_};
 }
 
+std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
+  auto it = exif.findKey(Exiv2::ExifKey(key));
+  return it == exif.end() ? std::string() : it->toString();
+}
+
+// "2024:05:06 07:08:09" with an optional offset "+02:00" as a point in time.
+std::optional<std::chrono::system_clock::time_point> ParseExifTime(const std::string& text,
+                                                                   const std::string& offset) {
+  std::tm tm{};
+  if (std::sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                  &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6 ||
+      tm.tm_year < 1900 || tm.tm_mon < 1 || tm.tm_mon > 12 || tm.tm_mday < 1)
+    return std::nullopt;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  char sign = 0;
+  int hours = 0, minutes = 0;
+  std::time_t seconds = 0;
+  if (std::sscanf(offset.c_str(), "%c%2d:%2d", &sign, &hours, &minutes) == 3 &&
+      (sign == '+' || sign == '-')) {
+    seconds = ::timegm(&tm) - (sign == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+  } else {
+    tm.tm_isdst = -1;  // the camera's clock: local time, summer time as it was then
+    seconds = std::mktime(&tm);
+  }
+  if (seconds == -1) return std::nullopt;
+  return std::chrono::system_clock::from_time_t(seconds);
+}
+
 }  // namespace
 
 void ReadTiffMetadata(std::span<const std::uint8_t> file, TImageMetadata& metadata) {
@@ -228,7 +258,10 @@ std::vector<std::uint8_t> EmbedMetadata(std::span<const std::uint8_t> file,
   try {
     auto image = Exiv2::ImageFactory::open(file.data(), static_cast<long>(file.size()));
     if (!image.get()) throw TError("Cannot write the metadata");
-    image->readMetadata();  // a TIFF's layout tags, which must be kept
+    const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
+    // A TIFF's layout tags must be kept; a JPEG's segments are all replaced (reading
+    // them would refuse a colour profile the library finds invalid).
+    if (tiff) image->readMetadata();
     if (!metadata.IccProfile.empty()) {
       // Unchecked: a profile the library finds odd is still the photo's.
       Exiv2::DataBuf icc(metadata.IccProfile.data(), static_cast<long>(metadata.IccProfile.size()));
@@ -236,7 +269,6 @@ std::vector<std::uint8_t> EmbedMetadata(std::span<const std::uint8_t> file,
     }
     Exiv2::ByteOrder order{};
     Exiv2::ExifData exif = DecodeExif(metadata.Exif, order);
-    const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
     if (tiff) DropLayoutTags(exif);  // the file's own layout stays (some cameras record one)
     MergeExif(image->exifData(), exif);
     if (!tiff) image->setByteOrder(order);
@@ -293,6 +325,22 @@ TImageMetadata MetadataToWrite(const TImageMetadata& metadata, bool keep, bool s
   EditExif(written.Exif, stripGps, width, height);
   EditXmp(written.Xmp, stripGps, width, height);
   return written;
+}
+
+std::optional<std::chrono::system_clock::time_point> ReadCaptureTime(
+    const std::filesystem::path& path) {
+  InitialiseOnce();
+  try {
+    const TFileBytes file = TRegularFile(path).ReadAll();
+    auto image = Exiv2::ImageFactory::open(file.Data.get(), static_cast<long>(file.Size));
+    if (!image.get()) return std::nullopt;
+    image->readMetadata();
+    const Exiv2::ExifData& exif = image->exifData();
+    return ParseExifTime(ExifText(exif, "Exif.Photo.DateTimeOriginal"),
+                         ExifText(exif, "Exif.Photo.OffsetTimeOriginal"));
+  } catch (const Exiv2::AnyError&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 // Reading, editing and embedding the metadata blocks of TImageMetadata. Damaged EXIF, XMP
 // or IPTC never stops a photo from loading: a block that cannot be parsed is left out.
 // Safe to call from several threads at once.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,9 +22,9 @@ void ReadTiffMetadata(std::span<const std::uint8_t> file, TImageMetadata& metada
 // "Photoshop 3.0\0", joined); empty when there are none.
 std::vector<std::uint8_t> IptcFromPhotoshop(std::span<const std::uint8_t> resources);
 
-// A complete JPEG or TIFF file that holds no metadata yet with metadata's EXIF, XMP, IPTC,
-// colour profile (and a JPEG's comment) written into it. Throws TError when the file
-// cannot be rewritten.
+// A complete JPEG or TIFF file with metadata's EXIF, XMP, IPTC, colour profile (and a
+// JPEG's comment) written into it: a JPEG's own metadata is replaced; a TIFF must hold
+// none but its layout. Throws TError when the file cannot be rewritten.
 std::vector<std::uint8_t> EmbedMetadata(std::span<const std::uint8_t> file,
                                         const TImageMetadata& metadata);
 
@@ -39,5 +40,11 @@ void MarkUpright(TImageMetadata& metadata);
 // tags set to the picture's, and without the GPS position when stripGps is set.
 TImageMetadata MetadataToWrite(const TImageMetadata& metadata, bool keep, bool stripGps, int width,
                                int height);
+
+// The capture time of the photo in the file at path: EXIF DateTimeOriginal, read as local
+// time, or at its OffsetTimeOriginal when the photo has one. None when the file has no
+// readable capture time.
+std::optional<std::chrono::system_clock::time_point> ReadCaptureTime(
+    const std::filesystem::path& path);
 
 }  // namespace tw

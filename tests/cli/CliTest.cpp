@@ -17,6 +17,7 @@
 #include "imageio/ImageLoader.h"
 #include "platform/FileIdentity.h"
 #include "platform/TempFiles.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -176,18 +177,20 @@ TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
   fs::copy_file(*photos / "Wood.jpg", photo);
   fs::permissions(photo, fs::perms::owner_write,
                   fs::perm_options::add);  // the shared copy is read-only
-  TIOParams before;
-  TImageBitmap original = Load(photo, &before);
+  TImageBitmap original = Load(photo);
   TRun run = RunCli("rotate-left " + Quote(photo));
   ASSERT_EQ(run.status, 0) << run.output;
-  TIOParams after;
-  TImageBitmap rotated = Load(photo, &after);
+  TImageBitmap rotated = Load(photo);
   EXPECT_EQ(rotated.Width(), original.Height());
   EXPECT_EQ(rotated.Height(), original.Width());
-  // The markers are copied; the transform itself updates the size tags inside EXIF.
-  ASSERT_EQ(after.Metadata.Exif.size(), before.Metadata.Exif.size());
-  EXPECT_TRUE(std::equal(before.Metadata.Exif.begin(), before.Metadata.Exif.begin() + 600,
-                         after.Metadata.Exif.begin()));
+  // Every entry travels but the thumbnail, whose pixels were not turned.
+  auto keys = [](const fs::path& file) {
+    std::vector<std::string> names;
+    for (const auto& [key, value] : test::ReadBackMetadata(file))
+      if (!key.starts_with("Exif.Thumbnail.")) names.push_back(key);
+    return names;
+  };
+  EXPECT_EQ(keys(photo), keys(*photos / "Wood.jpg"));
 }
 
 TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {

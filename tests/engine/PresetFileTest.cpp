@@ -49,14 +49,14 @@ TProcessor FullProcessor() {
 TEST(PresetFile, NewProcessorWritesGeneralAndImageProcOnly) {
   TTempDir dir;
   TProcessor().SavePreset(dir / "a.bps");
-  EXPECT_EQ(
-      ReadFileBytes(dir / "a.bps"),
-      "[General]\r\nDescription=\r\nSaveFormat=0\r\nOutFolder=<SrcFolder>\r\n"
-      "RenFilename=\r\nRename=0\r\nAskOverwrite=1\r\nKeepDateTime=1\r\nOutputAction=0\r\n"
-      "DeleteSources=0\r\n[ImageProc]\r\nRotate=0\r\nRotateidx=0\r\nBC=0\r\nBCidx=1\r\nColor=0\r\n"
-      "Coloridx=2\r\nText=0\r\nTextidx=3\r\nWaterMark=0\r\nWaterMarkidx=4\r\nResize=0\r\n"
-      "Resizeidx=5\r\nCanvas=0\r\nCanvasidx=6\r\nCrop=0\r\nCropidx=7\r\nShadow=0\r\n"
-      "Shadowidx=8\r\nFilter=0\r\nFilteridx=9\r\n");
+  EXPECT_EQ(ReadFileBytes(dir / "a.bps"),
+            "[General]\r\nDescription=\r\nSaveFormat=0\r\nOutFolder=<SrcFolder>\r\n"
+            "RenFilename=\r\nRename=0\r\nAskOverwrite=1\r\nKeepDateTime=1\r\nOutputAction=0\r\n"
+            "DeleteSources=0\r\nAutoOrient=1\r\nStripGPS=0\r\nDateSource=0\r\n[ImageProc]"
+            "\r\nRotate=0\r\nRotateidx=0\r\nBC=0\r\nBCidx=1\r\nColor=0\r\n"
+            "Coloridx=2\r\nText=0\r\nTextidx=3\r\nWaterMark=0\r\nWaterMarkidx=4\r\nResize=0\r\n"
+            "Resizeidx=5\r\nCanvas=0\r\nCanvasidx=6\r\nCrop=0\r\nCropidx=7\r\nShadow=0\r\n"
+            "Shadowidx=8\r\nFilter=0\r\nFilteridx=9\r\n");
   TProcessor loaded;
   loaded.LoadPreset(dir / "a.bps");
   EXPECT_EQ(loaded, TProcessor());
@@ -76,7 +76,8 @@ TEST(PresetFile, SectionsFollowTheWritingOrder) {
             (Names{"Width", "Height", "KeepRatio", "AutoCrop", "Filter"}));
   EXPECT_EQ(ini.ReadSection("General"),
             (Names{"Description", "SaveFormat", "OutFolder", "RenFilename", "Rename",
-                   "AskOverwrite", "KeepDateTime", "OutputAction", "DeleteSources"}));
+                   "AskOverwrite", "KeepDateTime", "OutputAction", "DeleteSources", "AutoOrient",
+                   "StripGPS", "DateSource"}));
 }
 
 TEST(PresetFile, RotateSetterIsStoredWithTheBooleanForms) {
