@@ -50,6 +50,13 @@ std::vector<int> ParseSelection(const std::string& text) {
   return values;
 }
 
+// --date-source as the value of General.DateSource.
+std::string ParseDateSource(const std::string& text) {
+  if (text == "file") return "0";
+  if (text == "capture") return "1";
+  throw TError("--date-source takes file or capture, not \"" + text + "\"");
+}
+
 TReferenceForm ParseKeysForm(const char* text) {
   const std::string form = text ? text : "markdown";
   if (form == "markdown") return TReferenceForm::Markdown;
@@ -65,7 +72,9 @@ enum TLongOnly : int {
   OptOverwrite,
   OptSelect,
   OptKeys,
-  OptFast
+  OptFast,
+  OptStripGps,
+  OptDateSource
 };
 
 constexpr option LongOptions[] = {
@@ -81,6 +90,8 @@ constexpr option LongOptions[] = {
     {"select", required_argument, nullptr, OptSelect},
     {"keys", optional_argument, nullptr, OptKeys},
     {"fast", no_argument, nullptr, OptFast},
+    {"strip-gps", no_argument, nullptr, OptStripGps},
+    {"date-source", required_argument, nullptr, OptDateSource},
     {nullptr, 0, nullptr, 0},
 };
 // "+": stop at the first word that is no option; ":": a missing value is told apart.
@@ -133,6 +144,13 @@ void ApplyOption(TCommandLine& line, int code, const char* value) {
       break;
     case OptFast:
       line.Settings.push_back({"PRM_Resize", "FastDecode", "True"});
+      break;
+    // Shorthands for General keys: settings like --set, in their place among them.
+    case OptStripGps:
+      line.Settings.push_back({"General", "StripGPS", "1"});
+      break;
+    case OptDateSource:
+      line.Settings.push_back({"General", "DateSource", ParseDateSource(value)});
       break;
   }
 }

@@ -49,6 +49,13 @@ Options:
                         asked on a terminal; without a terminal the file is kept and
                         counts as failed (exit status 1), with --overwrite no it does
                         not
+  --strip-gps           leave the GPS position out of the results' metadata (the same
+                        as --set General.StripGPS=1)
+  --date-source=file|capture
+                        the date of the date tokens in new names and of the kept file
+                        date: the source file's time (the default), or the photo's
+                        capture time (EXIF DateTimeOriginal; the file's time for a
+                        photo without one)
   --jobs N, -j N        process N files at the same time; error lines are still
                         printed in the order of the files. Default: one file per core
                         when there are several files and no question can come up
@@ -79,8 +86,14 @@ the rest of the files are still processed. On a terminal the run ends with a lin
 written to a temporary file and renamed into place only when complete.
 
 File dates: with the recipe's "keep date" setting on, a written file gets the source's
-modification time (Linux keeps no settable creation time). When the source's date cannot
-be read, the current time is used for the date tokens of new names.
+date: its modification time (Linux keeps no settable creation time), or with
+--date-source=capture the photo's capture time. The same date fills the date tokens of
+new names; when it cannot be read, the current time is used.
+
+Metadata: results keep the photo's EXIF, XMP, IPTC, comment and colour profile as far as
+their format holds them (JPEGSettings.KeepEXIF=False keeps only the colour profile), and
+photos are turned upright from their EXIF orientation, which is then written as 1
+(General.AutoOrient=0 keeps the stored pixels and orientation).
 
 Ctrl-C starts no further file and lets the files under way finish (exit status 130);
 a second Ctrl-C ends at once.

@@ -370,6 +370,7 @@ void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_vie
   if (processor.KeepFileOptions && format && format->Type == io.FileType) {
     if (!format->WritesAlpha) FlattenAlpha(view);
     KeepLoadedOptions(view.Bitmap(), io);
+    ApplyMetadataRules(processor, io);
     return;
   }
   ApplySaveOptions(processor, io, extension);

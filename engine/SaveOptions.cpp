@@ -90,6 +90,11 @@ bool KeepsMetadata(const TProcessor& processor) {
   return jpeg ? JpegOptionKeys::KeepEXIF.ReadBool(*jpeg) : JpegOptionKeys::KeepEXIF.DefaultBool();
 }
 
+void ApplyMetadataRules(const TProcessor& processor, TIOParams& io) {
+  io.KeepMetadata = KeepsMetadata(processor);
+  io.StripGps = processor.StripGPS;
+}
+
 bool IsSupportedExt(std::string_view extension) {
   return SaveTypeForExtension(extension) != TFileType::None;
 }

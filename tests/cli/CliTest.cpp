@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -15,6 +17,7 @@
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "platform/FileDates.h"
 #include "platform/FileIdentity.h"
 #include "platform/TempFiles.h"
 #include "tests/support/MetadataFixtures.h"
@@ -137,9 +140,10 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("--preset FILE.bps"), std::string::npos);
   EXPECT_EQ(RunCli("--version").status, 0);
-  for (const char* bad : {"", "--bogus x.jpg", "rotate-left", "--preset /nowhere/x.bps a.jpg",
-                          "--jobs 0 rotate-left a.jpg", "--set nodot rotate-left a.jpg",
-                          "--overwrite maybe rotate-left a.jpg"}) {
+  for (const char* bad :
+       {"", "--bogus x.jpg", "rotate-left", "--preset /nowhere/x.bps a.jpg",
+        "--jobs 0 rotate-left a.jpg", "--set nodot rotate-left a.jpg",
+        "--overwrite maybe rotate-left a.jpg", "--date-source=exif rotate-left a.jpg"}) {
     TRun run = RunCli(bad);
     EXPECT_EQ(run.status, 2) << bad << ": " << run.output;
     EXPECT_NE(run.output.find("tarnwell-cli: "), std::string::npos) << bad;
@@ -191,6 +195,22 @@ TEST_F(Cli, RealPhotoRotatesLosslesslyAndKeepsItsMetadata) {
     return names;
   };
   EXPECT_EQ(keys(photo), keys(*photos / "Wood.jpg"));
+}
+
+TEST_F(Cli, StripGpsAndCaptureDateOptions) {
+  TIOParams io;
+  io.Metadata = test::CameraMetadata();
+  const fs::path photo = dir_ / "camera.jpg";
+  SaveImageFile(test::MakeGradient(16, 16), photo, io);
+  TRun run = RunCli("--strip-gps --date-source=capture auto-level " + Quote(photo));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const auto found = test::ReadBackMetadata(photo);
+  EXPECT_EQ(found.count("Exif.Image.Make"), 1u);
+  EXPECT_EQ(found.count("Exif.GPSInfo.GPSLatitude"), 0u);
+  std::tm local{};
+  const std::time_t written = std::chrono::system_clock::to_time_t(*GetCreationTime(photo));
+  localtime_r(&written, &local);
+  EXPECT_EQ(local.tm_year + 1900, 2024);  // the capture time, kept as the file's date
 }
 
 TEST_F(Cli, PresetWithOverridesAndErrorLinesInFileOrder) {
