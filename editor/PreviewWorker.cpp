@@ -50,7 +50,8 @@ TPreviewOutcome RunPreview(TPreviewRequest& request) {
   try {
     TVectorView view;
     view.Proc().AutoUndo = false;
-    view.Bitmap() = LoadRecipeSource(request.Processor, request.Source, view.IO());
+    view.Bitmap() =
+        LoadRecipeSource(request.Processor, request.Source, view.IO(), TShrinkOnLoad::Preview);
     SetCopies(view.Bitmap(), request.ThumbSize, outcome.SourceThumb, outcome.SourceLarge);
     const TPreviewRun run =
         ProcessPreview(request.Processor, request.Source, view, request.PreviewFile);
