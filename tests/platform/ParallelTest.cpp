@@ -43,6 +43,25 @@ std::set<std::thread::id> ThreadsRunning() {
   return seen;
 }
 
+// True when a second thread joins a parallel loop: each slice waits for it, up to a
+// deadline, so a loaded machine that is slow to wake the workers does not count as none.
+bool SecondThreadJoins() {
+  std::mutex mutex;
+  std::condition_variable joined;
+  std::set<std::thread::id> seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  ParallelFor(
+      64,
+      [&](int, int) {
+        std::unique_lock lock(mutex);
+        seen.insert(std::this_thread::get_id());
+        joined.notify_all();
+        joined.wait_until(lock, deadline, [&] { return seen.size() > 1; });
+      },
+      1);
+  return seen.size() > 1;
+}
+
 TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
   // A sanitizer runtime starts a helper thread of its own with the first thread created:
   // create one before counting.
@@ -66,7 +85,7 @@ TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
     TThreadLimitScope alone(1);
     EXPECT_EQ(ThreadsRunning().size(), 1u);
   }
-  EXPECT_GT(ThreadsRunning().size(), 1u);
+  EXPECT_TRUE(SecondThreadJoins());
   SetPoolThreadCount(0);
 }
 
