@@ -25,6 +25,28 @@ void CheckImageSize(std::int64_t width, std::int64_t height, std::string_view fo
 // is 1 x 1 bit, as its loading recorded for a black-and-white file (recipes save 24-bit).
 bool IsBilevelSave(const TImageBitmap& image, const TIOParams& io);
 
+// Whether an ISO base media file (HEIF, AVIF) starts with a file-type box whose major or
+// compatible brands include one of brands (four characters each).
+bool HasIsoBrand(std::span<const std::uint8_t> head, std::span<const std::string_view> brands);
+
+// How a decoder hands over its rows: interleaved red, green, blue (or blue, green, red),
+// then alpha when Alpha is set; up to 8 bits one byte per sample, deeper samples as
+// native 16-bit words holding Bits bits.
+struct TInterleavedLayout {
+  bool Bgr = false;
+  bool Alpha = false;
+  int Bits = 8;
+};
+
+// Stores one such row into row y of a 24-bit bitmap (and its alpha plane when the layout
+// has alpha), reducing deeper samples to 8 bits with rounding.
+void StoreInterleavedRow(const std::uint8_t* row, const TInterleavedLayout& layout,
+                         TImageBitmap& bitmap, int y);
+
+// The image as one block of rows of blue, green, red (and its alpha plane when withAlpha),
+// stride Width x 3 (or 4), for encoders that take a whole picture.
+std::vector<std::uint8_t> InterleavedBgr(const TImageBitmap& image, bool withAlpha);
+
 // Whether a two-entry palette is pure black and white (in either order).
 bool IsBlackWhitePair(TRgb8 first, TRgb8 second);
 

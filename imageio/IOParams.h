@@ -13,7 +13,19 @@
 
 namespace tw {
 
-enum class TFileType : std::uint8_t { None, Jpeg, Png, Tiff, Gif, Bmp, Pcx, Jpeg2000 };
+enum class TFileType : std::uint8_t {
+  None,
+  Jpeg,
+  Png,
+  Tiff,
+  Gif,
+  Bmp,
+  Pcx,
+  Jpeg2000,
+  Heif,
+  Webp,
+  Avif,
+};
 
 // TIFF compression schemes the loader recognises and the saver can write. CCITT schemes
 // need a bilevel picture: the saver reduces colour images to 1 bit first.
@@ -74,6 +86,18 @@ struct TIOParams {
   // BMP and PCX: 0 uncompressed, 1 RLE (where the format allows it for the depth).
   int BmpCompression = 0;
   int PcxCompression = 0;
+
+  // WebP: lossy at WebpQuality (0..100) unless WebpLossless; WebpMethod is the effort,
+  // 0 fastest to 6 smallest.
+  int WebpQuality = 80;
+  bool WebpLossless = false;
+  int WebpMethod = 4;
+
+  // AVIF: AvifQuality 0..100 (100 is the finest quantizer), AvifSpeed 0 slowest and
+  // smallest to 10 fastest, AvifSubsampling 420 or 444 (chroma at half or full size).
+  int AvifQuality = 60;
+  int AvifSpeed = 6;
+  int AvifSubsampling = 420;
 
   // What an in-place rewrite keeps of the source beyond the options above (see
   // imageio/LoadedOptions.h). JPEG: the luma sampling factors the loader found (2 x 2 is

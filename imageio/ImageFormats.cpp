@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "imageio/avif/AvifCodec.h"
 #include "imageio/bmp/BmpCodec.h"
 #include "imageio/gif/GifCodec.h"
+#include "imageio/heif/HeifCodec.h"
 #include "imageio/jp2/Jp2Codec.h"
 #include "imageio/jpeg/JpegCodec.h"
 #include "imageio/pcx/PcxCodec.h"
 #include "imageio/png/PngCodec.h"
 #include "imageio/tiff/TiffCodec.h"
+#include "imageio/webp/WebpCodec.h"
 #include "platform/AsciiCase.h"
 
 namespace tw {
@@ -22,6 +25,9 @@ constexpr std::string_view kGifExtensions[] = {".gif"};
 constexpr std::string_view kJpeg2000Extensions[] = {".jp2", ".j2k", ".j2c"};
 constexpr std::string_view kBmpExtensions[] = {".bmp"};
 constexpr std::string_view kPcxExtensions[] = {".pcx"};
+constexpr std::string_view kHeifExtensions[] = {".heic", ".heif"};
+constexpr std::string_view kWebpExtensions[] = {".webp"};
+constexpr std::string_view kAvifExtensions[] = {".avif"};
 
 constexpr TImageFormat kFormats[] = {
     {TFileType::Jpeg, "JPEG", kJpegExtensions, LooksLikeJpeg, ReadJpeg, WriteJpeg, "JPEGSettings",
@@ -34,6 +40,12 @@ constexpr TImageFormat kFormats[] = {
      true},
     {TFileType::Jpeg2000, "JPEG 2000", kJpeg2000Extensions, LooksLikeJpeg2000, ReadJpeg2000,
      nullptr, "JP2KSettings", 0},
+    {TFileType::Webp, "WebP", kWebpExtensions, LooksLikeWebp, ReadWebp, WriteWebp, "WEBPSettings",
+     7, true},
+    {TFileType::Avif, "AVIF", kAvifExtensions, LooksLikeAvif, ReadAvif, WriteAvif, "AVIFSettings",
+     8, true},
+    // Read only, with no options to carry.
+    {TFileType::Heif, "HEIF", kHeifExtensions, LooksLikeHeif, ReadHeif, nullptr, "", 0},
     {TFileType::Bmp, "BMP", kBmpExtensions, LooksLikeBmp, ReadBmp, WriteBmp, "BMPSettings", 3},
     {TFileType::Pcx, "PCX", kPcxExtensions, LooksLikePcx, ReadPcx, WritePcx, "PCXSettings", 6},
 };

@@ -13,6 +13,7 @@ packages=(
   libgif-dev
   libopenjp2-7-dev
   libexiv2-dev
+  libheif-dev libwebp-dev libavif-dev
   libfreetype-dev libharfbuzz-dev libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev python3

@@ -56,11 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                     TExtensionCase{".pcx", TFileType::Pcx, ".pcx", "PCXSettings", 6, true},
                     TExtensionCase{".jp2", TFileType::Jpeg2000, ".jp2", "JP2KSettings", 0, false},
                     TExtensionCase{".j2k", TFileType::Jpeg2000, ".jp2", "JP2KSettings", 0, false},
+                    TExtensionCase{".webp", TFileType::Webp, ".webp", "WEBPSettings", 7, true},
+                    TExtensionCase{".avif", TFileType::Avif, ".avif", "AVIFSettings", 8, true},
+                    TExtensionCase{".HEIC", TFileType::Heif, ".heic", "", 0, false},
+                    TExtensionCase{".heif", TFileType::Heif, ".heic", "", 0, false},
                     TExtensionCase{"", TFileType::None, "", "", 0, false},
                     TExtensionCase{".", TFileType::None, "", "", 0, false},
                     TExtensionCase{"jpg", TFileType::None, "", "", 0, false},
                     TExtensionCase{".jpgx", TFileType::None, "", "", 0, false},
-                    TExtensionCase{".webp", TFileType::None, "", "", 0, false}),
+                    TExtensionCase{".jxl", TFileType::None, "", "", 0, false}),
     [](const auto& info) {
       std::string name;
       for (char ch : std::string(info.param.Extension))
@@ -83,25 +87,28 @@ TEST(ImageFormats, RowsShareNoExtensionSectionOrCode) {
   }
 }
 
-TBytes Encoded(const TImageFormat& format) {
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* stream = ::open_memstream(&buffer, &size);
-  format.Write(test::MakePattern(9, 5, TPixelLayout::Rgb24), TIOParams{}, stream);
-  std::fclose(stream);
-  TBytes bytes(buffer, buffer + size);
-  std::free(buffer);
-  return bytes;
-}
-
 // What each format's files start with: written by its own codec where it has one.
 std::vector<std::pair<const TImageFormat*, TBytes>> SampleHeads() {
   std::vector<std::pair<const TImageFormat*, TBytes>> heads;
   for (const TImageFormat& format : ImageFormats)
-    if (format.Write) heads.emplace_back(&format, Encoded(format));
+    if (format.Write)
+      heads.emplace_back(
+          &format,
+          test::EncodeToMemory(format.Write, test::MakePattern(9, 5, TPixelLayout::Rgb24), {}));
   const TImageFormat* jp2 = FindFormat(TFileType::Jpeg2000);
   heads.emplace_back(jp2, TBytes{0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10});
   heads.emplace_back(jp2, TBytes{0xFF, 0x4F, 0xFF, 0x51});  // a raw code stream
+  // File-type boxes: size, "ftyp", major brand, version, compatible brands.
+  auto fileType = [](std::string_view brands) {
+    TBytes box{0, 0, 0, static_cast<std::uint8_t>(8 + brands.size()), 'f', 't', 'y', 'p'};
+    box.insert(box.end(), brands.begin(), brands.end());
+    return box;
+  };
+  const TImageFormat* heif = FindFormat(TFileType::Heif);
+  const TImageFormat* avif = FindFormat(TFileType::Avif);
+  heads.emplace_back(heif, fileType(std::string_view("heic\0\0\0\0mif1heic", 16)));
+  heads.emplace_back(heif, fileType(std::string_view("mif1\0\0\0\0heixmiaf", 16)));
+  heads.emplace_back(avif, fileType(std::string_view("mif1\0\0\0\0miafavif", 16)));
   return heads;
 }
 

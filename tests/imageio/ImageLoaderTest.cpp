@@ -161,7 +161,7 @@ TEST(ImageLoaderTest, EncodingRefusesWhatSavingRefuses) {
 
 TEST(ImageLoaderTest, ExtensionsTheSaverCannotWriteAreRefused) {
   TTempDir dir;
-  for (const char* name : {"a.jp2", "a.webp", "noextension"}) {
+  for (const char* name : {"a.jp2", "a.heic", "a.xyz", "noextension"}) {
     try {
       SaveImageFile(MakePattern(4, 4, TPixelLayout::Rgb24), dir / name, {});
       ADD_FAILURE() << name;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -63,6 +64,25 @@ TImageBitmap MakeGradient(int width, int height) {
     }
   }
   return bitmap;
+}
+
+std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& image,
+                                         const TIOParams& io) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* stream = ::open_memstream(&buffer, &size);
+  if (!stream) throw std::runtime_error("open_memstream failed");
+  try {
+    write(image, io, stream);
+  } catch (...) {
+    std::fclose(stream);
+    std::free(buffer);
+    throw;
+  }
+  std::fclose(stream);
+  std::vector<std::uint8_t> bytes(buffer, buffer + size);
+  std::free(buffer);
+  return bytes;
 }
 
 TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {

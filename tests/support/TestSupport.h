@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "imageio/ImageBitmap.h"
+#include "imageio/ImageFormats.h"
 
 namespace tw::test {
 
@@ -36,6 +38,10 @@ TImageBitmap MakeGradient(int width, int height);
 // The message of the TError that loading the bytes of file throws; "(no error)" when it
 // loads.
 std::string LoadError(const std::string& file);
+
+// The bytes a codec's writer produces for image with io's save parameters.
+std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& image,
+                                         const TIOParams& io);
 
 struct TImageDifference {
   int MaxDifference = 0;  // largest channel difference; INT_MAX when sizes differ

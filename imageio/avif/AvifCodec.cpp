@@ -1,0 +1,157 @@
+#include "imageio/avif/AvifCodec.h"
+
+#include <avif/avif.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "imageio/CodecSupport.h"
+#include "platform/Error.h"
+
+namespace tw {
+
+namespace {
+
+constexpr char kFormat[] = "AVIF";
+constexpr std::string_view kBrands[] = {"avif", "avis"};
+// The decoder's peak per pixel: the bitmap with its alpha plane, the decoder's YUVA
+// planes (up to 16 bits each) and the deep RGBA rows they are converted into.
+constexpr double kDecodeBytesPerPixel = 20;
+
+using TDecoder = std::unique_ptr<avifDecoder, decltype(&avifDecoderDestroy)>;
+using TEncoder = std::unique_ptr<avifEncoder, decltype(&avifEncoderDestroy)>;
+using TImage = std::unique_ptr<avifImage, decltype(&avifImageDestroy)>;
+
+[[noreturn]] void ThrowDecodeFailure(avifResult result) {
+  if (result == AVIF_RESULT_NO_CODEC_AVAILABLE)
+    throw TError("Cannot read AVIF: no AV1 decoder is installed");
+  if (result == AVIF_RESULT_OUT_OF_MEMORY) throw TError("Out of memory reading an AVIF file");
+  ThrowCorrupt(kFormat);
+}
+
+void Check(avifResult result) {
+  if (result != AVIF_RESULT_OK) ThrowDecodeFailure(result);
+}
+
+struct TRgbPixels : avifRGBImage {
+  bool Owned = false;
+  ~TRgbPixels() {
+    if (Owned) avifRGBImageFreePixels(this);
+  }
+};
+
+// 8-bit colour without alpha converts straight into the bitmap's rows; anything else
+// goes through the library's RGB(A) rows at the image's depth.
+TImageBitmap Convert(const avifImage& image, bool alpha) {
+  const int width = static_cast<int>(image.width), height = static_cast<int>(image.height);
+  TImageBitmap bitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  TRgbPixels rgb{};
+  avifRGBImageSetDefaults(&rgb, &image);
+  rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+  const bool direct = rgb.depth == 8 && !alpha;
+  if (direct) {
+    rgb.pixels = bitmap.Data();
+    rgb.rowBytes = static_cast<std::uint32_t>(bitmap.Stride());
+  } else {
+    avifRGBImageAllocatePixels(&rgb);
+    rgb.Owned = true;
+  }
+  Check(avifImageYUVToRGB(&image, &rgb));
+  if (direct) return bitmap;
+  const TInterleavedLayout layout{.Bgr = true, .Alpha = alpha, .Bits = static_cast<int>(rgb.depth)};
+  for (int y = 0; y < height; ++y)
+    StoreInterleavedRow(rgb.pixels + static_cast<std::size_t>(y) * rgb.rowBytes, layout, bitmap, y);
+  return bitmap;
+}
+
+void Assign(std::vector<std::uint8_t>& block, const avifRWData& data) {
+  if (data.size) block.assign(data.data, data.data + data.size);
+}
+
+// AV1's quantizer runs from 0 (finest) to 63; quality 100 is the finest.
+int Quantizer(int quality) {
+  return ((100 - std::clamp(quality, 0, 100)) * AVIF_QUANTIZER_WORST_QUALITY + 50) / 100;
+}
+
+TImage ToYuv(const TImageBitmap& image, const TIOParams& io) {
+  const avifPixelFormat format =
+      io.AvifSubsampling == 444 ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
+  TImage yuv(avifImageCreate(static_cast<std::uint32_t>(image.Width()),
+                             static_cast<std::uint32_t>(image.Height()), 8, format),
+             avifImageDestroy);
+  if (!yuv) throw TError("Out of memory writing an AVIF file");
+  avifRGBImage rgb;
+  avifRGBImageSetDefaults(&rgb, yuv.get());
+  rgb.depth = 8;
+  const bool alpha = io.WriteAlpha && image.HasAlpha();
+  rgb.format = alpha ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_BGR;
+  std::vector<std::uint8_t> pixels;
+  if (image.Layout() == TPixelLayout::Rgb24 && !alpha) {
+    // The library only reads from these rows.
+    rgb.pixels = const_cast<std::uint8_t*>(image.Data());
+    rgb.rowBytes = static_cast<std::uint32_t>(image.Stride());
+  } else {
+    pixels = InterleavedBgr(image, alpha);
+    rgb.pixels = pixels.data();
+    rgb.rowBytes = static_cast<std::uint32_t>(image.Width() * (alpha ? 4 : 3));
+  }
+  if (avifImageRGBToYUV(yuv.get(), &rgb) != AVIF_RESULT_OK)
+    throw TError("Cannot convert the image for AVIF");
+  if (!io.IccProfile.empty())
+    avifImageSetProfileICC(yuv.get(), io.IccProfile.data(), io.IccProfile.size());
+  if (!io.Exif.empty()) avifImageSetMetadataExif(yuv.get(), io.Exif.data(), io.Exif.size());
+  if (!io.Xmp.empty()) avifImageSetMetadataXMP(yuv.get(), io.Xmp.data(), io.Xmp.size());
+  return yuv;
+}
+
+}  // namespace
+
+bool LooksLikeAvif(std::span<const std::uint8_t> head) {
+  return HasIsoBrand(head, kBrands);
+}
+
+TImageBitmap ReadAvif(std::span<const std::uint8_t> file, TIOParams& io,
+                      const TDecodeLimits& limits) {
+  TDecoder decoder(avifDecoderCreate(), avifDecoderDestroy);
+  if (!decoder) throw TError("Out of memory reading an AVIF file");
+  Check(avifDecoderSetIOMemory(decoder.get(), file.data(), file.size()));
+  Check(avifDecoderParse(decoder.get()));
+  const avifImage& image = *decoder->image;
+  CheckImageSize(image.width, image.height, kFormat, limits.MaxPixels, kDecodeBytesPerPixel);
+  Check(avifDecoderNextImage(decoder.get()));
+  const bool alpha = decoder->alphaPresent && image.alphaPlane;
+  TImageBitmap bitmap = Convert(image, alpha);
+  io.FileType = TFileType::Avif;
+  io.Width = bitmap.Width();
+  io.Height = bitmap.Height();
+  io.BitsPerSample = static_cast<int>(image.depth);
+  io.SamplesPerPixel = (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1 : 3) + (alpha ? 1 : 0);
+  io.AvifSubsampling = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444 ? 444 : 420;
+  Assign(io.IccProfile, image.icc);
+  Assign(io.Exif, image.exif);
+  Assign(io.Xmp, image.xmp);
+  return bitmap;
+}
+
+void WriteAvif(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {
+  TImage yuv = ToYuv(image, io);
+  TEncoder encoder(avifEncoderCreate(), avifEncoderDestroy);
+  if (!encoder) throw TError("Out of memory writing an AVIF file");
+  encoder->speed = std::clamp(io.AvifSpeed, AVIF_SPEED_SLOWEST, AVIF_SPEED_FASTEST);
+  encoder->minQuantizer = encoder->maxQuantizer = Quantizer(io.AvifQuality);
+  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = Quantizer(io.AvifQuality);
+  avifRWData output = AVIF_DATA_EMPTY;
+  const avifResult result = avifEncoderWrite(encoder.get(), yuv.get(), &output);
+  if (result == AVIF_RESULT_NO_CODEC_AVAILABLE)
+    throw TError("Cannot write AVIF: no AV1 encoder is installed");
+  if (result != AVIF_RESULT_OK)
+    throw TError(std::string("Cannot encode the AVIF image: ") + avifResultToString(result));
+  const bool written = std::fwrite(output.data, 1, output.size, out) == output.size;
+  avifRWDataFree(&output);
+  if (!written) throw TError("Write Error");
+}
+
+}  // namespace tw

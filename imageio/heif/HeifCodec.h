@@ -1,0 +1,21 @@
+#pragma once
+// HEIC and other HEIF files through libheif, read only: the primary image, turned and
+// cropped as the file says, with alpha into the alpha plane; 10- and 12-bit samples are
+// reduced to 8 bits with rounding.
+#include <cstdint>
+#include <span>
+
+#include "imageio/IOParams.h"
+#include "imageio/ImageBitmap.h"
+#include "imageio/ImageLimits.h"
+
+namespace tw {
+
+bool LooksLikeHeif(std::span<const std::uint8_t> head);
+
+// Fills io's size, depth, ICC profile, EXIF and XMP. Throws TError "Corrupt or truncated
+// HEIF data" on bad input, and says so when libheif has no decoder for the file's coding.
+TImageBitmap ReadHeif(std::span<const std::uint8_t> file, TIOParams& io,
+                      const TDecodeLimits& limits = {});
+
+}  // namespace tw

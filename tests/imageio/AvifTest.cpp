@@ -1,0 +1,234 @@
+#include <avif/avif.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "imageio/ImageLoader.h"
+#include "imageio/avif/AvifCodec.h"
+#include "platform/Error.h"
+#include "tests/support/TestSupport.h"
+
+namespace tw {
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+using test::CompareImages;
+
+int Sample(int x, int y, int channel, int depth) {
+  return (x * 131 + y * 71 + channel * 401 + x * y * 7) % (1 << depth);
+}
+
+int To8(int value, int depth) {
+  const int max = (1 << depth) - 1;
+  return (value * 255 + max / 2) / max;
+}
+
+// A lossless deep file made by libavif itself: the identity matrix stores green, blue and
+// red in the Y, U and V planes unchanged, so every decoded sample is known exactly.
+TBytes DeepLosslessFile(int width, int height, int depth, bool alpha) {
+  avifImage* image = avifImageCreate(width, height, depth, AVIF_PIXEL_FORMAT_YUV444);
+  image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
+  image->yuvRange = AVIF_RANGE_FULL;
+  avifImageAllocatePlanes(image, alpha ? AVIF_PLANES_ALL : AVIF_PLANES_YUV);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      for (int plane = 0; plane < 3; ++plane) {
+        auto* row = reinterpret_cast<std::uint16_t*>(image->yuvPlanes[plane] +
+                                                     y * image->yuvRowBytes[plane]);
+        row[x] = static_cast<std::uint16_t>(Sample(x, y, plane, depth));  // G, B, R
+      }
+      if (alpha)
+        reinterpret_cast<std::uint16_t*>(image->alphaPlane + y * image->alphaRowBytes)[x] =
+            static_cast<std::uint16_t>(Sample(x, y, 3, depth));
+    }
+  avifEncoder* encoder = avifEncoderCreate();
+  encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+  encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+  encoder->speed = AVIF_SPEED_FASTEST;
+  avifRWData output = AVIF_DATA_EMPTY;
+  EXPECT_EQ(avifEncoderWrite(encoder, image, &output), AVIF_RESULT_OK);
+  TBytes bytes(output.data, output.data + output.size);
+  avifRWDataFree(&output);
+  avifEncoderDestroy(encoder);
+  avifImageDestroy(image);
+  return bytes;
+}
+
+struct TDeepCase {
+  const char* Name;
+  int Depth;
+  bool Alpha;
+};
+
+class AvifDeepFiles : public testing::TestWithParam<TDeepCase> {};
+
+TEST_P(AvifDeepFiles, AreReducedToEightBitsWithRounding) {
+  const TDeepCase& c = GetParam();
+  constexpr int kWidth = 17, kHeight = 13;
+  TIOParams io;
+  const TImageBitmap image = LoadImageData(DeepLosslessFile(kWidth, kHeight, c.Depth, c.Alpha), io);
+  EXPECT_EQ(io.FileType, TFileType::Avif);
+  EXPECT_EQ(io.BitsPerSample, c.Depth);
+  ASSERT_EQ(image.Width(), kWidth);
+  ASSERT_EQ(image.Height(), kHeight);
+  ASSERT_EQ(image.HasAlpha(), c.Alpha);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint8_t* p = image.Row(y).data() + 3 * x;
+      ASSERT_EQ(p[1], To8(Sample(x, y, 0, c.Depth), c.Depth)) << x << "," << y;
+      ASSERT_EQ(p[0], To8(Sample(x, y, 1, c.Depth), c.Depth));
+      ASSERT_EQ(p[2], To8(Sample(x, y, 2, c.Depth), c.Depth));
+      if (c.Alpha) {
+        ASSERT_EQ(image.AlphaPlane()->Row(y)[x], To8(Sample(x, y, 3, c.Depth), c.Depth));
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AvifDeepFiles,
+                         testing::Values(TDeepCase{"TenBit", 10, false},
+                                         TDeepCase{"TenBitAlpha", 10, true},
+                                         TDeepCase{"TwelveBitAlpha", 12, true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The file as libavif decodes it on its own, at 8 bits, with what it says about it.
+struct TLibavifDecode {
+  TImageBitmap Image;
+  avifPixelFormat Format = AVIF_PIXEL_FORMAT_NONE;
+  TBytes Icc, Exif, Xmp;
+};
+
+TLibavifDecode DecodedByLibavif(const TBytes& file) {
+  TLibavifDecode result;
+  avifDecoder* decoder = avifDecoderCreate();
+  avifImage* image = avifImageCreateEmpty();
+  if (avifDecoderReadMemory(decoder, image, file.data(), file.size()) == AVIF_RESULT_OK) {
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.depth = 8;
+    rgb.format = AVIF_RGB_FORMAT_BGRA;
+    avifRGBImageAllocatePixels(&rgb);
+    avifImageYUVToRGB(image, &rgb);
+    result.Image = TImageBitmap(image->width, image->height, TPixelLayout::Rgb24);
+    for (int y = 0; y < result.Image.Height(); ++y)
+      for (int x = 0; x < result.Image.Width(); ++x) {
+        const std::uint8_t* p = rgb.pixels + y * rgb.rowBytes + 4 * x;
+        std::copy(p, p + 3, result.Image.Row(y).data() + 3 * x);
+        if (image->alphaPlane) result.Image.Alpha().Row(y)[x] = p[3];
+      }
+    avifRGBImageFreePixels(&rgb);
+    result.Format = image->yuvFormat;
+    result.Icc.assign(image->icc.data, image->icc.data + image->icc.size);
+    result.Exif.assign(image->exif.data, image->exif.data + image->exif.size);
+    result.Xmp.assign(image->xmp.data, image->xmp.data + image->xmp.size);
+  }
+  avifImageDestroy(image);
+  avifDecoderDestroy(decoder);
+  return result;
+}
+
+struct TAvifCase {
+  const char* Name;
+  int Quality;
+  int Speed;
+  int Subsampling;
+  bool Alpha;
+  double MinPsnr;
+};
+
+class AvifRoundTrip : public testing::TestWithParam<TAvifCase> {};
+
+TEST_P(AvifRoundTrip, LibavifReadsWhatWeWrite) {
+  const TAvifCase& c = GetParam();
+  TImageBitmap source = test::MakeGradient(37, 23);
+  if (c.Alpha)
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) source.Alpha().Row(y)[x] = static_cast<std::uint8_t>(x * 7);
+  TIOParams io;
+  io.AvifQuality = c.Quality;
+  io.AvifSpeed = c.Speed;
+  io.AvifSubsampling = c.Subsampling;
+  io.WriteAlpha = c.Alpha;
+  const TBytes file = test::EncodeToMemory(WriteAvif, source, io);
+  const TLibavifDecode decoded = DecodedByLibavif(file);
+  ASSERT_EQ(decoded.Image.Width(), 37);
+  EXPECT_EQ(decoded.Format,
+            c.Subsampling == 444 ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420);
+  EXPECT_GT(CompareImages(decoded.Image, source).Psnr, c.MinPsnr);
+  ASSERT_EQ(decoded.Image.HasAlpha(), c.Alpha);
+  if (c.Alpha) {
+    EXPECT_GT(CompareImages(*decoded.Image.AlphaPlane(), *source.AlphaPlane()).Psnr, c.MinPsnr);
+  }
+  TIOParams loaded;
+  const TImageBitmap ours = LoadImageData(file, loaded);
+  EXPECT_EQ(loaded.AvifSubsampling, c.Subsampling);
+  EXPECT_TRUE(ours.SameContent(decoded.Image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, AvifRoundTrip,
+                         testing::Values(TAvifCase{"Default", 60, 6, 420, false, 28},
+                                         TAvifCase{"FinestFull", 100, 8, 444, true, 45},
+                                         TAvifCase{"CoarseFastest", 10, 10, 420, true, 18},
+                                         TAvifCase{"SlowestFull", 80, 0, 444, false, 35}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST(AvifTest, AlphaIsWrittenOnlyWhenAsked) {
+  TImageBitmap source = test::MakeGradient(16, 8);
+  source.Alpha().Fill(100, 100, 100);
+  TIOParams io;
+  EXPECT_FALSE(DecodedByLibavif(test::EncodeToMemory(WriteAvif, source, io)).Image.HasAlpha());
+  io.WriteAlpha = true;
+  EXPECT_TRUE(DecodedByLibavif(test::EncodeToMemory(WriteAvif, source, io)).Image.HasAlpha());
+}
+
+TEST(AvifTest, QualitySetsTheSize) {
+  const TImageBitmap source = test::MakePattern(48, 48, TPixelLayout::Rgb24);
+  TIOParams low, high;
+  low.AvifQuality = 10;
+  high.AvifQuality = 90;
+  EXPECT_LT(test::EncodeToMemory(WriteAvif, source, low).size(),
+            test::EncodeToMemory(WriteAvif, source, high).size());
+}
+
+TEST(AvifTest, ProfileExifAndXmpAreWrittenAndRead) {
+  TIOParams io;
+  io.IccProfile = {1, 2, 3, 4, 5};
+  io.Exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+  io.Xmp = {'<', 'x', '/', '>'};
+  const TBytes file =
+      test::EncodeToMemory(WriteAvif, test::MakePattern(6, 5, TPixelLayout::Gray8), io);
+  const TLibavifDecode decoded = DecodedByLibavif(file);
+  EXPECT_EQ(decoded.Icc, io.IccProfile);
+  EXPECT_EQ(decoded.Exif, io.Exif);
+  EXPECT_EQ(decoded.Xmp, io.Xmp);
+  TIOParams loaded;
+  LoadImageData(file, loaded);
+  EXPECT_EQ(loaded.IccProfile, io.IccProfile);
+  EXPECT_EQ(loaded.Exif, io.Exif);
+  EXPECT_EQ(loaded.Xmp, io.Xmp);
+}
+
+TEST(AvifTest, BadFilesFailCleanly) {
+  const TBytes file = test::EncodeToMemory(WriteAvif, test::MakeGradient(40, 30), {});
+  const TBytes truncated(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3));
+  const TBytes headerOnly(file.begin(), file.begin() + 40);
+  for (const TBytes* bad : {&truncated, &headerOnly}) {
+    TIOParams io;
+    try {
+      LoadImageData(*bad, io);
+      ADD_FAILURE() << "no error";
+    } catch (const TError& e) {
+      EXPECT_STREQ(e.what(), "Corrupt or truncated AVIF data");
+    }
+  }
+  TIOParams io;
+  try {
+    LoadImageData(file, io, TDecodeLimits{.MaxPixels = 1000});
+    ADD_FAILURE() << "no error";
+  } catch (const TError& e) {
+    EXPECT_EQ(e.what(), TooLargeMessage(40, 30, 1000));
+  }
+}
+
+}  // namespace
+}  // namespace tw
