@@ -80,6 +80,11 @@ Options:
 Options may also be written --jobs=4 or -j4, short options bundled (-qj4), after the
 files, and "--" ends the options.
 
+Formats: JPEG, PNG, TIFF, GIF, BMP, PCX, WebP and AVIF are read and written (SaveFormat 1
+JPEG, 2 GIF, 3 BMP, 4 TIFF, 5 PNG, 6 PCX, 7 WebP, 8 AVIF; 0 keeps each file's format);
+HEIC/HEIF and JPEG 2000 are read only, so an in-place operation or SaveFormat 0 on them
+fails with "Unknown image format": choose an output format instead.
+
 Every file that fails gets one line on standard error, "Processing NAME : REASON", and
 the rest of the files are still processed. On a terminal the run ends with a line such as
 "12 written, 1 failed, 2 skipped in 3.4 s". A source file is never lost: results are

@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <string>
 
 #include "editor/PageControls.h"
 #include "editor/ParamPage.h"
@@ -23,6 +24,18 @@
 namespace tw {
 
 namespace {
+
+// A quality slider with ticks every ten and its spin edit, on one row.
+void AddQualityRow(QWidget* page, QGridLayout* grid, int row, const TParamKey& key,
+                   const char* prefix, QSlider*& slider, QSpinBox*& spin) {
+  slider = MakeSlider(page, (std::string("tb") + prefix + "Quality").c_str(), key.EditorRange.Min,
+                      key.EditorRange.Max);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setTickInterval(10);
+  spin = MakeSpin(page, (std::string("se") + prefix + "Quality").c_str());
+  PairSliderSpin(slider, spin);
+  AddSliderRow(grid, row, QStringLiteral("&Quality"), slider, spin, 0);
+}
 
 QWidget* PageWithGrid(QGridLayout*& grid) {
   auto* page = new QWidget;
@@ -51,6 +64,8 @@ TfmConfigFormat::TfmConfigFormat(QWidget* parent) : QDialog(parent) {
   PageFormat->addTab(BuildTifPage(), QStringLiteral("&TIF"));
   PageFormat->addTab(BuildPngPage(), QStringLiteral("P&NG"));
   PageFormat->addTab(BuildBmpPage(cbbPCXColors, cbbPCXCompression, "PCX"), QStringLiteral("P&CX"));
+  PageFormat->addTab(BuildWebpPage(), QStringLiteral("&WebP"));
+  PageFormat->addTab(BuildAvifPage(), QStringLiteral("&AVIF"));
 
   auto* buttons = new QDialogButtonBox(this);
   Button1 = buttons->addButton(QDialogButtonBox::Ok);
@@ -73,13 +88,7 @@ QWidget* TfmConfigFormat::BuildJpegPage() {
   using namespace JpegOptionKeys;
   QGridLayout* grid = nullptr;
   QWidget* page = PageWithGrid(grid);
-  tbJPEGQuality =
-      MakeSlider(page, "tbJPEGQuality", Quality.EditorRange.Min, Quality.EditorRange.Max);
-  tbJPEGQuality->setTickPosition(QSlider::TicksBelow);
-  tbJPEGQuality->setTickInterval(10);
-  seJpegQuality = MakeSpin(page, "seJpegQuality");
-  PairSliderSpin(tbJPEGQuality, seJpegQuality);
-  AddSliderRow(grid, 0, QStringLiteral("&Quality"), tbJPEGQuality, seJpegQuality, 0);
+  AddQualityRow(page, grid, 0, Quality, "JPEG", tbJPEGQuality, seJpegQuality);
   cbJPEGProgressive = MakeCheck(page, "cbJPEGProgressive", QStringLiteral("&Progressive"));
   cbJPEGHuffman = MakeCheck(page, "cbJPEGHuffman", QStringLiteral("&Huffman Optimization"));
   cbJPEGKeepEXIF = MakeCheck(page, "cbJPEGKeepEXIF", QStringLiteral("&Keep EXIF Information"));
@@ -183,11 +192,51 @@ QWidget* TfmConfigFormat::BuildPngPage() {
   return page;
 }
 
+QWidget* TfmConfigFormat::BuildWebpPage() {
+  using namespace WebpOptionKeys;
+  QGridLayout* grid = nullptr;
+  QWidget* page = PageWithGrid(grid);
+  AddQualityRow(page, grid, 0, Quality, "WEBP", tbWEBPQuality, seWEBPQuality);
+  cbWEBPLossless = MakeCheck(page, "cbWEBPLossless", QStringLiteral("&Lossless"));
+  cbWEBPLossless->setToolTip(
+      QStringLiteral("Keep every pixel exactly; Quality then sets the effort"));
+  seWEBPMethod = MakeSpin(page, "seWEBPMethod", Method.Range.Min, Method.Range.Max);
+  seWEBPMethod->setToolTip(QStringLiteral("0 is fastest, 6 gives the smallest file"));
+  grid->addWidget(cbWEBPLossless, 1, 0, 1, 3);
+  AddRow(grid, 2, QStringLiteral("&Method"), seWEBPMethod);
+  return page;
+}
+
+QWidget* TfmConfigFormat::BuildAvifPage() {
+  using namespace AvifOptionKeys;
+  QGridLayout* grid = nullptr;
+  QWidget* page = PageWithGrid(grid);
+  AddQualityRow(page, grid, 0, Quality, "AVIF", tbAVIFQuality, seAVIFQuality);
+  seAVIFSpeed = MakeSpin(page, "seAVIFSpeed", Speed.Range.Min, Speed.Range.Max);
+  seAVIFSpeed->setToolTip(QStringLiteral("0 is slowest with the smallest file, 10 is fastest"));
+  cbbAVIFSubsampling = MakeList(page, "cbbAVIFSubsampling", {});
+  cbbAVIFSubsampling->setToolTip(
+      QStringLiteral("4:2:0 stores colour at half the width and height, 4:4:4 at full size"));
+  AddRow(grid, 1, QStringLiteral("&Speed"), seAVIFSpeed);
+  AddRow(grid, 2, QStringLiteral("S&ubsampling"), cbbAVIFSubsampling);
+  return page;
+}
+
 void TfmConfigFormat::BindNumber(TOptionSet set, const TParamKey& key, std::function<int()> get,
                                  std::function<void(int)> set_) {
   bindings_.push_back(
       {[=, &key](const TProcessor& p) { set_(key.ReadInt(p.*set, TReader::Editor)); },
        [=, &key](TProcessor& p) { key.WriteInt(p.*set, get()); }});
+}
+
+void TfmConfigFormat::BindQuality(TOptionSet set, const TParamKey& key, QSlider* slider,
+                                  QSpinBox* spin) {
+  BindNumber(
+      set, key, [slider] { return slider->value(); },
+      [slider, spin](int value) {
+        slider->setValue(value);
+        spin->setValue(slider->value());
+      });
 }
 
 void TfmConfigFormat::BindFlag(TOptionSet set, const TParamKey& key, QCheckBox* check) {
@@ -218,12 +267,7 @@ void TfmConfigFormat::BindControls() {
   constexpr TOptionSet jpeg = &TProcessor::JPEGSettings, gif = &TProcessor::GIFSettings,
                        png = &TProcessor::PNGSettings, tif = &TProcessor::TIFSettings,
                        bmp = &TProcessor::BMPSettings, pcx = &TProcessor::PCXSettings;
-  BindNumber(
-      jpeg, JpegOptionKeys::Quality, [this] { return tbJPEGQuality->value(); },
-      [this](int value) {
-        tbJPEGQuality->setValue(value);
-        seJpegQuality->setValue(tbJPEGQuality->value());
-      });
+  BindQuality(jpeg, JpegOptionKeys::Quality, tbJPEGQuality, seJpegQuality);
   BindFlag(jpeg, JpegOptionKeys::Progressive, cbJPEGProgressive);
   BindFlag(jpeg, JpegOptionKeys::Huffman, cbJPEGHuffman);
   BindFlag(jpeg, JpegOptionKeys::KeepEXIF, cbJPEGKeepEXIF);
@@ -272,6 +316,18 @@ void TfmConfigFormat::BindControls() {
   BindChoiceList(bmp, PaletteOptionKeys::Compression, cbbBMPCompression, -1);
   BindChoiceList(pcx, PaletteOptionKeys::ColorBit, cbbPCXColors, trueColor);
   BindChoiceList(pcx, PaletteOptionKeys::Compression, cbbPCXCompression, -1);
+
+  constexpr TOptionSet webp = &TProcessor::WEBPSettings, avif = &TProcessor::AVIFSettings;
+  BindQuality(webp, WebpOptionKeys::Quality, tbWEBPQuality, seWEBPQuality);
+  BindFlag(webp, WebpOptionKeys::Lossless, cbWEBPLossless);
+  BindNumber(
+      webp, WebpOptionKeys::Method, [this] { return seWEBPMethod->value(); },
+      [this](int value) { seWEBPMethod->setValue(value); });
+  BindQuality(avif, AvifOptionKeys::Quality, tbAVIFQuality, seAVIFQuality);
+  BindNumber(
+      avif, AvifOptionKeys::Speed, [this] { return seAVIFSpeed->value(); },
+      [this](int value) { seAVIFSpeed->setValue(value); });
+  BindChoiceList(avif, AvifOptionKeys::Subsampling, cbbAVIFSubsampling, -1);
 }
 
 void TfmConfigFormat::SetPageIndex(int index) {

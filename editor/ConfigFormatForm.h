@@ -1,6 +1,6 @@
 #pragma once
 // The output format options dialog: the save options of a processor, one page per
-// writable format (JPEG, GIF, BMP, TIF, PNG, PCX). Showing loads every control from the
+// writable format (JPEG, GIF, BMP, TIF, PNG, PCX, WebP, AVIF). Showing loads every control from the
 // processor's option sets; OK writes them back; Cancel writes nothing. The processor
 // belongs to the opener.
 #include <QDialog>
@@ -30,7 +30,7 @@ class TfmConfigFormat : public QDialog {
   explicit TfmConfigFormat(QWidget* parent = nullptr);
 
   void SetProcessor(TProcessor* processor) { processor_ = processor; }
-  // 0 JPEG, 1 GIF, 2 BMP, 3 TIF, 4 PNG, 5 PCX.
+  // 0 JPEG, 1 GIF, 2 BMP, 3 TIF, 4 PNG, 5 PCX, 6 WebP, 7 AVIF: the SaveFormat code less one.
   void SetPageIndex(int index);
 
   void LoadControls();
@@ -62,6 +62,14 @@ class TfmConfigFormat : public QDialog {
   QCheckBox* cbPNGKeepTransparency;
   QComboBox* cbbPCXColors;
   QComboBox* cbbPCXCompression;
+  QSlider* tbWEBPQuality;
+  QSpinBox* seWEBPQuality;
+  QCheckBox* cbWEBPLossless;
+  QSpinBox* seWEBPMethod;
+  QSlider* tbAVIFQuality;
+  QSpinBox* seAVIFQuality;
+  QSpinBox* seAVIFSpeed;
+  QComboBox* cbbAVIFSubsampling;
   QPushButton* Button1;  // "OK"
   QPushButton* Button2;  // "Cancel"
 
@@ -77,6 +85,8 @@ class TfmConfigFormat : public QDialog {
   QWidget* BuildBmpPage(QComboBox*& colors, QComboBox*& compression, const char* prefix);
   QWidget* BuildTifPage();
   QWidget* BuildPngPage();
+  QWidget* BuildWebpPage();
+  QWidget* BuildAvifPage();
   void BindControls();
   // Binders of one key of an option set: numbers, flags, and lists filled with the
   // captions of the key's choices. A value of none of the choices selects missingIndex
@@ -86,6 +96,8 @@ class TfmConfigFormat : public QDialog {
   static constexpr int KeepSelection = -2;
   void BindNumber(TOptionSet set, const TParamKey& key, std::function<int()> get,
                   std::function<void(int)> set_);
+  // A slider 0..100 with its spin edit.
+  void BindQuality(TOptionSet set, const TParamKey& key, QSlider* slider, QSpinBox* spin);
   void BindFlag(TOptionSet set, const TParamKey& key, QCheckBox* check);
   void BindChoiceList(TOptionSet set, const TParamKey& key, QComboBox* list, int missingIndex);
 
@@ -93,7 +105,7 @@ class TfmConfigFormat : public QDialog {
     std::function<void(const TProcessor&)> Load;
     std::function<void(TProcessor&)> Store;
   };
-  std::vector<TBinding> bindings_;  // pages JPEG, GIF, PNG, TIF, BMP, PCX
+  std::vector<TBinding> bindings_;  // pages JPEG, GIF, PNG, TIF, BMP, PCX, WebP, AVIF
   TProcessor* processor_ = nullptr;
   QButtonGroup* tifButtons_ = nullptr;
 };

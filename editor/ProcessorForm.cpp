@@ -474,7 +474,7 @@ void TfmProcessor::btnConfigureClick() {
   TfmConfigFormat dialog(this);
   dialog.SetProcessor(processor_);
   const int format = cbbOutFormat->currentIndex();
-  dialog.SetPageIndex(format >= 1 && format <= 6 ? format - 1 : 0);
+  dialog.SetPageIndex(format >= 1 && format <= dialog.PageFormat->count() ? format - 1 : 0);
   dialog.exec();
 }
 

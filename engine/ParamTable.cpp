@@ -47,8 +47,8 @@ struct TBuiltSections {
     for (const TEffect& effect : Effects)
       All.push_back({Keep(std::string(ParamSectionPrefix) + std::string(effect.Name)),
                      TSectionForm::ParamText, effect.Params});
-    for (const TParamSection& options :
-         {JpegOptions, TiffOptions, BmpOptions, PngOptions, PcxOptions, GifOptions})
+    for (const TParamSection& options : {JpegOptions, TiffOptions, BmpOptions, PngOptions,
+                                         PcxOptions, GifOptions, WebpOptions, AvifOptions})
       All.push_back(options);
   }
 };

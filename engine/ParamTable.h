@@ -706,6 +706,51 @@ inline constexpr std::array<const TParamKey*, 6> All{&ColorBit,   &Compression, 
                                                      &Interlaced, &BckCol,      &KeepTransparency};
 }  // namespace PngOptionKeys
 
+namespace WebpOptionKeys {
+using namespace detail;
+inline constexpr TParamKey Quality{.Name = "Quality",
+                                   .EffectDefault = "80",
+                                   .EditorDefault = "80",
+                                   .Range = {0, 100},
+                                   .Help = "0 smallest file, 100 best picture; lossless: effort"};
+inline constexpr TParamKey Lossless{.Name = "Lossless",
+                                    .Type = T::Bool,
+                                    .EffectDefault = "False",
+                                    .EditorDefault = "False",
+                                    .Help = "True keeps every pixel exactly"};
+inline constexpr TParamKey Method{.Name = "Method",
+                                  .EffectDefault = "4",
+                                  .EditorDefault = "4",
+                                  .Range = {0, 6},
+                                  .Help = "effort: 0 fastest, 6 smallest file"};
+inline constexpr std::array<const TParamKey*, 3> All{&Quality, &Lossless, &Method};
+}  // namespace WebpOptionKeys
+
+namespace AvifOptionKeys {
+using namespace detail;
+// Chroma at half the width and height, or at full size.
+inline constexpr std::array<TParamChoice, 2> SubsamplingChoices{{
+    {"420", "4:2:0"},
+    {"444", "4:4:4"},
+}};
+inline constexpr TParamKey Quality{.Name = "Quality",
+                                   .EffectDefault = "60",
+                                   .EditorDefault = "60",
+                                   .Range = {0, 100},
+                                   .Help = "0 smallest file, 100 best picture"};
+inline constexpr TParamKey Speed{.Name = "Speed",
+                                 .EffectDefault = "6",
+                                 .EditorDefault = "6",
+                                 .Range = {0, 10},
+                                 .Help = "encoder speed: 0 slowest and smallest, 10 fastest"};
+inline constexpr TParamKey Subsampling{.Name = "Subsampling",
+                                       .EffectDefault = "420",
+                                       .EditorDefault = "420",
+                                       .Choices = SubsamplingChoices,
+                                       .Help = "colour resolution: 420 half, 444 full"};
+inline constexpr std::array<const TParamKey*, 3> All{&Quality, &Speed, &Subsampling};
+}  // namespace AvifOptionKeys
+
 // The option-set sections of preset files, in the order they are written. JP2KSettings
 // is carried through preset files but declares no keys: no output format uses it.
 inline constexpr TParamSection JpegOptions{"JPEGSettings", TSectionForm::ParamText,
@@ -720,6 +765,10 @@ inline constexpr TParamSection PcxOptions{"PCXSettings", TSectionForm::ParamText
                                           PaletteOptionKeys::All};
 inline constexpr TParamSection GifOptions{"GIFSettings", TSectionForm::ParamText,
                                           GifOptionKeys::All};
+inline constexpr TParamSection WebpOptions{"WEBPSettings", TSectionForm::ParamText,
+                                           WebpOptionKeys::All};
+inline constexpr TParamSection AvifOptions{"AVIFSettings", TSectionForm::ParamText,
+                                           AvifOptionKeys::All};
 inline constexpr std::string_view Jp2kOptionsName = "JP2KSettings";
 
 // ---- section General of preset files: the processor's output settings

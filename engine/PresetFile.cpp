@@ -56,7 +56,7 @@ struct TOptionSet {
 };
 
 // In the order they are written.
-constexpr std::array<TOptionSet, 7> OptionSets{{
+constexpr std::array<TOptionSet, 9> OptionSets{{
     {JpegOptions.Name, &TProcessor::JPEGSettings},
     {Jp2kOptionsName, &TProcessor::JP2KSettings},
     {TiffOptions.Name, &TProcessor::TIFSettings},
@@ -64,6 +64,8 @@ constexpr std::array<TOptionSet, 7> OptionSets{{
     {PngOptions.Name, &TProcessor::PNGSettings},
     {PcxOptions.Name, &TProcessor::PCXSettings},
     {GifOptions.Name, &TProcessor::GIFSettings},
+    {WebpOptions.Name, &TProcessor::WEBPSettings},
+    {AvifOptions.Name, &TProcessor::AVIFSettings},
 }};
 
 void WriteGeneral(TIniFile& ini, const TProcessor& processor, const TGeneralSetting& setting) {

@@ -25,7 +25,8 @@ struct TOutFormat {
 };
 
 // Code 0 "Use Original Format", then the formats the format table offers for output, by
-// their codes (1 JPEG, 2 GIF, 3 BMP, 4 TIFF, 5 PNG, 6 PCX), captioned "JPEG (*.jpg)".
+// their codes (1 JPEG, 2 GIF, 3 BMP, 4 TIFF, 5 PNG, 6 PCX, 7 WebP,
+// 8 AVIF), captioned "JPEG (*.jpg)".
 extern const std::vector<TOutFormat> OutFormats;
 
 // The OutputAction values.
@@ -85,6 +86,8 @@ class TProcessor {
   TEffParams PNGSettings;
   TEffParams BMPSettings;
   TEffParams PCXSettings;
+  TEffParams WEBPSettings;
+  TEffParams AVIFSettings;
   std::vector<std::string> Errors;  // one line per failed file, in processing order
   bool StopAll = false;             // set by No to All: the batch skips the rest
   bool TrashMissingTold = false;    // the batch said once that an original had to be deleted

@@ -68,19 +68,36 @@ void ApplyPng(TIOParams& io, const TEffParams& set) {
   io.WriteAlpha = key::KeepTransparency.ReadBool(set);
 }
 
+void ApplyWebp(TIOParams& io, const TEffParams& set) {
+  namespace key = WebpOptionKeys;
+  io.WebpQuality = key::Quality.ReadInt(set);
+  io.WebpLossless = key::Lossless.ReadBool(set);
+  io.WebpMethod = key::Method.ReadInt(set);
+}
+
+// A subsampling other than the listed ones writes 4:2:0.
+void ApplyAvif(TIOParams& io, const TEffParams& set) {
+  namespace key = AvifOptionKeys;
+  io.AvifQuality = key::Quality.ReadInt(set);
+  io.AvifSpeed = key::Speed.ReadInt(set);
+  io.AvifSubsampling = key::Subsampling.ReadInt(set) == 444 ? 444 : 420;
+}
+
 // The option rules of the writable formats, by the section the format table names.
 struct TOptionRule {
   std::string_view Section;
   void (*Apply)(TIOParams& io, const TEffParams& set);
 };
 
-constexpr std::array<TOptionRule, 6> OptionRules{{
+constexpr std::array<TOptionRule, 8> OptionRules{{
     {JpegOptions.Name, ApplyJpeg},
     {TiffOptions.Name, ApplyTiff},
     {GifOptions.Name, ApplyGif},
     {BmpOptions.Name, ApplyBmp},
     {PcxOptions.Name, ApplyPcx},
     {PngOptions.Name, ApplyPng},
+    {WebpOptions.Name, ApplyWebp},
+    {AvifOptions.Name, ApplyAvif},
 }};
 
 }  // namespace

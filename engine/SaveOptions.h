@@ -8,8 +8,8 @@
 namespace tw {
 
 // True for the extensions of the formats the saver writes (the format table's writable
-// rows): ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif", ".pcx", ".png", in any letter
-// case.
+// rows): ".jpg", ".jpeg", ".tif", ".tiff", ".bmp", ".gif", ".pcx", ".png", ".webp",
+// ".avif", in any letter case.
 bool IsSupportedExt(std::string_view extension);
 
 // The JPEG options' KeepEXIF: the one metadata switch, for every output format and the

@@ -1,5 +1,6 @@
 // Writes small seed files of every format the loader reads, each saver option that changes
 // the file's structure once, into the folder given as the only argument.
+#include <libheif/heif.h>
 #include <openjpeg.h>
 
 #include <cstdio>
@@ -25,10 +26,46 @@ tw::TImageBitmap Picture() {
   return image;
 }
 
-void Save(const fs::path& folder, const std::string& name, void (*tweak)(TIOParams&)) {
+tw::TImageBitmap PictureWithAlpha() {
+  tw::TImageBitmap image = Picture();
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) image.Alpha().Row(y)[x] = static_cast<std::uint8_t>(x * 10);
+  return image;
+}
+
+void Save(const fs::path& folder, const std::string& name, void (*tweak)(TIOParams&),
+          bool alpha = false) {
   TIOParams io;
   tweak(io);
-  tw::SaveImageFile(Picture(), folder / name, io);
+  tw::SaveImageFile(alpha ? PictureWithAlpha() : Picture(), folder / name, io);
+}
+
+// HEIF is read only too: its seed comes from libheif's HEVC encoder.
+void SaveHeic(const fs::path& path) {
+  heif_context* context = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  heif_image* image = nullptr;
+  bool ok =
+      heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code ==
+          heif_error_Ok &&
+      heif_image_create(kWidth, kHeight, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &image)
+              .code == heif_error_Ok &&
+      heif_image_add_plane(image, heif_channel_interleaved, kWidth, kHeight, 8).code ==
+          heif_error_Ok;
+  if (ok) {
+    int stride = 0;
+    std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < 4 * kWidth; ++x)
+        plane[y * stride + x] = static_cast<std::uint8_t>(x * 7 + y * 13);
+    ok = heif_context_encode_image(context, image, encoder, nullptr, nullptr).code ==
+             heif_error_Ok &&
+         heif_context_write_to_file(context, path.c_str()).code == heif_error_Ok;
+  }
+  if (image) heif_image_release(image);
+  if (encoder) heif_encoder_release(encoder);
+  heif_context_free(context);
+  if (!ok) throw tw::TError("libheif could not write " + path.string());
 }
 
 // JPEG 2000 is read only, so its seeds come from OpenJPEG's encoder.
@@ -92,6 +129,13 @@ int main(int argc, char** argv) {
       io.BitsPerSample = 4;
       io.GifInterlaced = true;
     });
+    Save(folder, "lossy.webp", [](TIOParams&) {});
+    Save(
+        folder, "lossless-alpha.webp", [](TIOParams& io) { io.WebpLossless = true; }, true);
+    Save(folder, "420.avif", [](TIOParams&) {});
+    Save(
+        folder, "444-alpha.avif", [](TIOParams& io) { io.AvifSubsampling = 444; }, true);
+    SaveHeic(folder / "alpha.heic");
     SaveJpeg2000(folder / "gray.j2k", OPJ_CODEC_J2K, 1);
     SaveJpeg2000(folder / "rgb.jp2", OPJ_CODEC_JP2, 3);
   } catch (const tw::TError& e) {

@@ -250,7 +250,7 @@ TEST_F(Cli, SetIsCheckedAgainstTheParameterTable) {
        "unknown section PRM_Rsize (sections: General, ImageProc, PRM_Rotate, PRM_BC, "
        "PRM_Color, PRM_Text, PRM_WaterMark, PRM_Resize, PRM_Canvas, PRM_Crop, PRM_Shadow, "
        "PRM_Filter, JPEGSettings, TIFSettings, BMPSettings, PNGSettings, PCXSettings, "
-       "GIFSettings)"},
+       "GIFSettings, WEBPSettings, AVIFSettings)"},
       {"PRM_Resize.Width=abc",
        "invalid value abc for PRM_Resize.Width (a whole number of at least -1)"},
       {"JPEGSettings.Quality=0",

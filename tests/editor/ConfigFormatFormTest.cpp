@@ -45,7 +45,7 @@ void ConfigFormatFormTest::emptySetsGetTheDefaultsInOrder() {
   QStringList tabs;
   for (int i = 0; i < dialog.PageFormat->count(); ++i)
     tabs << dialog.PageFormat->tabText(i).remove('&');
-  QCOMPARE(tabs, (QStringList{"JPEG", "GIF", "BMP", "TIF", "PNG", "PCX"}));
+  QCOMPARE(tabs, (QStringList{"JPEG", "GIF", "BMP", "TIF", "PNG", "PCX", "WebP", "AVIF"}));
   dialog.SetProcessor(&processor);
   dialog.show();
   QCOMPARE(dialog.tbJPEGQuality->value(), 80);
@@ -63,12 +63,17 @@ void ConfigFormatFormTest::emptySetsGetTheDefaultsInOrder() {
            (QStringList{"Compression=Uncompressed", "JPEGQuality=80", "KeepTransparency=False"}));
   QCOMPARE(Pairs(processor.BMPSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(Pairs(processor.PCXSettings), (QStringList{"ColorBit=24", "Compression=0"}));
+  QCOMPARE(Pairs(processor.WEBPSettings),
+           (QStringList{"Quality=80", "Lossless=False", "Method=4"}));
+  QCOMPARE(Pairs(processor.AVIFSettings),
+           (QStringList{"Quality=60", "Speed=6", "Subsampling=420"}));
   QCOMPARE(processor.JP2KSettings.Count(), 0);
   // Every key the table declares for a set, in its order.
   const std::pair<const TParamSection*, const TEffParams*> sets[] = {
       {&JpegOptions, &processor.JPEGSettings}, {&GifOptions, &processor.GIFSettings},
       {&PngOptions, &processor.PNGSettings},   {&TiffOptions, &processor.TIFSettings},
-      {&BmpOptions, &processor.BMPSettings},   {&PcxOptions, &processor.PCXSettings}};
+      {&BmpOptions, &processor.BMPSettings},   {&PcxOptions, &processor.PCXSettings},
+      {&WebpOptions, &processor.WEBPSettings}, {&AvifOptions, &processor.AVIFSettings}};
   for (const auto& [section, set] : sets) {
     QStringList declared;
     for (const TParamKey* key : section->Keys)
@@ -91,6 +96,8 @@ void ConfigFormatFormTest::everyOptionRoundTrips() {
       {&TProcessor::TIFSettings, {"Compression=RLE", "JPEGQuality=30", "KeepTransparency=True"}},
       {&TProcessor::BMPSettings, {"ColorBit=8", "Compression=1"}},
       {&TProcessor::PCXSettings, {"ColorBit=1", "Compression=1"}},
+      {&TProcessor::WEBPSettings, {"Quality=35", "Lossless=True", "Method=6"}},
+      {&TProcessor::AVIFSettings, {"Quality=90", "Speed=0", "Subsampling=444"}},
   };
   for (const auto& [set, pairs] : sets)
     for (const QString& pair : pairs)
@@ -134,6 +141,9 @@ void ConfigFormatFormTest::mappingsOfTheLists_data() {
   QTest::newRow("PCX RLE") << "cbbPCXCompression"
                            << "RLE"
                            << "PCXSettings Compression=1";
+  QTest::newRow("AVIF 4:4:4") << "cbbAVIFSubsampling"
+                              << "4:4:4"
+                              << "AVIFSettings Subsampling=444";
 }
 
 void ConfigFormatFormTest::mappingsOfTheLists() {
@@ -149,10 +159,11 @@ void ConfigFormatFormTest::mappingsOfTheLists() {
   QVERIFY(box->currentIndex() >= 0);
   dialog.Button1->click();
   const QString setName = written.section(' ', 0, 0);
-  const TEffParams& set = setName == "GIFSettings"   ? processor.GIFSettings
-                          : setName == "BMPSettings" ? processor.BMPSettings
-                          : setName == "PCXSettings" ? processor.PCXSettings
-                                                     : processor.PNGSettings;
+  const TEffParams& set = setName == "GIFSettings"    ? processor.GIFSettings
+                          : setName == "BMPSettings"  ? processor.BMPSettings
+                          : setName == "PCXSettings"  ? processor.PCXSettings
+                          : setName == "AVIFSettings" ? processor.AVIFSettings
+                                                      : processor.PNGSettings;
   QVERIFY2(Pairs(set).contains(written.section(' ', 1)), qPrintable(Pairs(set).join(' ')));
 }
 

@@ -63,7 +63,8 @@ void ProcessorFormTest::generalControlsStartWithTheirDefaults() {
   QStringList formats;
   for (int i = 0; i < form.cbbOutFormat->count(); ++i) formats << form.cbbOutFormat->itemText(i);
   QCOMPARE(formats, (QStringList{"Use Original Format", "JPEG (*.jpg)", "GIF (*.gif)",
-                                 "BMP (*.bmp)", "TIFF (*.tif)", "PNG (*.png)", "PCX (*.pcx)"}));
+                                 "BMP (*.bmp)", "TIFF (*.tif)", "PNG (*.png)", "PCX (*.pcx)",
+                                 "WebP (*.webp)", "AVIF (*.avif)"}));
   QCOMPARE(form.cbbOutFormat->currentIndex(), 0);
   QVERIFY(form.rbFolderOrigin->isChecked());
   QVERIFY(form.rboutcopy->isChecked());
@@ -403,6 +404,7 @@ void ProcessorFormTest::configureOpensThePageOfTheOutputFormat_data() {
   QTest::newRow("JPEG") << 1 << 0;
   QTest::newRow("TIFF") << 4 << 3;
   QTest::newRow("PCX") << 6 << 5;
+  QTest::newRow("AVIF") << 8 << 7;
 }
 
 void ProcessorFormTest::configureOpensThePageOfTheOutputFormat() {

@@ -24,11 +24,12 @@ bool IsDecimal(std::string_view text) {
 }
 
 TEST(ParamTable, SectionsFollowThePresetWritingOrder) {
-  EXPECT_EQ(SectionNames(), (std::vector<std::string>{
-                                "General", "ImageProc", "PRM_Rotate", "PRM_BC", "PRM_Color",
-                                "PRM_Text", "PRM_WaterMark", "PRM_Resize", "PRM_Canvas", "PRM_Crop",
-                                "PRM_Shadow", "PRM_Filter", "JPEGSettings", "TIFSettings",
-                                "BMPSettings", "PNGSettings", "PCXSettings", "GIFSettings"}));
+  EXPECT_EQ(SectionNames(),
+            (std::vector<std::string>{
+                "General",     "ImageProc",     "PRM_Rotate",   "PRM_BC",       "PRM_Color",
+                "PRM_Text",    "PRM_WaterMark", "PRM_Resize",   "PRM_Canvas",   "PRM_Crop",
+                "PRM_Shadow",  "PRM_Filter",    "JPEGSettings", "TIFSettings",  "BMPSettings",
+                "PNGSettings", "PCXSettings",   "GIFSettings",  "WEBPSettings", "AVIFSettings"}));
   const TParamSection& imageProc = ImageProcSection();
   ASSERT_EQ(imageProc.Keys.size(), 20u);
   EXPECT_EQ(imageProc.Keys[15]->Name, "Cropidx");
@@ -185,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "unknown section PRM_Rsize (sections: General, ImageProc, PRM_Rotate, PRM_BC, "
                    "PRM_Color, PRM_Text, PRM_WaterMark, PRM_Resize, PRM_Canvas, PRM_Crop, "
                    "PRM_Shadow, PRM_Filter, JPEGSettings, TIFSettings, BMPSettings, PNGSettings, "
-                   "PCXSettings, GIFSettings)"}),
+                   "PCXSettings, GIFSettings, WEBPSettings, AVIFSettings)"}),
     test::NameByWhat());
 
 // Every output format the format table offers is a SaveFormat value, and nothing above.

@@ -256,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PipelineErrors,
     testing::Values(TErrorCase{"UnknownFormat", "a.xyz", "bytes", "<SrcFolder>", "", 0,
                                "Processing a.xyz: Unknown image format .xyz"},
+                    TErrorCase{"ReadOnlyFormatInPlace", "IMG_1.HEIC", "bytes", "<SrcFolder>", "", 0,
+                               "Processing IMG_1.HEIC: Unknown image format .HEIC"},
                     TErrorCase{"NoExtension", "plain", "data", "<SrcFolder>", "", 0,
                                "Processing plain: Unknown image format "},
                     TErrorCase{"BadSubFolder", "a.png", "", "<SrcFolder>\\Small", "", 0,

@@ -9,9 +9,9 @@ namespace {
 
 TEST(SaveOptionsTest, SupportedExtensionsIgnoreLetterCase) {
   for (const char* ext : {".jpg", ".JPG", ".jpeg", ".Jpeg", ".tif", ".tiff", ".TIFF", ".bmp",
-                          ".gif", ".pcx", ".png", ".PNG"})
+                          ".gif", ".pcx", ".png", ".PNG", ".webp", ".AVIF"})
     EXPECT_TRUE(IsSupportedExt(ext)) << ext;
-  for (const char* ext : {"", ".", ".jp2", ".j2k", ".webp", "jpg", ".jpgx", ".txt"})
+  for (const char* ext : {"", ".", ".jp2", ".j2k", ".heic", ".HEIF", "jpg", ".jpgx", ".txt"})
     EXPECT_FALSE(IsSupportedExt(ext)) << ext;
 }
 
@@ -46,6 +46,39 @@ TEST(SaveOptionsTest, EmptySetsGiveTheDefaultsOfEveryFormat) {
   EXPECT_EQ(gif.SamplesPerPixel, 1);
   EXPECT_EQ(gif.BitsPerSample, 8);
   EXPECT_FALSE(gif.GifInterlaced);
+
+  TIOParams webp;
+  webp.WebpLossless = true;  // as loaded from a lossless source
+  ApplySaveOptions(processor, webp, ".webp");
+  EXPECT_EQ(webp.WebpQuality, 80);
+  EXPECT_FALSE(webp.WebpLossless);
+  EXPECT_EQ(webp.WebpMethod, 4);
+
+  TIOParams avif;
+  avif.AvifSubsampling = 444;
+  ApplySaveOptions(processor, avif, ".avif");
+  EXPECT_EQ(avif.AvifQuality, 60);
+  EXPECT_EQ(avif.AvifSpeed, 6);
+  EXPECT_EQ(avif.AvifSubsampling, 420);
+}
+
+TEST(SaveOptionsTest, WebpAndAvifKeysReachTheParameters) {
+  TProcessor processor;
+  processor.WEBPSettings.SetInt("Quality", 35);
+  processor.WEBPSettings.SetBool("Lossless", true);
+  processor.WEBPSettings.SetInt("Method", 6);
+  processor.AVIFSettings.SetInt("Quality", 90);
+  processor.AVIFSettings.SetInt("Speed", 2);
+  processor.AVIFSettings.SetStr("Subsampling", "444");
+  TIOParams webp, avif;
+  ApplySaveOptions(processor, webp, ".webp");
+  ApplySaveOptions(processor, avif, ".avif");
+  EXPECT_EQ(webp.WebpQuality, 35);
+  EXPECT_TRUE(webp.WebpLossless);
+  EXPECT_EQ(webp.WebpMethod, 6);
+  EXPECT_EQ(avif.AvifQuality, 90);
+  EXPECT_EQ(avif.AvifSpeed, 2);
+  EXPECT_EQ(avif.AvifSubsampling, 444);
 }
 
 TEST(SaveOptionsTest, KeepExifGovernsTheMetadataOfEveryFormat) {
