@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/PixelBits.h"
 #include "imageio/webp/WebpCodec.h"
 #include "platform/Error.h"
 #include "tests/support/TestSupport.h"
@@ -130,9 +131,8 @@ TEST(WebpTest, GrayAndBilevelImagesAreWrittenAsColour) {
     ASSERT_EQ(decoded.Width(), 19);
     for (int x = 0; x < 19; ++x) {
       const std::uint8_t* p = decoded.Row(3).data() + 3 * x;
-      const int expected = layout == TPixelLayout::Gray8
-                               ? source.Row(3)[x]
-                               : ((source.Row(3)[x >> 3] >> (7 - (x & 7))) & 1) * 255;
+      const int expected =
+          layout == TPixelLayout::Gray8 ? source.Row(3)[x] : GetBit(source.Row(3).data(), x) * 255;
       ASSERT_EQ(p[0], expected) << x;
       ASSERT_EQ(p[1], expected);
       ASSERT_EQ(p[2], expected);
