@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/ParamTable.h"
 #include "engine/Pipeline.h"
@@ -12,6 +15,7 @@
 #include "imageio/ImageLoader.h"
 #include "imageops/ImageView.h"
 #include "platform/FileDates.h"
+#include "tests/support/HeifFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
@@ -94,6 +98,57 @@ TEST_F(Pipeline, OnlyRotateWithAnotherFormatWritesARealFileOfThatFormat) {
   EXPECT_EQ(io.FileType, TFileType::Bmp);
   EXPECT_TRUE(fs::exists(path));  // copy: the source stays
 }
+
+TEST_F(Pipeline, APhonesHeicBecomesAJpegBesideIt) {
+  const std::vector<std::uint8_t> heic = test::HeicFile({{48, 32}});
+  const std::string path = (dir_ / "IMG_1234.HEIC").string();
+  test::WriteFileBytes(path, std::string(heic.begin(), heic.end()));
+  processor_.SetAutoContrast();
+  processor_.SaveFormat = 1;
+  processor_.ProcessFile(path);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  TIOParams io;
+  EXPECT_EQ(Load((dir_ / "IMG_1234.jpg").string(), &io).Width(), 48);
+  EXPECT_EQ(io.FileType, TFileType::Jpeg);
+}
+
+struct TOutputCase {
+  const char* Name;
+  int SaveFormat;
+  const char* Section;
+  const char* Key;
+  const char* Value;
+  const char* Extension;
+  std::function<bool(const TIOParams&)> Written;
+};
+
+class PipelineOutputs : public Pipeline, public testing::WithParamInterface<TOutputCase> {};
+
+// The recipe's option set reaches the file: what the loader reads back from it.
+TEST_P(PipelineOutputs, RecipesWriteTheFormatWithItsOptions) {
+  const TOutputCase& c = GetParam();
+  const std::string path = WriteGradient("photo.png", 40, 24);
+  processor_.SetAutoLevel();
+  processor_.SaveFormat = c.SaveFormat;
+  processor_.SetPresetValue(c.Section, c.Key, c.Value);
+  processor_.ProcessFile(path);
+  EXPECT_EQ(processor_.Errors, std::vector<std::string>{});
+  TIOParams io;
+  EXPECT_EQ(Load((dir_ / ("photo" + std::string(c.Extension))).string(), &io).Width(), 40);
+  EXPECT_TRUE(c.Written(io));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PipelineOutputs,
+    testing::Values(TOutputCase{"WebpLossless", 7, "WEBPSettings", "Lossless", "True", ".webp",
+                                [](const TIOParams& io) { return io.WebpLossless; }},
+                    TOutputCase{"WebpLossy", 7, "WEBPSettings", "Quality", "30", ".webp",
+                                [](const TIOParams& io) { return !io.WebpLossless; }},
+                    TOutputCase{"AvifFullChroma", 8, "AVIFSettings", "Subsampling", "444", ".avif",
+                                [](const TIOParams& io) { return io.AvifSubsampling == 444; }},
+                    TOutputCase{"AvifHalfChroma", 8, "AVIFSettings", "Speed", "10", ".avif",
+                                [](const TIOParams& io) { return io.AvifSubsampling == 420; }}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(Pipeline, SubFoldersOfTheSourceFolderAreCreatedWithEitherSeparator) {
   std::string path = WriteGradient("P/x.jpg");
