@@ -6,7 +6,6 @@
 
 #include "imageio/ImageLoader.h"
 #include "imageio/avif/AvifCodec.h"
-#include "platform/Error.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -210,24 +209,11 @@ TEST(AvifTest, ProfileExifAndXmpAreWrittenAndRead) {
 
 TEST(AvifTest, BadFilesFailCleanly) {
   const TBytes file = test::EncodeToMemory(WriteAvif, test::MakeGradient(40, 30), {});
-  const TBytes truncated(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3));
-  const TBytes headerOnly(file.begin(), file.begin() + 40);
-  for (const TBytes* bad : {&truncated, &headerOnly}) {
-    TIOParams io;
-    try {
-      LoadImageData(*bad, io);
-      ADD_FAILURE() << "no error";
-    } catch (const TError& e) {
-      EXPECT_STREQ(e.what(), "Corrupt or truncated AVIF data");
-    }
-  }
-  TIOParams io;
-  try {
-    LoadImageData(file, io, TDecodeLimits{.MaxPixels = 1000});
-    ADD_FAILURE() << "no error";
-  } catch (const TError& e) {
-    EXPECT_EQ(e.what(), TooLargeMessage(40, 30, 1000));
-  }
+  for (const std::size_t length : {file.size() * 2 / 3, std::size_t{40}})
+    EXPECT_EQ(test::LoadError(TBytes(file.begin(), file.begin() + static_cast<long>(length))),
+              "Corrupt or truncated AVIF data")
+        << length;
+  EXPECT_EQ(test::LoadError(file, {.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "imageio/ImageLoader.h"
 #include "imageio/heif/HeifCodec.h"
-#include "platform/Error.h"
 #include "tests/support/HeifFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -79,22 +78,13 @@ TEST(HeifTest, ProfileExifAndXmpAreRead) {
   EXPECT_EQ(io.IccProfile, metadata.Icc);
 }
 
-std::string LoadError(const TBytes& file, const TDecodeLimits& limits = {}) {
-  TIOParams io;
-  try {
-    LoadImageData(file, io, limits);
-  } catch (const TError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
 TEST(HeifTest, BadFilesFailCleanly) {
   const TBytes file = HeicFile({{40, 30}});
-  EXPECT_EQ(LoadError(TBytes(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3))),
-            "Corrupt or truncated HEIF data");
-  EXPECT_EQ(LoadError(TBytes(file.begin(), file.begin() + 40)), "Corrupt or truncated HEIF data");
-  EXPECT_EQ(LoadError(file, TDecodeLimits{.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
+  for (const std::size_t length : {file.size() * 2 / 3, std::size_t{40}})
+    EXPECT_EQ(test::LoadError(TBytes(file.begin(), file.begin() + static_cast<long>(length))),
+              "Corrupt or truncated HEIF data")
+        << length;
+  EXPECT_EQ(test::LoadError(file, TDecodeLimits{.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
 }
 
 }  // namespace

@@ -224,24 +224,11 @@ TEST(WebpTest, BadFilesFailCleanly) {
     TIOParams io;
     io.WebpLossless = lossless;
     const TBytes file = test::EncodeToMemory(WriteWebp, source, io);
-    const TBytes truncated(file.begin(), file.begin() + static_cast<long>(file.size() * 2 / 3));
-    const TBytes headerOnly(file.begin(), file.begin() + 16);
-    for (const TBytes* bad : {&truncated, &headerOnly}) {
-      TIOParams loaded;
-      try {
-        LoadImageData(*bad, loaded);
-        ADD_FAILURE() << "no error";
-      } catch (const TError& e) {
-        EXPECT_STREQ(e.what(), "Corrupt or truncated WebP data");
-      }
-    }
-    TIOParams limited;
-    try {
-      LoadImageData(file, limited, TDecodeLimits{.MaxPixels = 1000});
-      ADD_FAILURE() << "no error";
-    } catch (const TError& e) {
-      EXPECT_EQ(e.what(), TooLargeMessage(40, 30, 1000));
-    }
+    for (const std::size_t length : {file.size() * 2 / 3, std::size_t{16}})
+      EXPECT_EQ(test::LoadError(TBytes(file.begin(), file.begin() + static_cast<long>(length))),
+                "Corrupt or truncated WebP data")
+          << length;
+    EXPECT_EQ(test::LoadError(file, {.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
   }
 }
 

@@ -85,6 +85,16 @@ std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& 
   return bytes;
 }
 
+std::string LoadError(const std::vector<std::uint8_t>& file, const TDecodeLimits& limits) {
+  TIOParams io;
+  try {
+    LoadImageData(file, io, limits);
+  } catch (const TError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
 TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
   TImageDifference result;
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Layout() != b.Layout()) {

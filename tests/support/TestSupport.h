@@ -43,6 +43,9 @@ std::string LoadError(const std::string& file);
 std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& image,
                                          const TIOParams& io);
 
+// The message of the TError that loading file (held in memory) throws, or "no error".
+std::string LoadError(const std::vector<std::uint8_t>& file, const TDecodeLimits& limits = {});
+
 struct TImageDifference {
   int MaxDifference = 0;  // largest channel difference; INT_MAX when sizes differ
   double Psnr = 0;        // infinity when identical
