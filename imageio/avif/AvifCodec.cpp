@@ -3,9 +3,11 @@
 #include <avif/avif.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "imageio/CodecSupport.h"
@@ -67,6 +69,56 @@ TImageBitmap Convert(const avifImage& image, bool alpha) {
   return bitmap;
 }
 
+// The file's rotation (irot: quarter turns anticlockwise) and then mirror (imir), which
+// the library reports but leaves to its caller.
+struct TOrientation {
+  int Turns = 0;
+  int Mirror = -1;  // -1 none, 0 top and bottom exchanged, 1 left and right
+};
+
+TOrientation OrientationOf(const avifImage& image) {
+  TOrientation orientation;
+  if (image.transformFlags & AVIF_TRANSFORM_IROT) orientation.Turns = image.irot.angle & 3;
+  if (image.transformFlags & AVIF_TRANSFORM_IMIR) orientation.Mirror = image.imir.mode & 1;
+  return orientation;
+}
+
+// The stored pixel that lands on (x, y) of the turned and mirrored picture.
+std::pair<int, int> StoredPixel(int x, int y, int width, int height, TOrientation o) {
+  const bool sideways = o.Turns % 2 != 0;
+  const int shownWidth = sideways ? height : width, shownHeight = sideways ? width : height;
+  if (o.Mirror == 0) y = shownHeight - 1 - y;
+  if (o.Mirror == 1) x = shownWidth - 1 - x;
+  switch (o.Turns) {
+    case 1:
+      return {width - 1 - y, x};
+    case 2:
+      return {width - 1 - x, height - 1 - y};
+    case 3:
+      return {y, height - 1 - x};
+  }
+  return {x, y};
+}
+
+TImageBitmap Oriented(TImageBitmap stored, TOrientation o) {
+  if (o.Turns == 0 && o.Mirror < 0) return stored;
+  const int width = stored.Width(), height = stored.Height();
+  const bool sideways = o.Turns % 2 != 0;
+  TImageBitmap shown(sideways ? height : width, sideways ? width : height, TPixelLayout::Rgb24,
+                     TImageBitmap::TUninitialized{});
+  const TImageBitmap* alpha = stored.AlphaPlane();
+  for (int y = 0; y < shown.Height(); ++y) {
+    std::uint8_t* out = shown.Row(y).data();
+    std::uint8_t* outAlpha = alpha ? shown.Alpha().Row(y).data() : nullptr;
+    for (int x = 0; x < shown.Width(); ++x) {
+      const auto [sx, sy] = StoredPixel(x, y, width, height, o);
+      std::memcpy(out + 3 * x, stored.Row(sy).data() + 3 * sx, 3);
+      if (outAlpha) outAlpha[x] = alpha->Row(sy)[sx];
+    }
+  }
+  return shown;
+}
+
 void Assign(std::vector<std::uint8_t>& block, const avifRWData& data) {
   if (data.size) block.assign(data.data, data.data + data.size);
 }
@@ -123,7 +175,7 @@ TImageBitmap ReadAvif(std::span<const std::uint8_t> file, TIOParams& io,
   CheckImageSize(image.width, image.height, kFormat, limits.MaxPixels, kDecodeBytesPerPixel);
   Check(avifDecoderNextImage(decoder.get()));
   const bool alpha = decoder->alphaPresent && image.alphaPlane;
-  TImageBitmap bitmap = Convert(image, alpha);
+  TImageBitmap bitmap = Oriented(Convert(image, alpha), OrientationOf(image));
   io.FileType = TFileType::Avif;
   io.Width = bitmap.Width();
   io.Height = bitmap.Height();

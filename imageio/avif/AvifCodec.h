@@ -1,6 +1,7 @@
 #pragma once
 // AVIF through libavif: 8-, 10- and 12-bit colour or gray with alpha into the alpha plane,
-// deeper samples reduced to 8 bits with rounding; of a sequence the first image. Saving
+// deeper samples reduced to 8 bits with rounding, turned and mirrored as the file says; of
+// a sequence the first image. Saving
 // writes 8-bit colour at io's quality, speed and chroma subsampling, with the alpha plane
 // when io.WriteAlpha asks and with its ICC profile, EXIF and XMP.
 #include <cstdint>

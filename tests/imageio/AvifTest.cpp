@@ -25,8 +25,22 @@ int To8(int value, int depth) {
 
 // A lossless deep file made by libavif itself: the identity matrix stores green, blue and
 // red in the Y, U and V planes unchanged, so every decoded sample is known exactly.
-TBytes DeepLosslessFile(int width, int height, int depth, bool alpha) {
+// The file may ask for a rotation (quarter turns anticlockwise) and then a mirror.
+struct TTransform {
+  int Turns = 0;
+  int Mirror = -1;
+};
+
+TBytes DeepLosslessFile(int width, int height, int depth, bool alpha, TTransform transform = {}) {
   avifImage* image = avifImageCreate(width, height, depth, AVIF_PIXEL_FORMAT_YUV444);
+  if (transform.Turns) {
+    image->transformFlags |= AVIF_TRANSFORM_IROT;
+    image->irot.angle = static_cast<std::uint8_t>(transform.Turns);
+  }
+  if (transform.Mirror >= 0) {
+    image->transformFlags |= AVIF_TRANSFORM_IMIR;
+    image->imir.mode = static_cast<std::uint8_t>(transform.Mirror);
+  }
   image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
   image->yuvRange = AVIF_RANGE_FULL;
   avifImageAllocatePlanes(image, alpha ? AVIF_PLANES_ALL : AVIF_PLANES_YUV);
@@ -89,6 +103,42 @@ INSTANTIATE_TEST_SUITE_P(Depths, AvifDeepFiles,
                                          TDeepCase{"TenBitAlpha", 10, true},
                                          TDeepCase{"TwelveBitAlpha", 12, true}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+struct TTransformCase {
+  const char* Name;
+  TTransform Transform;
+  // Where the stored pixels (0, 0) and (1, 0) of a 5 x 3 picture are shown.
+  int X0, Y0, X1, Y1;
+};
+
+class AvifTransforms : public testing::TestWithParam<TTransformCase> {};
+
+TEST_P(AvifTransforms, ThePictureIsTurnedAndMirroredAsTheFileSays) {
+  const TTransformCase& c = GetParam();
+  constexpr int kWidth = 5, kHeight = 3, kDepth = 10;
+  TIOParams io;
+  const TImageBitmap image =
+      LoadImageData(DeepLosslessFile(kWidth, kHeight, kDepth, true, c.Transform), io);
+  const bool sideways = c.Transform.Turns % 2 != 0;
+  ASSERT_EQ(image.Width(), sideways ? kHeight : kWidth);
+  ASSERT_EQ(image.Height(), sideways ? kWidth : kHeight);
+  EXPECT_EQ(io.Width, image.Width());
+  auto green = [&](int x, int y) { return image.Row(y)[3 * x + 1]; };
+  EXPECT_EQ(green(c.X0, c.Y0), To8(Sample(0, 0, 0, kDepth), kDepth));
+  EXPECT_EQ(green(c.X1, c.Y1), To8(Sample(1, 0, 0, kDepth), kDepth));
+  EXPECT_EQ(image.AlphaPlane()->Row(c.Y1)[c.X1], To8(Sample(1, 0, 3, kDepth), kDepth));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, AvifTransforms,
+    testing::Values(TTransformCase{"AsStored", {}, 0, 0, 1, 0},
+                    TTransformCase{"QuarterTurnAnticlockwise", {1, -1}, 0, 4, 0, 3},
+                    TTransformCase{"HalfTurn", {2, -1}, 4, 2, 3, 2},
+                    TTransformCase{"QuarterTurnClockwise", {3, -1}, 2, 0, 2, 1},
+                    TTransformCase{"MirroredLeftRight", {0, 1}, 4, 0, 3, 0},
+                    TTransformCase{"MirroredTopBottom", {0, 0}, 0, 2, 1, 2},
+                    TTransformCase{"Transposed", {1, 0}, 0, 0, 0, 1}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The file as libavif decodes it on its own, at 8 bits, with what it says about it.
 struct TLibavifDecode {
