@@ -169,6 +169,9 @@ TImageBitmap ReadAvif(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {
   TDecoder decoder(avifDecoderCreate(), avifDecoderDestroy);
   if (!decoder) throw TError("Out of memory reading an AVIF file");
+  // No side limit of the library's own: the pixel rule below decides. (Its pixel count
+  // limit, 16384 x 16384, stays: the AV1 decoders are bounded by it.)
+  decoder->imageDimensionLimit = 0;
   Check(avifDecoderSetIOMemory(decoder.get(), file.data(), file.size()));
   Check(avifDecoderParse(decoder.get()));
   const avifImage& image = *decoder->image;

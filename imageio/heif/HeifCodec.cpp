@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 
 #include <bit>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -106,6 +107,9 @@ TImageBitmap ReadHeif(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {
   TContext context(heif_context_alloc(), heif_context_free);
   if (!context) throw TError("Out of memory reading a HEIF file");
+  // The library's own side limit would refuse large images as out of memory; ours decides,
+  // before anything is decoded.
+  heif_context_set_maximum_image_size_limit(context.get(), INT32_MAX / 4);
   Check(
       heif_context_read_from_memory_without_copy(context.get(), file.data(), file.size(), nullptr));
   heif_image_handle* primary = nullptr;

@@ -6,6 +6,7 @@
 
 #include "imageio/ImageLoader.h"
 #include "imageio/avif/AvifCodec.h"
+#include "tests/support/HeifFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace tw {
@@ -264,6 +265,12 @@ TEST(AvifTest, BadFilesFailCleanly) {
               "Corrupt or truncated AVIF data")
         << length;
   EXPECT_EQ(test::LoadError(file, {.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
+  // A header stating a side beyond the library's own side limit gets the pixel rule's
+  // message, before anything is decoded.
+  TBytes forged = file;
+  test::StateImageSize(forged, 40000, 3000);
+  EXPECT_EQ(test::LoadError(forged, {.MaxPixels = 100'000'000}),
+            TooLargeMessage(40000, 3000, 100'000'000));
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST(HeifTest, BadFilesFailCleanly) {
               "Corrupt or truncated HEIF data")
         << length;
   EXPECT_EQ(test::LoadError(file, TDecodeLimits{.MaxPixels = 1000}), TooLargeMessage(40, 30, 1000));
+  // A header that states 40000 x 30000 pixels is refused before anything is decoded.
+  TBytes forged = HeicFile({{64, 64}});  // stored whole, without a crop
+  test::StateImageSize(forged, 40000, 30000);
+  EXPECT_EQ(test::LoadError(forged), TooLargeMessage(40000, 30000));
 }
 
 }  // namespace

@@ -4,6 +4,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+// x265 keeps a few small buffers of its encoder until the process ends: the leak checker of
+// sanitizer builds is told so, since every HEIC fixture goes through it.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n";
+}
 
 namespace tw::test {
 
@@ -79,6 +86,17 @@ std::vector<std::uint8_t> HeicFile(const std::vector<THeifPicture>& pictures,
   Check(heif_context_write(context, &writer, &bytes));
   heif_context_free(context);
   return bytes;
+}
+
+void StateImageSize(std::vector<std::uint8_t>& file, std::uint32_t width, std::uint32_t height) {
+  const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
+  // The box type, its version and flags, then width and height, big-endian.
+  const std::size_t at = bytes.find("ispe") + 8;
+  if (at < 8 || at + 8 > file.size()) throw std::runtime_error("no image extent box");
+  for (int i = 0; i < 4; ++i) {
+    file[at + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+    file[at + 4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+  }
 }
 
 }  // namespace tw::test
