@@ -204,6 +204,9 @@ QWidget* TfmConfigFormat::BuildWebpPage() {
   seWEBPMethod->setToolTip(QStringLiteral("0 is fastest, 6 gives the smallest file"));
   grid->addWidget(cbWEBPLossless, 1, 0, 1, 3);
   AddRow(grid, 2, QStringLiteral("&Method"), seWEBPMethod);
+  cbWEBPKeepTransparency =
+      MakeCheck(page, "cbWEBPKeepTransparency", QStringLiteral("Keep &Transparency"));
+  grid->addWidget(cbWEBPKeepTransparency, 3, 0, 1, 3);
   return page;
 }
 
@@ -219,6 +222,9 @@ QWidget* TfmConfigFormat::BuildAvifPage() {
       QStringLiteral("4:2:0 stores colour at half the width and height, 4:4:4 at full size"));
   AddRow(grid, 1, QStringLiteral("&Speed"), seAVIFSpeed);
   AddRow(grid, 2, QStringLiteral("S&ubsampling"), cbbAVIFSubsampling);
+  cbAVIFKeepTransparency =
+      MakeCheck(page, "cbAVIFKeepTransparency", QStringLiteral("Keep &Transparency"));
+  grid->addWidget(cbAVIFKeepTransparency, 3, 0, 1, 3);
   return page;
 }
 
@@ -323,11 +329,13 @@ void TfmConfigFormat::BindControls() {
   BindNumber(
       webp, WebpOptionKeys::Method, [this] { return seWEBPMethod->value(); },
       [this](int value) { seWEBPMethod->setValue(value); });
+  BindFlag(webp, WebpOptionKeys::KeepTransparency, cbWEBPKeepTransparency);
   BindQuality(avif, AvifOptionKeys::Quality, tbAVIFQuality, seAVIFQuality);
   BindNumber(
       avif, AvifOptionKeys::Speed, [this] { return seAVIFSpeed->value(); },
       [this](int value) { seAVIFSpeed->setValue(value); });
   BindChoiceList(avif, AvifOptionKeys::Subsampling, cbbAVIFSubsampling, -1);
+  BindFlag(avif, AvifOptionKeys::KeepTransparency, cbAVIFKeepTransparency);
 }
 
 void TfmConfigFormat::SetPageIndex(int index) {

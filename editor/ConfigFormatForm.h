@@ -66,10 +66,12 @@ class TfmConfigFormat : public QDialog {
   QSpinBox* seWEBPQuality;
   QCheckBox* cbWEBPLossless;
   QSpinBox* seWEBPMethod;
+  QCheckBox* cbWEBPKeepTransparency;
   QSlider* tbAVIFQuality;
   QSpinBox* seAVIFQuality;
   QSpinBox* seAVIFSpeed;
   QComboBox* cbbAVIFSubsampling;
+  QCheckBox* cbAVIFKeepTransparency;
   QPushButton* Button1;  // "OK"
   QPushButton* Button2;  // "Cancel"
 

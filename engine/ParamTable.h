@@ -708,6 +708,7 @@ inline constexpr std::array<const TParamKey*, 6> All{&ColorBit,   &Compression, 
 
 namespace WebpOptionKeys {
 using namespace detail;
+using AlphaOptionKeys::KeepTransparency;
 inline constexpr TParamKey Quality{.Name = "Quality",
                                    .EffectDefault = "80",
                                    .EditorDefault = "80",
@@ -723,11 +724,13 @@ inline constexpr TParamKey Method{.Name = "Method",
                                   .EditorDefault = "4",
                                   .Range = {0, 6},
                                   .Help = "effort: 0 fastest, 6 smallest file"};
-inline constexpr std::array<const TParamKey*, 3> All{&Quality, &Lossless, &Method};
+inline constexpr std::array<const TParamKey*, 4> All{&Quality, &Lossless, &Method,
+                                                     &KeepTransparency};
 }  // namespace WebpOptionKeys
 
 namespace AvifOptionKeys {
 using namespace detail;
+using AlphaOptionKeys::KeepTransparency;
 // Chroma at half the width and height, or at full size.
 inline constexpr std::array<TParamChoice, 2> SubsamplingChoices{{
     {"420", "4:2:0"},
@@ -748,7 +751,8 @@ inline constexpr TParamKey Subsampling{.Name = "Subsampling",
                                        .EditorDefault = "420",
                                        .Choices = SubsamplingChoices,
                                        .Help = "colour resolution: 420 half, 444 full"};
-inline constexpr std::array<const TParamKey*, 3> All{&Quality, &Speed, &Subsampling};
+inline constexpr std::array<const TParamKey*, 4> All{&Quality, &Speed, &Subsampling,
+                                                     &KeepTransparency};
 }  // namespace AvifOptionKeys
 
 // The option-set sections of preset files, in the order they are written. JP2KSettings

@@ -73,6 +73,7 @@ void ApplyWebp(TIOParams& io, const TEffParams& set) {
   io.WebpQuality = key::Quality.ReadInt(set);
   io.WebpLossless = key::Lossless.ReadBool(set);
   io.WebpMethod = key::Method.ReadInt(set);
+  io.WriteAlpha = key::KeepTransparency.ReadBool(set);
 }
 
 // A subsampling other than the listed ones writes 4:2:0.
@@ -81,6 +82,7 @@ void ApplyAvif(TIOParams& io, const TEffParams& set) {
   io.AvifQuality = key::Quality.ReadInt(set);
   io.AvifSpeed = key::Speed.ReadInt(set);
   io.AvifSubsampling = key::Subsampling.ReadInt(set) == 444 ? 444 : 420;
+  io.WriteAlpha = key::KeepTransparency.ReadBool(set);
 }
 
 // The option rules of the writable formats, by the section the format table names.

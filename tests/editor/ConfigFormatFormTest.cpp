@@ -64,9 +64,9 @@ void ConfigFormatFormTest::emptySetsGetTheDefaultsInOrder() {
   QCOMPARE(Pairs(processor.BMPSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(Pairs(processor.PCXSettings), (QStringList{"ColorBit=24", "Compression=0"}));
   QCOMPARE(Pairs(processor.WEBPSettings),
-           (QStringList{"Quality=80", "Lossless=False", "Method=4"}));
+           (QStringList{"Quality=80", "Lossless=False", "Method=4", "KeepTransparency=False"}));
   QCOMPARE(Pairs(processor.AVIFSettings),
-           (QStringList{"Quality=60", "Speed=6", "Subsampling=420"}));
+           (QStringList{"Quality=60", "Speed=6", "Subsampling=420", "KeepTransparency=False"}));
   QCOMPARE(processor.JP2KSettings.Count(), 0);
   // Every key the table declares for a set, in its order.
   const std::pair<const TParamSection*, const TEffParams*> sets[] = {
@@ -96,8 +96,10 @@ void ConfigFormatFormTest::everyOptionRoundTrips() {
       {&TProcessor::TIFSettings, {"Compression=RLE", "JPEGQuality=30", "KeepTransparency=True"}},
       {&TProcessor::BMPSettings, {"ColorBit=8", "Compression=1"}},
       {&TProcessor::PCXSettings, {"ColorBit=1", "Compression=1"}},
-      {&TProcessor::WEBPSettings, {"Quality=35", "Lossless=True", "Method=6"}},
-      {&TProcessor::AVIFSettings, {"Quality=90", "Speed=0", "Subsampling=444"}},
+      {&TProcessor::WEBPSettings,
+       {"Quality=35", "Lossless=True", "Method=6", "KeepTransparency=True"}},
+      {&TProcessor::AVIFSettings,
+       {"Quality=90", "Speed=0", "Subsampling=444", "KeepTransparency=True"}},
   };
   for (const auto& [set, pairs] : sets)
     for (const QString& pair : pairs)

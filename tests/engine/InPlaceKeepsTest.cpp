@@ -70,6 +70,18 @@ TIOParams WithAlpha() {
   return io;
 }
 
+TIOParams LosslessWebp() {
+  TIOParams io = WithAlpha();
+  io.WebpLossless = true;
+  return io;
+}
+
+TIOParams FullChromaAvif() {
+  TIOParams io = WithAlpha();
+  io.AvifSubsampling = 444;
+  return io;
+}
+
 void AutoLevel(TProcessor& p) {
   p.SetAutoLevel();
 }
@@ -108,6 +120,8 @@ TEST_P(InPlaceKeepsTest, QuickOperationKeepsWhatTheFileWas) {
   EXPECT_EQ(after.JpegSamplingV, before.JpegSamplingV);
   EXPECT_EQ(after.SamplesPerPixel, before.SamplesPerPixel);
   EXPECT_EQ(after.BitsPerSample, before.BitsPerSample);
+  EXPECT_EQ(after.WebpLossless, before.WebpLossless);
+  EXPECT_EQ(after.AvifSubsampling, before.AvifSubsampling);
   EXPECT_EQ(result.HasAlpha(), c.Kind == TPhoto::Transparent);
   EXPECT_EQ(result.Layout() == TPixelLayout::Bits1, c.Kind == TPhoto::BlackAndWhite);
 }
@@ -125,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
         TKeepCase{"Pcx8Bit", "a.pcx", Palette(8), TPhoto::Opaque, AutoLevel},
         TKeepCase{"PngBlackAndWhite", "a.png", Palette(1), TPhoto::BlackAndWhite, FlipH},
         TKeepCase{"TiffBlackAndWhiteLzw", "a.tif", Bilevel(Tiff(TTiffCompression::Lzw)),
-                  TPhoto::BlackAndWhite, RotateRight}),
+                  TPhoto::BlackAndWhite, RotateRight},
+        TKeepCase{"WebpLosslessWithAlpha", "a.webp", LosslessWebp(), TPhoto::Transparent, FlipH},
+        TKeepCase{"AvifFullChromaWithAlpha", "a.avif", FullChromaAvif(), TPhoto::Transparent,
+                  RotateRight}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 struct TRecipeCase {
@@ -156,7 +173,9 @@ TEST_P(RecipeTransparencyTest, KeepTransparencyDecidesBetweenAlphaAndFlattening)
 
 INSTANTIATE_TEST_SUITE_P(Formats, RecipeTransparencyTest,
                          testing::Values(TRecipeCase{"a.png", "PNGSettings"},
-                                         TRecipeCase{"a.tif", "TIFSettings"}),
+                                         TRecipeCase{"a.tif", "TIFSettings"},
+                                         TRecipeCase{"a.webp", "WEBPSettings"},
+                                         TRecipeCase{"a.avif", "AVIFSettings"}),
                          [](const auto& info) { return std::string(info.param.File + 2); });
 
 }  // namespace

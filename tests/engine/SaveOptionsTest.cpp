@@ -67,6 +67,7 @@ TEST(SaveOptionsTest, WebpAndAvifKeysReachTheParameters) {
   processor.WEBPSettings.SetInt("Quality", 35);
   processor.WEBPSettings.SetBool("Lossless", true);
   processor.WEBPSettings.SetInt("Method", 6);
+  processor.WEBPSettings.SetBool("KeepTransparency", true);
   processor.AVIFSettings.SetInt("Quality", 90);
   processor.AVIFSettings.SetInt("Speed", 2);
   processor.AVIFSettings.SetStr("Subsampling", "444");
@@ -76,6 +77,8 @@ TEST(SaveOptionsTest, WebpAndAvifKeysReachTheParameters) {
   EXPECT_EQ(webp.WebpQuality, 35);
   EXPECT_TRUE(webp.WebpLossless);
   EXPECT_EQ(webp.WebpMethod, 6);
+  EXPECT_TRUE(webp.WriteAlpha);
+  EXPECT_FALSE(avif.WriteAlpha);
   EXPECT_EQ(avif.AvifQuality, 90);
   EXPECT_EQ(avif.AvifSpeed, 2);
   EXPECT_EQ(avif.AvifSubsampling, 444);
