@@ -85,16 +85,6 @@ std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& 
   return bytes;
 }
 
-std::string LoadError(const std::vector<std::uint8_t>& file, const TDecodeLimits& limits) {
-  TIOParams io;
-  try {
-    LoadImageData(file, io, limits);
-  } catch (const TError& e) {
-    return e.what();
-  }
-  return "no error";
-}
-
 TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
   TImageDifference result;
   if (a.Width() != b.Width() || a.Height() != b.Height() || a.Layout() != b.Layout()) {
@@ -120,14 +110,18 @@ TImageDifference CompareImages(const TImageBitmap& a, const TImageBitmap& b) {
   return result;
 }
 
-std::string LoadError(const std::string& file) {
+std::string LoadError(std::span<const std::uint8_t> file, const TDecodeLimits& limits) {
   try {
     TIOParams io;
-    LoadImageData({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, io);
+    LoadImageData(file, io, limits);
   } catch (const TError& e) {
     return e.what();
   }
   return "(no error)";
+}
+
+std::string LoadError(const std::string& file) {
+  return LoadError({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,13 +39,12 @@ TImageBitmap MakeGradient(int width, int height);
 // The message of the TError that loading the bytes of file throws; "(no error)" when it
 // loads.
 std::string LoadError(const std::string& file);
+// The same for bytes, decoded within limits.
+std::string LoadError(std::span<const std::uint8_t> file, const TDecodeLimits& limits = {});
 
 // The bytes a codec's writer produces for image with io's save parameters.
 std::vector<std::uint8_t> EncodeToMemory(TWriteImage write, const TImageBitmap& image,
                                          const TIOParams& io);
-
-// The message of the TError that loading file (held in memory) throws, or "no error".
-std::string LoadError(const std::vector<std::uint8_t>& file, const TDecodeLimits& limits = {});
 
 struct TImageDifference {
   int MaxDifference = 0;  // largest channel difference; INT_MAX when sizes differ
