@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/metadata/Metadata.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -152,10 +153,14 @@ TImage ToYuv(const TImageBitmap& image, const TIOParams& io) {
   }
   if (avifImageRGBToYUV(yuv.get(), &rgb) != AVIF_RESULT_OK)
     throw TError("Cannot convert the image for AVIF");
-  if (!io.IccProfile.empty())
-    avifImageSetProfileICC(yuv.get(), io.IccProfile.data(), io.IccProfile.size());
-  if (!io.Exif.empty()) avifImageSetMetadataExif(yuv.get(), io.Exif.data(), io.Exif.size());
-  if (!io.Xmp.empty()) avifImageSetMetadataXMP(yuv.get(), io.Xmp.data(), io.Xmp.size());
+  if (!io.Metadata.IccProfile.empty())
+    avifImageSetProfileICC(yuv.get(), io.Metadata.IccProfile.data(), io.Metadata.IccProfile.size());
+  if (!io.Metadata.Exif.empty())
+    avifImageSetMetadataExif(yuv.get(), io.Metadata.Exif.data(), io.Metadata.Exif.size());
+  if (!io.Metadata.Xmp.empty())
+    avifImageSetMetadataXMP(yuv.get(),
+                            reinterpret_cast<const std::uint8_t*>(io.Metadata.Xmp.data()),
+                            io.Metadata.Xmp.size());
   return yuv;
 }
 
@@ -185,9 +190,10 @@ TImageBitmap ReadAvif(std::span<const std::uint8_t> file, TIOParams& io,
   io.BitsPerSample = static_cast<int>(image.depth);
   io.SamplesPerPixel = (image.yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1 : 3) + (alpha ? 1 : 0);
   io.AvifSubsampling = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV444 ? 444 : 420;
-  Assign(io.IccProfile, image.icc);
-  Assign(io.Exif, image.exif);
-  Assign(io.Xmp, image.xmp);
+  Assign(io.Metadata.IccProfile, image.icc);
+  Assign(io.Metadata.Exif, image.exif);
+  io.Metadata.Xmp.assign(reinterpret_cast<const char*>(image.xmp.data), image.xmp.size);
+  MarkUpright(io.Metadata);  // the rotation and mirror boxes are applied above
   return bitmap;
 }
 

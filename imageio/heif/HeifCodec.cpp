@@ -5,10 +5,12 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "imageio/CodecSupport.h"
+#include "imageio/metadata/Metadata.h"
 #include "platform/Error.h"
 
 namespace tw {
@@ -78,6 +80,10 @@ std::vector<std::uint8_t> TiffPart(const std::vector<std::uint8_t>& block) {
   return {block.begin() + 4 + static_cast<std::ptrdiff_t>(offset), block.end()};
 }
 
+void AssignText(std::string& text, const std::vector<std::uint8_t>& block) {
+  text.assign(block.begin(), block.end());
+}
+
 void ReadMetadata(const heif_image_handle& handle, TIOParams& io) {
   const int count = heif_image_handle_get_number_of_metadata_blocks(&handle, nullptr);
   std::vector<heif_item_id> ids(static_cast<std::size_t>(std::max(count, 0)));
@@ -85,16 +91,17 @@ void ReadMetadata(const heif_image_handle& handle, TIOParams& io) {
   for (heif_item_id id : ids) {
     const std::string_view type = heif_image_handle_get_metadata_type(&handle, id);
     const std::string_view content = heif_image_handle_get_metadata_content_type(&handle, id);
-    if (type == "Exif" && io.Exif.empty())
-      io.Exif = TiffPart(MetadataBlock(handle, id));
-    else if (type == "mime" && content == "application/rdf+xml" && io.Xmp.empty())
-      io.Xmp = MetadataBlock(handle, id);
+    if (type == "Exif" && io.Metadata.Exif.empty())
+      io.Metadata.Exif = TiffPart(MetadataBlock(handle, id));
+    else if (type == "mime" && content == "application/rdf+xml" && io.Metadata.Xmp.empty())
+      AssignText(io.Metadata.Xmp, MetadataBlock(handle, id));
   }
   const heif_color_profile_type profile = heif_image_handle_get_color_profile_type(&handle);
   if (profile != heif_color_profile_type_prof && profile != heif_color_profile_type_rICC) return;
-  io.IccProfile.resize(heif_image_handle_get_raw_color_profile_size(&handle));
-  if (heif_image_handle_get_raw_color_profile(&handle, io.IccProfile.data()).code != heif_error_Ok)
-    io.IccProfile.clear();
+  io.Metadata.IccProfile.resize(heif_image_handle_get_raw_color_profile_size(&handle));
+  if (heif_image_handle_get_raw_color_profile(&handle, io.Metadata.IccProfile.data()).code !=
+      heif_error_Ok)
+    io.Metadata.IccProfile.clear();
 }
 
 }  // namespace
@@ -131,6 +138,7 @@ TImageBitmap ReadHeif(std::span<const std::uint8_t> file, TIOParams& io,
   io.BitsPerSample = bits > 0 ? bits : 8;
   io.SamplesPerPixel = alpha ? 4 : 3;
   ReadMetadata(*primary, io);
+  MarkUpright(io.Metadata);  // libheif applies the rotation and mirror boxes
   return bitmap;
 }
 

@@ -40,9 +40,10 @@ void ReadMetadata(const WebPData& data, TIOParams& io) {
     if (WebPDemuxGetChunk(demux.get(), fourcc, 1, &it)) store(it.chunk);
     WebPDemuxReleaseChunkIterator(&it);
   };
-  chunk("ICCP", [&](const WebPData& c) { io.IccProfile.assign(c.bytes, c.bytes + c.size); });
-  chunk("EXIF", [&](const WebPData& c) { io.Exif = ExifPayload(c); });
-  chunk("XMP ", [&](const WebPData& c) { io.Xmp.assign(c.bytes, c.bytes + c.size); });
+  chunk("ICCP",
+        [&](const WebPData& c) { io.Metadata.IccProfile.assign(c.bytes, c.bytes + c.size); });
+  chunk("EXIF", [&](const WebPData& c) { io.Metadata.Exif = ExifPayload(c); });
+  chunk("XMP ", [&](const WebPData& c) { io.Metadata.Xmp.assign(c.bytes, c.bytes + c.size); });
 }
 
 // The first frame of an animation, composed on its canvas as a viewer shows it.
@@ -135,17 +136,17 @@ void ImportPixels(const TImageBitmap& image, bool alpha, TWebpPicture& picture) 
 // extended header they need).
 std::vector<std::uint8_t> WithMetadata(const TWebpMemory& encoded, const TIOParams& io) {
   const WebPData image{encoded.mem, encoded.size};
-  if (io.IccProfile.empty() && io.Exif.empty() && io.Xmp.empty())
+  if (io.Metadata.IccProfile.empty() && io.Metadata.Exif.empty() && io.Metadata.Xmp.empty())
     return {image.bytes, image.bytes + image.size};
   std::unique_ptr<WebPMux, decltype(&WebPMuxDelete)> mux(WebPMuxNew(), WebPMuxDelete);
   bool ok = mux && WebPMuxSetImage(mux.get(), &image, 0) == WEBP_MUX_OK;
-  auto add = [&](const char* fourcc, const std::vector<std::uint8_t>& block) {
-    const WebPData chunk{block.data(), block.size()};
+  auto add = [&](const char* fourcc, const auto& block) {
+    const WebPData chunk{reinterpret_cast<const std::uint8_t*>(block.data()), block.size()};
     if (ok && !block.empty()) ok = WebPMuxSetChunk(mux.get(), fourcc, &chunk, 0) == WEBP_MUX_OK;
   };
-  add("ICCP", io.IccProfile);
-  add("EXIF", io.Exif);
-  add("XMP ", io.Xmp);
+  add("ICCP", io.Metadata.IccProfile);
+  add("EXIF", io.Metadata.Exif);
+  add("XMP ", io.Metadata.Xmp);
   WebPData assembled;
   WebPDataInit(&assembled);
   if (!ok || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)

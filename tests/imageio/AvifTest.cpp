@@ -242,20 +242,20 @@ TEST(AvifTest, QualitySetsTheSize) {
 
 TEST(AvifTest, ProfileExifAndXmpAreWrittenAndRead) {
   TIOParams io;
-  io.IccProfile = {1, 2, 3, 4, 5};
-  io.Exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
-  io.Xmp = {'<', 'x', '/', '>'};
+  io.Metadata.IccProfile = {1, 2, 3, 4, 5};
+  io.Metadata.Exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+  io.Metadata.Xmp = {'<', 'x', '/', '>'};
   const TBytes file =
       test::EncodeToMemory(WriteAvif, test::MakePattern(6, 5, TPixelLayout::Gray8), io);
   const TLibavifDecode decoded = DecodedByLibavif(file);
-  EXPECT_EQ(decoded.Icc, io.IccProfile);
-  EXPECT_EQ(decoded.Exif, io.Exif);
-  EXPECT_EQ(decoded.Xmp, io.Xmp);
+  EXPECT_EQ(decoded.Icc, io.Metadata.IccProfile);
+  EXPECT_EQ(decoded.Exif, io.Metadata.Exif);
+  EXPECT_EQ(std::string(decoded.Xmp.begin(), decoded.Xmp.end()), io.Metadata.Xmp);
   TIOParams loaded;
   LoadImageData(file, loaded);
-  EXPECT_EQ(loaded.IccProfile, io.IccProfile);
-  EXPECT_EQ(loaded.Exif, io.Exif);
-  EXPECT_EQ(loaded.Xmp, io.Xmp);
+  EXPECT_EQ(loaded.Metadata.IccProfile, io.Metadata.IccProfile);
+  EXPECT_EQ(loaded.Metadata.Exif, io.Metadata.Exif);
+  EXPECT_EQ(loaded.Metadata.Xmp, io.Metadata.Xmp);
 }
 
 TEST(AvifTest, BadFilesFailCleanly) {

@@ -73,9 +73,9 @@ TEST(HeifTest, ProfileExifAndXmpAreRead) {
   metadata.Icc = {1, 2, 3, 4, 5};
   TIOParams io;
   LoadImageData(HeicFile({{16, 16}}, metadata), io);
-  EXPECT_EQ(io.Exif, metadata.Exif);
-  EXPECT_EQ(io.Xmp, metadata.Xmp);
-  EXPECT_EQ(io.IccProfile, metadata.Icc);
+  EXPECT_EQ(io.Metadata.Exif, metadata.Exif);
+  EXPECT_EQ(io.Metadata.Xmp, std::string(metadata.Xmp.begin(), metadata.Xmp.end()));
+  EXPECT_EQ(io.Metadata.IccProfile, metadata.Icc);
 }
 
 TEST(HeifTest, BadFilesFailCleanly) {

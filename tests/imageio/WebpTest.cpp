@@ -202,20 +202,21 @@ TBytes Chunk(const TBytes& file, const char* fourcc) {
 
 TEST(WebpTest, ProfileExifAndXmpAreWrittenAndRead) {
   TIOParams io;
-  io.IccProfile = {1, 2, 3, 4, 5};
-  io.Exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
-  io.Xmp = {'<', 'x', '/', '>'};
+  io.Metadata.IccProfile = {1, 2, 3, 4, 5};
+  io.Metadata.Exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+  io.Metadata.Xmp = {'<', 'x', '/', '>'};
   const TImageBitmap source = WithAlphaRamp(MakePattern(5, 4, TPixelLayout::Rgb24));
   const TBytes file = test::EncodeToMemory(WriteWebp, source, io);
-  EXPECT_EQ(Chunk(file, "ICCP"), io.IccProfile);
-  EXPECT_EQ(Chunk(file, "EXIF"), io.Exif);
-  EXPECT_EQ(Chunk(file, "XMP "), io.Xmp);
+  EXPECT_EQ(Chunk(file, "ICCP"), io.Metadata.IccProfile);
+  EXPECT_EQ(Chunk(file, "EXIF"), io.Metadata.Exif);
+  const auto xmp = Chunk(file, "XMP ");
+  EXPECT_EQ(std::string(xmp.begin(), xmp.end()), io.Metadata.Xmp);
   EXPECT_EQ(DecodedByLibwebp(file).Width(), 5);
   TIOParams loaded;
   LoadImageData(file, loaded);
-  EXPECT_EQ(loaded.IccProfile, io.IccProfile);
-  EXPECT_EQ(loaded.Exif, io.Exif);
-  EXPECT_EQ(loaded.Xmp, io.Xmp);
+  EXPECT_EQ(loaded.Metadata.IccProfile, io.Metadata.IccProfile);
+  EXPECT_EQ(loaded.Metadata.Exif, io.Metadata.Exif);
+  EXPECT_EQ(loaded.Metadata.Xmp, io.Metadata.Xmp);
 }
 
 TEST(WebpTest, BadFilesFailCleanly) {
