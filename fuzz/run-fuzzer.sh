@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work="$build/fuzz-corpus"
 python3 "$here/make-seeds.py" "$work/seeds"
 if [ "$name" = fuzz_loader ]; then
-  "$build/bin/fuzz_loader_seeds" "$work/seeds/loader"
+  # The HEIC encoder keeps its buffers until exit: the seed writer is not what is fuzzed.
+  ASAN_OPTIONS=detect_leaks=0 "$build/bin/fuzz_loader_seeds" "$work/seeds/loader"
   seeds="$work/seeds"  # read recursively: every format
 else
   seeds="$work/seeds/${name#fuzz_}"
