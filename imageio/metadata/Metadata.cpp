@@ -63,10 +63,16 @@ Exiv2::ExifData DecodeExif(const std::vector<std::uint8_t>& blob, Exiv2::ByteOrd
   return exif;
 }
 
+// EXIF the library read but cannot write back (a data area of a kind it does not know) is
+// left out: the photo still loads and saves without it.
 std::vector<std::uint8_t> EncodeExif(const Exiv2::ExifData& exif, Exiv2::ByteOrder order) {
   if (exif.empty()) return {};
   Exiv2::Blob blob;
-  Exiv2::ExifParser::encode(blob, order, exif);
+  try {
+    Exiv2::ExifParser::encode(blob, order, exif);
+  } catch (const Exiv2::AnyError&) {
+    return {};
+  }
   return blob;
 }
 
