@@ -16,11 +16,11 @@
 #include <exception>
 #include <utility>
 
+#include "engine/InPlaceSave.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/RedEye.h"
 #include "platform/Error.h"
-#include "redeye/InPlaceSave.h"
 #include "widgets/DontAskAgain.h"
 #include "widgets/Help.h"
 #include "widgets/ImageViewWidget.h"

@@ -1,4 +1,4 @@
-#include "redeye/InPlaceSave.h"
+#include "engine/InPlaceSave.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
