@@ -65,6 +65,10 @@ TJpegTransform Compose(TJpegTransform first, TJpegTransform then) {
   return TJpegTransform::None;
 }
 
+bool SwapsSides(TJpegTransform turn) {
+  return TurnOf(turn).ClockwiseDegrees % 180 != 0;
+}
+
 void ApplyTurn(TPixelProcessor& proc, TJpegTransform transform) {
   const TTurn& turn = TurnOf(transform);
   if (turn.ClockwiseDegrees != 0) RotateImage(proc, -turn.ClockwiseDegrees, false);

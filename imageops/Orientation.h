@@ -15,6 +15,9 @@ TJpegTransform UprightTransform(int orientation);
 // The one turn that does first and then then. Cut counts as None.
 TJpegTransform Compose(TJpegTransform first, TJpegTransform then);
 
+// Whether the turn exchanges width and height (the quarter turns, Transpose, Transverse).
+bool SwapsSides(TJpegTransform turn);
+
 // Turns the processor's image (and its alpha plane) exactly as the lossless transform
 // would, without trimming.
 void ApplyTurn(TPixelProcessor& proc, TJpegTransform turn);

@@ -18,6 +18,8 @@
 
 #include "engine/InPlaceSave.h"
 #include "imageio/ImageLoader.h"
+#include "imageio/metadata/Metadata.h"
+#include "imageops/Orientation.h"
 #include "imageops/PixelProcessor.h"
 #include "imageops/RedEye.h"
 #include "platform/Error.h"
@@ -45,17 +47,36 @@ std::filesystem::path ToPath(const QString& path) {
   return std::filesystem::path(QFile::encodeName(path).toStdString());
 }
 
-// A JPEG decoded again at the smallest DCT scale that still covers pixels, the size the
-// navigator shows it at; empty for other formats or when that decode fails (the
-// navigator then shrinks the loaded bitmap).
-TImageBitmap NavigatorPicture(const QString& path, TFileType type, QSize pixels) {
+// The photo's EXIF orientation folded into its pixels, so that the view, the navigator
+// and the selection work on the photo as the user sees it and a save writes it upright
+// with Orientation 1. Not an undo step: the upright photo is the one loaded. Returns the
+// turn done.
+TJpegTransform TurnUprightAsLoaded(TImageView& view) {
+  const TJpegTransform turn = UprightTransform(ReadOrientation(view.IO().Metadata));
+  TPixelProcessor& proc = view.Proc();
+  const bool autoUndo = std::exchange(proc.AutoUndo, false);
+  TurnUpright(view);
+  proc.AutoUndo = autoUndo;
+  return turn;
+}
+
+// A JPEG decoded again at the smallest DCT scale that still covers pixels once turned
+// as the loaded photo was, the size the navigator shows it at; empty for other formats or
+// when that decode fails (the navigator then shrinks the loaded bitmap).
+TImageBitmap NavigatorPicture(const QString& path, TFileType type, QSize pixels,
+                              TJpegTransform turn) {
   if (type != TFileType::Jpeg) return {};
   try {
-    TIOParams io;
-    return LoadKnownImageFileReduced(ToPath(path), io, [pixels](int width, int height) {
-      const QSize fit = QSize(width, height).scaled(pixels, Qt::KeepAspectRatio);
-      return std::pair{fit.width(), fit.height()};
-    });
+    TImageView reduced;
+    reduced.Proc().AutoUndo = false;
+    const QSize stored = SwapsSides(turn) ? pixels.transposed() : pixels;
+    reduced.Bitmap() =
+        LoadKnownImageFileReduced(ToPath(path), reduced.IO(), [stored](int width, int height) {
+          const QSize fit = QSize(width, height).scaled(stored, Qt::KeepAspectRatio);
+          return std::pair{fit.width(), fit.height()};
+        });
+    ApplyTurn(reduced.Proc(), turn);
+    return std::move(reduced.Bitmap());
   } catch (const std::exception&) {
     return {};
   }
@@ -277,10 +298,12 @@ void TfmRedEyeFixer::ShowImage(const QString& path) {
   view.Proc().ClearAllUndo();
   view.Selection.reset();
   QString failure;
+  TJpegTransform turn = TJpegTransform::None;
   {
     const TWaitCursor wait;
     try {
       view.Bitmap() = LoadKnownImageFile(ToPath(path), view.IO());
+      turn = TurnUprightAsLoaded(view);
     } catch (const std::exception& error) {
       view.Bitmap() = TImageBitmap();
       failure = QString::fromStdString(error.what());
@@ -288,7 +311,7 @@ void TfmRedEyeFixer::ShowImage(const QString& path) {
   }
   loaded_ = failure.isEmpty();
   imgNav->SetPicture(loaded_ ? NavigatorPicture(path, view.IO().FileType,
-                                                imgNav->size() * imgNav->devicePixelRatioF())
+                                                imgNav->size() * imgNav->devicePixelRatioF(), turn)
                              : TImageBitmap());
   imgView->ShowMessage(loaded_ ? QString()
                                : QStringLiteral("This photo cannot be opened:\n") + failure);

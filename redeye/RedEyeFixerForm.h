@@ -5,6 +5,8 @@
 // changed photo is written back over its own file by Save, or on moving to another photo
 // when the user agrees (or once ticked "Do not ask me again." in that question). Closing
 // the window with unsaved changes asks first. Not modal; several may be open at once.
+// Photos are shown upright from their EXIF orientation (the view, the navigator and the
+// selection work on the photo as the user sees it) and saved so, with Orientation 1.
 //
 // Button states are recomputed every 50 ms (Timer1Timer). A photo that cannot be opened
 // is reported in the image view; one that cannot be saved at all (a format read but not

@@ -2,7 +2,7 @@
 // selection drawn with the mouse, fixes and undo, the save question on moving on with its
 // "Do not ask me again." box, the close question, zoom, and the files written back
 // (format kept, read-only photos refused, links written through, photos that cannot be
-// written opened with Save off).
+// written opened with Save off), and photos a camera stored sideways shown and saved upright.
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,19 +15,24 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "imageio/ImageLoader.h"
+#include "imageio/metadata/Metadata.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "redeye/RedEyeFixerForm.h"
 #include "tests/support/FakeOpener.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/BitmapImage.h"
 #include "widgets/DontAskAgain.h"
 #include "widgets/ImageViewWidget.h"
+#include "widgets/NavigatorWidget.h"
 
 namespace tw {
 
@@ -428,6 +433,73 @@ class TRedEyeFixerTest : public QObject {
     // The left pupil's middle lost its red in the file.
     const std::uint8_t* pupil = saved.Row(40).data() + 3 * 35;
     QVERIFY(pupil[2] < 100);
+  }
+
+  // A camera stores a portrait sideways or upside down and says how to turn it (EXIF
+  // Orientation): the fixer shows it upright in the view and the navigator, the selection
+  // is drawn on the upright photo, and Save writes the upright pixels with Orientation 1
+  // and their own pixel size.
+  void orientedPhotoIsFixedAndSavedUpright_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("tolerance");  // of a pixel outside the selection
+    QTest::newRow("PNG, to be turned right (6)") << "side.png" << 6 << 0;
+    QTest::newRow("PNG, upside down (3)") << "down.png" << 3 << 0;
+    QTest::newRow("JPEG, to be turned left (8)") << "side.jpg" << 8 << 12;
+  }
+  void orientedPhotoIsFixedAndSavedUpright() {
+    QFETCH(QString, name);
+    QFETCH(int, orientation);
+    QFETCH(int, tolerance);
+    const TImageBitmap upright = QImageToBitmap(SyntheticFace());
+    TIOParams written;
+    written.Metadata = test::CameraMetadata(orientation);
+    written.JpegQuality = 100;
+    written.JpegSamplingH = written.JpegSamplingV = 1;
+    const fs::path path = Path(qPrintable(name));
+    SaveImageFile(test::StoredAs(upright, orientation), path, written);
+
+    TfmRedEyeFixer* form = Open({name});
+    QVERIFY(form);
+    const TImageBitmap& shown = form->imgView->View().Bitmap();
+    QVERIFY(test::CompareImages(shown, upright).MaxDifference <= tolerance);
+    QCOMPARE(form->imgView->View().Proc().UndoCount(), 0);  // turning is no change
+    // The navigator's thumbnail has the left pupil where the upright photo has it.
+    const QRectF picture = form->imgNav->PictureRect();
+    const double scale = picture.width() / upright.Width();
+    const QColor pupil = form->imgNav->grab().toImage().pixelColor(
+        (picture.topLeft() + QPointF(35, 40) * scale).toPoint());
+    QVERIFY2(pupil.red() > 150 && pupil.green() < 90, qPrintable(pupil.name()));
+
+    SelectLeftEye(*form);
+    QTRY_VERIFY(form->btnRemoveRedEye->isEnabled());
+    form->btnRemoveRedEye->click();
+    QTRY_VERIFY(form->btnSave->isEnabled());
+    form->btnSave->click();
+    QTRY_VERIFY(!form->btnSave->isEnabled());
+
+    TIOParams io;
+    const TImageBitmap saved = LoadImageFile(path, io);
+    QCOMPARE(saved.Width(), upright.Width());
+    QCOMPARE(saved.Height(), upright.Height());
+    QCOMPARE(ReadOrientation(io.Metadata), 1);
+    const auto found = test::ReadBackMetadata(path);
+    QCOMPARE(found.at("Exif.Image.Orientation"), std::string("1"));
+    QCOMPARE(found.at("Exif.Photo.PixelXDimension"), std::string("120"));
+    QCOMPARE(found.at("Exif.Photo.PixelYDimension"), std::string("90"));
+    QCOMPARE(found.at("Exif.Image.Make"), std::string("Tarnwell Test Camera"));
+    const TSelectionMask mask = TSelectionMask::Ellipse(22, 30, 48, 50);
+    for (int y = 0; y < saved.Height(); ++y)
+      for (int x = 0; x < saved.Width(); ++x) {
+        const std::uint8_t* was = upright.Row(y).data() + 3 * x;
+        const std::uint8_t* now = saved.Row(y).data() + 3 * x;
+        if (std::hypot(x - 35, y - 40) <= 3)  // the pupil's middle lost its red
+          QVERIFY2(now[2] < now[1] && now[2] < now[0], qPrintable(QString("%1,%2").arg(x).arg(y)));
+        else if (!mask.IsSelected(x, y))
+          for (int c = 0; c < 3; ++c)
+            QVERIFY2(std::abs(now[c] - was[c]) <= tolerance,
+                     qPrintable(QString("%1,%2").arg(x).arg(y)));
+      }
   }
 
   void helpOpensItsPage() {

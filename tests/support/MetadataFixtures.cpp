@@ -1,6 +1,8 @@
 #include "tests/support/MetadataFixtures.h"
 
+#include <cstring>
 #include <exiv2/exiv2.hpp>
+#include <utility>
 
 namespace tw::test {
 
@@ -24,7 +26,41 @@ std::vector<std::uint8_t> SmallIccProfile() {
   return icc;
 }
 
+// Where upright pixel (u, v) of a w x h photo is stored under the orientation.
+std::pair<int, int> StoredAt(int orientation, int u, int v, int w, int h) {
+  switch (orientation) {
+    case 2:
+      return {w - 1 - u, v};
+    case 3:
+      return {w - 1 - u, h - 1 - v};
+    case 4:
+      return {u, h - 1 - v};
+    case 5:
+      return {v, u};
+    case 6:
+      return {v, w - 1 - u};
+    case 7:
+      return {h - 1 - v, w - 1 - u};
+    case 8:
+      return {h - 1 - v, u};
+    default:
+      return {u, v};
+  }
+}
+
 }  // namespace
+
+TImageBitmap StoredAs(const TImageBitmap& upright, int orientation) {
+  const int w = upright.Width(), h = upright.Height();
+  const bool across = orientation >= 5;
+  TImageBitmap stored(across ? h : w, across ? w : h, TPixelLayout::Rgb24);
+  for (int v = 0; v < h; ++v)
+    for (int u = 0; u < w; ++u) {
+      auto [x, y] = StoredAt(orientation, u, v, w, h);
+      std::memcpy(&stored.Row(y)[x * 3], &upright.Row(v)[u * 3], 3);
+    }
+  return stored;
+}
 
 TImageMetadata CameraMetadata(int orientation) {
   Exiv2::ExifData exif;
