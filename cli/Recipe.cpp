@@ -27,7 +27,7 @@ TProcessor QuickProcessor(const std::string& operation) {
     processor.SetAutoLevel();
   else if (operation == "auto-contrast")
     processor.SetAutoContrast();
-  else
+  else if (operation != "redeye")  // redeye's processor carries only the settings
     throw TError("unknown operation " + operation);
   processor.KeepFileOptions = true;  // the file is rewritten in place
   return processor;

@@ -17,6 +17,8 @@
 
 #include "engine/Processor.h"
 #include "imageio/ImageLoader.h"
+#include "imageio/metadata/Metadata.h"
+#include "imageops/SelectionMask.h"
 #include "platform/FileDates.h"
 #include "platform/FileIdentity.h"
 #include "platform/TempFiles.h"
@@ -417,6 +419,45 @@ TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
   EXPECT_EQ(dry.status, 0);
   EXPECT_EQ(dry.output, path.string() + ": would replace " + path.string() + "\n");
   EXPECT_EQ(test::ReadFileBytes(path), bytes);
+}
+
+// A camera's sideways photo (Orientation 6, red all over): --select names pixels of the
+// photo as it stands upright, which is written upright with Orientation 1 and its own
+// pixel size; with AutoOrient off the stored pixels are meant and keep their orientation.
+TEST_F(Cli, RedEyeSelectsInTheUprightPhoto) {
+  TImageBitmap upright(30, 20, TPixelLayout::Rgb24);
+  upright.Fill(30, 30, 220);
+  struct TCase {
+    const char* Options;
+    int Orientation, Width, Height;
+  };
+  for (const TCase& c : {TCase{"", 1, 30, 20}, TCase{"--set General.AutoOrient=0 ", 6, 20, 30}}) {
+    SCOPED_TRACE(c.Options);
+    const fs::path path = dir_ / "side.png";
+    TIOParams io;
+    io.Metadata = test::CameraMetadata(6);
+    SaveImageFile(test::StoredAs(upright, 6), path, io);
+    TRun run =
+        RunCli(std::string(c.Options) + "--strip-gps redeye --select 2,2,8,8 " + Quote(path));
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    TIOParams loaded;
+    const TImageBitmap fixed = LoadImageFile(path, loaded);
+    ASSERT_EQ(fixed.Width(), c.Width);
+    ASSERT_EQ(fixed.Height(), c.Height);
+    EXPECT_EQ(ReadOrientation(loaded.Metadata), c.Orientation);
+    const TSelectionMask selected = TSelectionMask::Ellipse(2, 2, 8, 8);
+    for (int y = 0; y < fixed.Height(); ++y)
+      for (int x = 0; x < fixed.Width(); ++x)
+        if (!selected.IsSelected(x, y)) {
+          ASSERT_EQ(fixed.Row(y)[x * 3 + 2], 220) << x << "," << y;
+        }
+    EXPECT_LT(fixed.Row(5)[5 * 3 + 2], 220);
+    const auto found = test::ReadBackMetadata(path);
+    EXPECT_EQ(found.at("Exif.Photo.PixelXDimension"), std::to_string(c.Width));
+    EXPECT_EQ(found.at("Exif.Image.Make"), "Tarnwell Test Camera");
+    EXPECT_EQ(found.count("Exif.GPSInfo.GPSLatitude"), 0u);  // --strip-gps holds here too
+  }
 }
 
 // A FIFO named like a photo is refused at once on both roads, instead of blocking the
