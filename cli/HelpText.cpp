@@ -28,8 +28,10 @@ JPEG files are rotated and flipped losslessly; partial blocks at the right and b
 edges are trimmed.
 
 redeye removes red eyes inside the ellipse inscribed in the rectangle X1,Y1 - X2,Y2
-(inclusive pixel coordinates), or in the whole photo without --select, and writes the
-photo back in its own format.
+(inclusive pixel coordinates of the photo as it stands upright, turned by its EXIF
+orientation as the red-eye fixer shows it), or in the whole photo without --select, and
+writes the photo back upright (Orientation 1) in its own format and options.
+--set General.AutoOrient=0 takes the stored pixels and keeps their orientation.
 
 Options:
   --preset FILE.bps     the recipe to run; a file that does not exist is an error

@@ -402,15 +402,19 @@ TEST_F(Cli, FilesWithTheSameDestinationRunInListOrderByDefault) {
 
 TEST_F(Cli, RedEyeInsideTheSelectionOnly) {
   TImageBitmap image(20, 20, TPixelLayout::Rgb24);
-  image.Fill(30, 30, 220);  // red everywhere
+  image.Fill(30, 30, 220);        // red everywhere
+  image.Alpha().Row(19)[19] = 0;  // and one transparent corner
   fs::path path = dir_ / "eye.png";
   TIOParams io;
+  io.WriteAlpha = true;
   SaveImageFile(image, path, io);
   TRun run = RunCli("redeye --select 5,5,9,9 " + Quote(path));
   EXPECT_EQ(run.status, 0) << run.output;
   TImageBitmap fixed = Load(path);
   EXPECT_LT(fixed.Row(7)[7 * 3 + 2], 220);  // inside the ellipse: less red
   EXPECT_EQ(fixed.Row(0)[0 + 2], 220);      // outside: unchanged
+  ASSERT_TRUE(fixed.HasAlpha());            // the file's transparency is kept
+  EXPECT_EQ(fixed.AlphaPlane()->Row(19)[19], 0);
   TRun bad = RunCli("redeye " + Quote(dir_ / "missing.png"));
   EXPECT_EQ(bad.status, 1);
 
