@@ -346,6 +346,9 @@ void TfmRedEyeFixer::Timer1Timer() {
 void TfmRedEyeFixer::btnRemoveRedEyeClick() {
   // Without a selection the operation would treat the whole photo.
   if (!imgView->View().HasSelection()) return;
+  // The navigator's reduced decode is the photo as loaded: from the first fix on the
+  // thumbnail is made from the fixed bitmap.
+  imgNav->SetPicture({});
   RemoveRedEyes(imgView->View().Proc());
   Timer1Timer();
 }

@@ -464,16 +464,21 @@ class TRedEyeFixerTest : public QObject {
     const TImageBitmap& shown = form->imgView->View().Bitmap();
     QVERIFY(test::CompareImages(shown, upright).MaxDifference <= tolerance);
     QCOMPARE(form->imgView->View().Proc().UndoCount(), 0);  // turning is no change
-    // The navigator's thumbnail has the left pupil where the upright photo has it.
+    // The navigator's thumbnail has the left pupil where the upright photo has it, and
+    // shows it fixed after the fix.
     const QRectF picture = form->imgNav->PictureRect();
     const double scale = picture.width() / upright.Width();
-    const QColor pupil = form->imgNav->grab().toImage().pixelColor(
-        (picture.topLeft() + QPointF(35, 40) * scale).toPoint());
-    QVERIFY2(pupil.red() > 150 && pupil.green() < 90, qPrintable(pupil.name()));
+    const auto navigatorPupil = [&] {
+      return form->imgNav->grab().toImage().pixelColor(
+          (picture.topLeft() + QPointF(35, 40) * scale).toPoint());
+    };
+    QVERIFY2(navigatorPupil().red() > 150 && navigatorPupil().green() < 90,
+             qPrintable(navigatorPupil().name()));
 
     SelectLeftEye(*form);
     QTRY_VERIFY(form->btnRemoveRedEye->isEnabled());
     form->btnRemoveRedEye->click();
+    QVERIFY2(navigatorPupil().red() < 100, qPrintable(navigatorPupil().name()));
     QTRY_VERIFY(form->btnSave->isEnabled());
     form->btnSave->click();
     QTRY_VERIFY(!form->btnSave->isEnabled());
