@@ -136,6 +136,45 @@ void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weig
   }
 }
 
+// BlendChannel over lanes: lanesAt(i) gives the weights of the lanes from i on, at(i) the
+// weight of byte i. The demotion to bytes saturates, which is the clamp.
+template <typename LaneWeights, typename Weight>
+void BlendRowsWith(const std::uint8_t* prev, const std::uint8_t* cur, std::size_t n,
+                   std::uint8_t* out, const LaneWeights& lanesAt, const Weight& at) {
+  const D32 d;
+  const DBytes db;
+  const std::size_t lanes = hn::Lanes(d);
+  const V32 bias = hn::Set(d, 2047);
+  const V32 one = hn::Set(d, 1);
+  std::size_t i = 0;
+  for (; i + lanes <= n; i += lanes) {
+    const V32 c = hn::PromoteTo(d, hn::LoadU(db, cur + i));
+    const V32 p = hn::PromoteTo(d, hn::LoadU(db, prev + i));
+    const V32 v = hn::Add(hn::ShiftLeft<12>(c), hn::Mul(hn::Sub(p, c), lanesAt(i)));
+    const V32 parity = hn::And(hn::ShiftRight<12>(v), one);
+    hn::StoreU(hn::DemoteTo(db, hn::ShiftRight<12>(hn::Add(hn::Add(v, bias), parity))), db,
+               out + i);
+  }
+  for (; i < n; ++i) out[i] = BlendChannel(prev[i], cur[i], at(i));
+}
+
+void BlendRowsEachImpl(const std::uint8_t* prev, const std::uint8_t* cur,
+                       const std::int16_t* weights, std::size_t n, std::uint8_t* out) {
+  const D32 d;
+  const hn::Rebind<std::int16_t, D32> d16;
+  BlendRowsWith(
+      prev, cur, n, out,
+      [&](std::size_t i) { return hn::PromoteTo(d, hn::LoadU(d16, weights + i)); },
+      [&](std::size_t i) { return weights[i]; });
+}
+
+void BlendRowsOneImpl(const std::uint8_t* prev, const std::uint8_t* cur, int weight, std::size_t n,
+                      std::uint8_t* out) {
+  const V32 w = hn::Set(D32(), weight);
+  BlendRowsWith(
+      prev, cur, n, out, [&](std::size_t) { return w; }, [&](std::size_t) { return weight; });
+}
+
 }  // namespace tw::HWY_NAMESPACE
 HWY_AFTER_NAMESPACE();
 
@@ -147,6 +186,8 @@ HWY_EXPORT(PackedDotsImpl);
 HWY_EXPORT(DivideToBytesImpl);
 HWY_EXPORT(WeightedRowsImpl);
 HWY_EXPORT(SymmetricRowsImpl);
+HWY_EXPORT(BlendRowsEachImpl);
+HWY_EXPORT(BlendRowsOneImpl);
 
 int TapMultiple() {
   return HWY_DYNAMIC_DISPATCH(LanesOf16)();
@@ -174,6 +215,16 @@ void WeightedRows(const std::uint8_t* const* rows, const std::int32_t* weights, 
 void SymmetricRows(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
                    std::size_t n, std::uint8_t* out) {
   HWY_DYNAMIC_DISPATCH(SymmetricRowsImpl)(rows, weights, radius, n, out);
+}
+
+void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, const std::int16_t* weights,
+               std::size_t n, std::uint8_t* out) {
+  HWY_DYNAMIC_DISPATCH(BlendRowsEachImpl)(prev, cur, weights, n, out);
+}
+
+void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, int weight, std::size_t n,
+               std::uint8_t* out) {
+  HWY_DYNAMIC_DISPATCH(BlendRowsOneImpl)(prev, cur, weight, n, out);
 }
 
 }  // namespace tw

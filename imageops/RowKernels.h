@@ -52,4 +52,22 @@ void WeightedRows(const std::uint8_t* const* rows, const std::int32_t* weights, 
 void SymmetricRows(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
                    std::size_t n, std::uint8_t* out);
 
+// The blend of a shear: (prev × a + cur × (4096 − a)) / 4096 rounded to nearest, ties to
+// even, clamped to 0..255, for a in −4096..4096. Integer arithmetic gives exactly what
+// rounding the quotient in doubles would: adding 2047 plus the parity of the floor rounds
+// a remainder of exactly one half up only from odd.
+inline std::uint8_t BlendChannel(int prev, int cur, int a) {
+  const int v = prev * a + cur * (4096 - a);
+  const int q = (v + 2047 + ((v >> 12) & 1)) >> 12;  // arithmetic shifts: floor, also below 0
+  return static_cast<std::uint8_t>(q < 0 ? 0 : q > 255 ? 255 : q);
+}
+
+// out[i] = BlendChannel(prev[i], cur[i], weights[i]) for i < n; prev and cur may overlap
+// each other, not out.
+void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, const std::int16_t* weights,
+               std::size_t n, std::uint8_t* out);
+// The same with one weight for every byte.
+void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, int weight, std::size_t n,
+               std::uint8_t* out);
+
 }  // namespace tw

@@ -2,6 +2,7 @@
 #include <hwy/targets.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -138,6 +139,42 @@ TEST(RowKernels, SymmetricRowsRoundTheFixedPointSum) {
         for (int t = -radius; t <= radius; ++t) acc += weights[std::abs(t)] * rows[radius + t][i];
         ASSERT_EQ(out[i], acc >> 16) << radius << " radius, column " << i;
       }
+    }
+  });
+}
+
+// The shear blend from its definition: the quotient in doubles rounded to nearest, ties
+// to even, then clamped.
+std::uint8_t BlendByRounding(int prev, int cur, int a) {
+  const double v = std::nearbyint((prev * a + cur * (4096.0 - a)) / 4096);
+  return static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+}
+
+TEST(RowKernels, BlendRowsRoundHalvesToEvenAndClampForEveryWeight) {
+  std::mt19937 random(13);
+  const std::size_t n = 301;
+  // Halves (weight ±2048 with an odd sum), the ends of the range, and anything between.
+  const std::vector<int> special = {-4096, -2048, -1, 0, 1, 2048, 4096};
+  std::vector<std::int16_t> weights(n);
+  for (std::size_t i = 0; i < n; ++i)
+    weights[i] = static_cast<std::int16_t>(i % 3 ? int(random() % 8193) - 4096
+                                                 : special[i / 3 % special.size()]);
+  const std::vector<std::uint8_t> prev = RandomBytes(n, random), cur = RandomBytes(n, random);
+  ForEachTarget([&] {
+    for (int length : kLengths) {
+      std::vector<std::uint8_t> out(n, 0xAB);
+      BlendRows(prev.data(), cur.data(), weights.data(), length, out.data());
+      for (int i = 0; i < length; ++i)
+        ASSERT_EQ(out[i], BlendByRounding(prev[i], cur[i], weights[i]))
+            << int(prev[i]) << ", " << int(cur[i]) << " by " << weights[i];
+      EXPECT_EQ(out[length], 0xAB) << "written past " << length;
+    }
+    // One weight for a whole line, the previous pixel three bytes back as a shear reads it.
+    for (int weight : special) {
+      std::vector<std::uint8_t> out(n - 3);
+      BlendRows(cur.data(), cur.data() + 3, weight, n - 3, out.data());
+      for (std::size_t i = 0; i < n - 3; ++i)
+        ASSERT_EQ(out[i], BlendByRounding(cur[i], cur[i + 3], weight)) << weight << " at " << i;
     }
   });
 }
