@@ -10,8 +10,11 @@
 
 namespace tw {
 
+namespace {
+constexpr std::size_t kHugePage = 2u << 20;
+}  // namespace
+
 void* AllocateLarge(std::size_t bytes) {
-  constexpr std::size_t kHugePage = 2u << 20;
   const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
   void* memory = std::aligned_alloc(kHugePage, rounded);
   if (!memory) throw std::bad_alloc();
@@ -76,6 +79,14 @@ void TImageBitmap::Allocate(int width, int height, TPixelLayout layout, TUniniti
   stride_ = RowBytes(layout, width_);
   data_ = decltype(data_)(stride_ * static_cast<std::size_t>(height_));
   alpha_.reset();
+}
+
+void TImageBitmap::ReleaseRows(int count) {
+  if (data_.size() < kLargeBufferBytes) return;  // on the heap, beside other data
+  const std::size_t bytes = stride_ * static_cast<std::size_t>(std::clamp(count, 0, height_));
+  // The buffer starts on a huge page, so whole huge pages below the row are the bitmap's.
+  const std::size_t whole = bytes / kHugePage * kHugePage;
+  if (whole > 0) ::madvise(data_.data(), whole, MADV_DONTNEED);
 }
 
 void TImageBitmap::Fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {

@@ -101,6 +101,11 @@ class TImageBitmap {
   // Takes plane as the alpha plane; it must be 8-bit gray of the same size.
   void SetAlpha(TImageBitmap plane);
 
+  // Gives the memory of the first count rows back to the system, in whole huge pages of a
+  // large bitmap (smaller ones keep theirs), for an owner that reads none of those rows
+  // again: their content is lost. The size stays; rows from count on are untouched.
+  void ReleaseRows(int count);
+
   // Pixels (and alpha) equal, ignoring the unused bits at the end of 1-bit rows.
   bool SameContent(const TImageBitmap& other) const;
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "imageio/ImageLimits.h"
 #include "imageio/PixelBits.h"
 #include "imageops/PixelRows.h"
+#include "imageops/RowKernels.h"
 #include "platform/Parallel.h"
 
 namespace tw {
@@ -191,18 +194,9 @@ struct TLineShift {
   int Weight = 0;
 };
 
-// (prev × a + cur × (4096 - a)) / 4096 rounded to nearest, ties to even, clamped; in
-// integers, which gives exactly what rounding the double quotient would. Adding 2047 plus
-// the parity of the floor rounds a remainder of exactly one half up only from odd.
-inline std::uint8_t MixChannel(int prev, int cur, int a) {
-  int v = prev * a + cur * (4096 - a);
-  int q = (v + 2047 + ((v >> 12) & 1)) >> 12;  // arithmetic shifts: floor, also below 0
-  return static_cast<std::uint8_t>(std::clamp(q, 0, 255));
-}
-
 template <std::size_t N>
 void Mix(const std::uint8_t* prev, const std::uint8_t* cur, int a, std::uint8_t* out) {
-  for (std::size_t c = 0; c < N; ++c) out[c] = MixChannel(prev[c], cur[c], a);
+  for (std::size_t c = 0; c < N; ++c) out[c] = BlendChannel(prev[c], cur[c], a);
 }
 
 // Target pixel pos of a line of len source pixels (fetched by source(i)) shifted into a
@@ -228,30 +222,33 @@ void ShearPixel(int pos, TLineShift shift, int len, bool antialias, const Source
 }
 
 // Shears one row: the len source pixels of row land shifted by shift in the target
-// pixels of out. Only the first placed pixel and the one after the line need
-// ShearPixel's edge rules.
+// pixels of out; fills is a line of at least target fill pixels. Only the first placed
+// pixel and the one after the line need ShearPixel's edge rules.
 template <std::size_t N>
 void ShearRow(const std::uint8_t* row, int len, std::uint8_t* out, int target, TLineShift shift,
-              bool antialias, const std::uint8_t* fill) {
+              bool antialias, const std::uint8_t* fills) {
   auto source = [row](int i) { return row + static_cast<std::size_t>(i) * N; };
   const int first = std::clamp(shift.Offset, 0, target);
   const int last = std::clamp(shift.Offset + len, first, target);  // end of the line
-  int x = 0;
-  for (; x < first; ++x) std::memcpy(out + x * N, fill, N);
+  std::memcpy(out, fills, static_cast<std::size_t>(first) * N);
+  int x = first;
   if (x < last) {
-    ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
+    ShearPixel<N>(x, shift, len, antialias, source, fills, out + x * N);
     ++x;
   }
   if (x < last) {
     const std::uint8_t* cur = source(x - shift.Offset);
-    if (antialias) {
-      for (; x < last; ++x, cur += N) Mix<N>(cur - N, cur, shift.Weight, out + x * N);
-    } else {
+    if (antialias)
+      BlendRows(cur - N, cur, shift.Weight, (last - x) * N, out + x * N);
+    else
       std::memcpy(out + x * N, cur, (last - x) * N);
-      x = last;
-    }
+    x = last;
   }
-  for (; x < target; ++x) ShearPixel<N>(x, shift, len, antialias, source, fill, out + x * N);
+  if (x < target) {
+    ShearPixel<N>(x, shift, len, antialias, source, fills, out + x * N);
+    ++x;
+  }
+  std::memcpy(out + x * N, fills, static_cast<std::size_t>(target - x) * N);
 }
 
 // The shift of each of count lines: F = factor × (positive ? line : reference - line),
@@ -289,58 +286,202 @@ struct TThreeShears {
     Rows1 = LineShifts(h, t, positive, h, 0, true);
     Columns2 = LineShifts(Width1, s, !positive, Width1, d1, false);
     Rows3 = LineShifts(Height2, t, positive, Height2, d2, false);
+    const auto [least, most] = std::ranges::minmax(Columns2, {}, &TLineShift::Offset);
+    MinOffset2 = least.Offset;
+    MaxOffset2 = most.Offset;
+    // Neighbouring columns differ by at most one (|sin| < 1), so each offset has a run.
+    RunBegin.assign(MaxOffset2 - MinOffset2 + 1, Width1);
+    RunEnd.assign(MaxOffset2 - MinOffset2 + 1, 0);
+    for (int x = 0; x < Width1; ++x) {
+      const int v = Columns2[x].Offset - MinOffset2;
+      RunBegin[v] = std::min(RunBegin[v], x);
+      RunEnd[v] = std::max(RunEnd[v], x + 1);
+    }
   }
+
+  // The columns [begin, end) whose second-shear offsets lie in lo .. hi.
+  std::pair<int, int> ColumnsWithOffsets(int lo, int hi) const {
+    lo = std::max(lo, MinOffset2) - MinOffset2;
+    hi = std::min(hi, MaxOffset2) - MinOffset2;
+    if (lo > hi) return {0, 0};
+    return {std::min(RunBegin[lo], RunBegin[hi]), std::max(RunEnd[lo], RunEnd[hi])};
+  }
+
+  int MinOffset2 = 0, MaxOffset2 = 0;
+
+ private:
+  std::vector<int> RunBegin, RunEnd;  // by offset - MinOffset2
 };
 
-// Rows y0 .. y0 + rows - 1 of the second shear's image, made straight from the source:
-// each column takes the rows + 1 pixels of the first shear that it reads, so neither
-// intermediate image exists in full.
+// The first shear's pixels that rows y0 .. y0 + rows - 1 of the second shear read, made
+// straight from the source: line j of the strip holds in column x the pixel of first-shear
+// row y0 - Columns2[x].Offset - 1 + j, the fill where that row is outside the source. So
+// second-shear row y0 + j blends strip lines j and j + 1 with the column weights, and
+// neither intermediate image exists in full.
 template <std::size_t N>
-void SecondShearBand(const TImageBitmap& src, const TThreeShears& shears, int y0, int rows,
-                     bool antialias, const std::uint8_t* fill, std::uint8_t* band) {
+void FirstShearStrip(const TImageBitmap& src, const TThreeShears& shears, int y0, int rows,
+                     bool antialias, const std::uint8_t* fill, std::uint8_t* strip,
+                     std::uint8_t* segment) {
   const int w = src.Width(), h = src.Height(), width = shears.Width1;
-  std::vector<std::uint8_t> column(static_cast<std::size_t>(rows + 1) * N);
+  const std::size_t line = static_cast<std::size_t>(width) * N;
+  auto at = [&](int j, int x) { return strip + j * line + static_cast<std::size_t>(x) * N; };
   for (int x = 0; x < width; ++x) {
-    const TLineShift shift = shears.Columns2[x];
-    const int top = y0 - shift.Offset - 1;  // the first-shear row in column[0]
-    for (int j = 0; j <= rows; ++j) {
-      const int i = top + j;
-      if (i < 0 || i >= h) continue;  // never read: the vertical shear fills there
-      const std::uint8_t* row = src.Row(i).data();
-      ShearPixel<N>(
-          x, shears.Rows1[i], w, antialias,
-          [row](int k) { return row + static_cast<std::size_t>(k) * N; }, fill,
-          column.data() + static_cast<std::size_t>(j) * N);
+    const int top = y0 - shears.Columns2[x].Offset - 1;
+    for (int j = 0; j <= rows && top + j < 0; ++j) std::memcpy(at(j, x), fill, N);
+    for (int j = std::max(0, h - top); j <= rows; ++j) std::memcpy(at(j, x), fill, N);
+  }
+  // Each source row the band reads lands in a run of columns, one strip line lower each
+  // time the column offset grows: made along the row, then spread over the lines.
+  const int first = std::max(0, y0 - 1 - shears.MaxOffset2);
+  const int last = std::min(h - 1, y0 + rows - 1 - shears.MinOffset2);
+  for (int i = first; i <= last; ++i) {
+    const auto [begin, end] = shears.ColumnsWithOffsets(y0 - 1 - i, y0 - 1 - i + rows);
+    const TLineShift shift = shears.Rows1[i];
+    const std::uint8_t* row = src.Row(i).data();
+    auto source = [row](int k) { return row + static_cast<std::size_t>(k) * N; };
+    // Inside, each pixel blends two source pixels; ShearPixel keeps the edges' rules.
+    const int inBegin = std::clamp(std::max(1, shift.Offset + 1), begin, end);
+    const int inEnd = std::clamp(shift.Offset + w, inBegin, end);
+    auto out = [&](int x) { return segment + static_cast<std::size_t>(x - begin) * N; };
+    for (int x = begin; x < inBegin; ++x)
+      ShearPixel<N>(x, shift, w, antialias, source, fill, out(x));
+    if (inBegin < inEnd) {
+      const std::uint8_t* cur = source(inBegin - shift.Offset);
+      const std::size_t bytes = static_cast<std::size_t>(inEnd - inBegin) * N;
+      if (antialias)
+        BlendRows(cur - N, cur, shift.Weight, bytes, out(inBegin));
+      else
+        std::memcpy(out(inBegin), cur, bytes);
     }
-    auto source = [&](int k) { return column.data() + static_cast<std::size_t>(k - top) * N; };
-    for (int y = y0; y < y0 + rows; ++y)
-      ShearPixel<N>(y, shift, h, antialias, source, fill,
-                    band + (static_cast<std::size_t>(y - y0) * width + x) * N);
+    for (int x = inEnd; x < end; ++x) ShearPixel<N>(x, shift, w, antialias, source, fill, out(x));
+    for (int x = begin; x < end; ++x)
+      std::memcpy(at(i - y0 + 1 + shears.Columns2[x].Offset, x), out(x), N);
   }
 }
 
-// Rotates by c degrees, 0 < |c| <= 45, with a horizontal, a vertical and a horizontal
-// shear, in bands of result rows: beside the source and the result only a band of the
-// second shear's rows per thread is held.
+// Second-shear row y from strip lines prev and cur (ShearPixel down each column): row 0
+// blends with the fill above; a column whose weight is below 0 has plain fill in the row
+// just past its line, where the blend of a negative weight would not give it.
 template <std::size_t N>
-TImageBitmap ThreeShear(const TImageBitmap& src, double c, bool antialias, const TFill& fill) {
+void SecondShearRow(const TThreeShears& shears, int y, const std::uint8_t* prev,
+                    const std::uint8_t* cur, const std::vector<std::int16_t>& weights,
+                    int sourceHeight, bool antialias, const std::vector<std::uint8_t>& fillLine,
+                    std::uint8_t* out) {
+  const std::size_t n = weights.size();
+  if (!antialias) {
+    std::memcpy(out, cur, n);
+    return;
+  }
+  BlendRows(y == 0 ? fillLine.data() : prev, cur, weights.data(), n, out);
+  const auto [begin, end] = shears.ColumnsWithOffsets(y - sourceHeight, y - sourceHeight);
+  for (int x = begin; x < end; ++x)
+    if (shears.Columns2[x].Weight < 0)
+      std::memcpy(out + static_cast<std::size_t>(x) * N, fillLine.data(), N);
+}
+
+// The column weights of the second shear for each byte.
+template <std::size_t N>
+std::vector<std::int16_t> ByteWeights(const std::vector<TLineShift>& shifts) {
+  std::vector<std::int16_t> weights;
+  weights.reserve(shifts.size() * N);
+  for (const TLineShift& shift : shifts)
+    weights.insert(weights.end(), N, static_cast<std::int16_t>(shift.Weight));
+  return weights;
+}
+
+// A line of pixels of the fill.
+std::vector<std::uint8_t> FillLine(const std::uint8_t* fill, std::size_t n, std::size_t pixels) {
+  std::vector<std::uint8_t> line(n * pixels);
+  for (std::size_t i = 0; i < line.size(); ++i) line[i] = fill[i % n];
+  return line;
+}
+
+// Hands out the bands in order and gives the source's rows back as they finish, in any
+// order: the bands from b on read no source row below b × band − reach. A band goes out
+// only within window bands of the first unfinished one, so that a thread held up on a
+// busy machine cannot keep the whole source in memory while the others run ahead.
+class TBandQueue {
+ public:
+  TBandQueue(TImageBitmap& source, int bands, int band, int reach, int window)
+      : source_(source), done_(bands, false), band_(band), reach_(reach), window_(window) {}
+
+  bool AllTaken() {
+    std::lock_guard lock(mutex_);
+    return taken_ >= static_cast<int>(done_.size());
+  }
+
+  // The next band, or -1 when all are taken; every band taken must be Finished.
+  int Take() {
+    std::unique_lock lock(mutex_);
+    const int bands = static_cast<int>(done_.size());
+    moved_.wait(lock, [&] { return taken_ >= bands || taken_ < next_ + window_; });
+    return taken_ < bands ? taken_++ : -1;
+  }
+
+  void Finished(int b) {
+    int next = 0;
+    {
+      std::lock_guard lock(mutex_);
+      done_[b] = true;
+      const int before = next_;
+      while (next_ < static_cast<int>(done_.size()) && done_[next_]) ++next_;
+      if (next_ == before) return;
+      next = next_;
+    }
+    moved_.notify_all();
+    // Outside the lock: giving pages back interrupts every core that ran this process.
+    source_.ReleaseRows(next * band_ - reach_);
+  }
+
+ private:
+  TImageBitmap& source_;
+  std::mutex mutex_;
+  std::condition_variable moved_;
+  std::vector<bool> done_;
+  int taken_ = 0;  // bands handed out
+  int next_ = 0;   // the first band not finished
+  const int band_, reach_, window_;
+};
+
+// Rotates by c degrees, 0 < |c| <= 45, with a horizontal, a vertical and a horizontal
+// shear, in bands of result rows: beside the source and the result only a strip of the
+// first shear's rows per thread is held, and the source's rows are given back once no
+// band still to come reads them (the source is left without content).
+template <std::size_t N>
+TImageBitmap ThreeShear(TImageBitmap& src, double c, bool antialias, const TFill& fill) {
   constexpr int kBand = 32;
   const TThreeShears shears(src.Width(), src.Height(), c);
-  const int height = shears.Height2;
+  const int height = shears.Height2, bands = (height + kBand - 1) / kBand;
+  const std::size_t line = static_cast<std::size_t>(shears.Width1) * N;
+  const std::vector<std::int16_t> weights = ByteWeights<N>(shears.Columns2);
+  const std::vector<std::uint8_t> fillLine =
+      FillLine(fill.data(), N, std::max(shears.Width1, shears.Width3));
+  const int reach = shears.MaxOffset2 + 1;
+  TBandQueue queue(src, bands, kBand, reach, std::max(32, 3 * PoolThreadCount()));
   TImageBitmap result = NewPlane(shears.Width3, height, src.Layout());
-  ParallelFor((height + kBand - 1) / kBand,
-              [&](int begin, int end) {
-                std::vector<std::uint8_t> band(static_cast<std::size_t>(kBand) * shears.Width1 * N);
-                for (int b = begin; b < end; ++b) {
-                  const int y0 = b * kBand, rows = std::min(kBand, height - y0);
-                  SecondShearBand<N>(src, shears, y0, rows, antialias, fill.data(), band.data());
-                  for (int y = y0; y < y0 + rows; ++y)
-                    ShearRow<N>(band.data() + static_cast<std::size_t>(y - y0) * shears.Width1 * N,
-                                shears.Width1, result.Row(y).data(), shears.Width3, shears.Rows3[y],
-                                antialias, fill.data());
-                }
-              },
-              1);
+  // Each slice takes bands from the queue, whatever its range, so that the bands in flight
+  // stay near one per thread and the source's rows go back early.
+  ParallelFor(
+      bands,
+      [&](int, int) {
+        if (queue.AllTaken()) return;
+        // Allocated before a band is taken: a throw leaves no band unfinished.
+        std::vector<std::uint8_t> strip((kBand + 1) * line), row(line), segment(line);
+        for (int b; (b = queue.Take()) >= 0;) {
+          const int y0 = b * kBand, rows = std::min(kBand, height - y0);
+          FirstShearStrip<N>(src, shears, y0, rows, antialias, fill.data(), strip.data(),
+                             segment.data());
+          for (int j = 0; j < rows; ++j) {
+            SecondShearRow<N>(shears, y0 + j, strip.data() + j * line,
+                              strip.data() + (j + 1) * line, weights, src.Height(), antialias,
+                              fillLine, row.data());
+            ShearRow<N>(row.data(), shears.Width1, result.Row(y0 + j).data(), shears.Width3,
+                        shears.Rows3[y0 + j], antialias, fillLine.data());
+          }
+          queue.Finished(b);
+        }
+      },
+      1);
   return result;
 }
 
@@ -353,6 +494,7 @@ TImageBitmap RotateBytes(TImageBitmap src, double angle, bool antialias, const T
   for (; c < -45; c += 90) --quarterTurns;
   TImageBitmap turned = Turned(std::move(src), quarterTurns);
   if (c == 0) return turned;
+  // The shears give the turned image's rows back as they go.
   if (turned.Layout() == TPixelLayout::Gray8) return ThreeShear<1>(turned, c, antialias, fill);
   return ThreeShear<3>(turned, c, antialias, fill);
 }

@@ -281,6 +281,23 @@ TEST(RotateImage, LargeImageSplitOverThreadsGivesSameResult) {
   EXPECT_TRUE(results[0].SameContent(results[1]));
 }
 
+// A photo-sized plane gives its rows back while the shears run: every band must still find
+// the source rows it reads, in order on one thread and out of order on many.
+TEST(RotateImage, PhotoSizedImageMatchesModelWhileItsRowsAreGivenBack) {
+  TImageBitmap source = MakePattern(1400, 1100, TPixelLayout::Rgb24, 5);
+  for (double angle : {30.0, -41.5}) {
+    const TModelPlane expected = ModelRotate(ModelOf(source), angle, true, {0x12, 0x34, 0x56});
+    for (int threads : {1, 0}) {
+      SetPoolThreadCount(threads);
+      TImageView view;
+      view.Bitmap() = source;
+      RotateImage(view.Proc(), angle, true, 0x123456);
+      EXPECT_TRUE(SameAsModel(view.Bitmap(), expected)) << angle << " threads " << threads;
+    }
+  }
+  SetPoolThreadCount(0);
+}
+
 // 1-bit at 30 degrees: sin is cut to -0.4999, cos to 0.866, so 20 x 10 becomes 22 x 18.
 TEST(RotateImage, BilevelNearestSamplingWithBackgroundBit) {
   struct TCase {
