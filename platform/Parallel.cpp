@@ -1,5 +1,7 @@
 #include "platform/Parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -104,7 +106,14 @@ class TPool {
     for (auto& t : workers_) t.join();
   }
 
-  static int DefaultThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+  // One per processor this process may run on (taskset, a cgroup's cpuset), not one per
+  // processor of the machine: threads beyond those only take turns on them.
+  static int DefaultThreads() {
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+      return std::max(1, CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+  }
 
   // Several callers may run jobs at once (files processed in parallel, each with a share
   // of the threads): there are workers for the helpers all queued jobs still want, never

@@ -14,7 +14,8 @@ namespace tw {
 void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
                  int minPerSlice = 16);
 
-// Threads the pool uses, the caller included: 0 = one per core (the default), 1 = none.
+// Threads the pool uses, the caller included: 0 = one per core the calling thread may run
+// on (the default), 1 = none.
 void SetPoolThreadCount(int threads);
 int PoolThreadCount();
 

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -87,6 +88,24 @@ TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
   }
   EXPECT_TRUE(SecondThreadJoins());
   SetPoolThreadCount(0);
+}
+
+// Pinned to one processor (as taskset does), the default is one thread, not one per
+// processor of the machine.
+TEST(ParallelTest, DefaultCountsOnlyTheProcessorsAllowed) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  SetPoolThreadCount(0);
+  EXPECT_EQ(PoolThreadCount(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  SetPoolThreadCount(0);
+  EXPECT_EQ(PoolThreadCount(), CPU_COUNT(&allowed));
 }
 
 // Two files processed at once, each with half of a four-thread pool: each gets a worker
