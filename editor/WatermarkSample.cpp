@@ -3,7 +3,6 @@
 #include <QPainter>
 
 #include "engine/OverlayEffects.h"
-#include "imageio/ImageLoader.h"
 #include "imageops/ImageView.h"
 #include "imageops/PixelProcessor.h"
 #include "widgets/BitmapImage.h"
@@ -17,8 +16,7 @@ TWatermarkSample::TWatermarkSample(QWidget* parent) : TPlacementSample({400, 193
 
 bool TWatermarkSample::LoadPicture(const QString& path) {
   try {
-    TIOParams io;
-    loaded_ = LoadKnownImageFile(path.toStdString(), io);
+    loaded_ = LoadWatermark(path.toStdString(), true);
   } catch (const std::exception& error) {
     failure_ = QStringLiteral("Cannot show %1: %2").arg(path, QString::fromStdString(error.what()));
     update();

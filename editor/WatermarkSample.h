@@ -16,8 +16,8 @@ class TWatermarkSample : public TPlacementSample {
  public:
   explicit TWatermarkSample(QWidget* parent = nullptr);
 
-  // Loads the picture with the engine's loader; false (the sample unchanged, the reason
-  // shown in it) when the file cannot be loaded.
+  // Loads the picture as the batch does, turned upright from its EXIF Orientation; false
+  // (the sample unchanged, the reason shown in it) when the file cannot be loaded.
   bool LoadPicture(const QString& path);
   // Gives the picture the shadow the batch gives it (or takes the loaded one again).
   void SetShadow(bool shadow);
@@ -33,7 +33,7 @@ class TWatermarkSample : public TPlacementSample {
  private:
   void ShowPicture(const TImageBitmap& bitmap);
 
-  TImageBitmap loaded_;  // the picture as its file holds it
+  TImageBitmap loaded_;  // the picture as loaded, upright
   QImage picture_;       // what is drawn: with its shadow when asked for
   int transparency_ = 255;
   QString failure_;

@@ -6,19 +6,13 @@
 #include "imageops/Canvas.h"
 #include "imageops/ImageView.h"
 #include "imageops/Layers.h"
+#include "imageops/Orientation.h"
 #include "imageops/PixelProcessor.h"
 #include "platform/Error.h"
 
 namespace tw {
 
 namespace {
-
-// Loads the watermark with parameters of its own, so that the photo's recorded file
-// parameters (EXIF, ICC, resolution) stay the ones the result is saved with.
-TImageBitmap LoadWatermark(const std::string& path) {
-  TIOParams io;
-  return LoadKnownImageFile(path, io);
-}
 
 struct TWaterMarkParams {
   std::string ImageFile;
@@ -48,6 +42,16 @@ TShadowParams ReadShadowParams(const TEffParams& params) {
 
 }  // namespace
 
+TImageBitmap LoadWatermark(const std::string& path, bool upright) {
+  // A view of its own: the photo's recorded file parameters (EXIF, ICC, resolution) stay
+  // the ones the result is saved with.
+  TImageView mark;
+  mark.Proc().AutoUndo = false;
+  mark.Bitmap() = LoadKnownImageFile(path, mark.IO());
+  if (upright) TurnUpright(mark);
+  return std::move(mark.Bitmap());
+}
+
 void AddWaterMarkShadow(TImageView& view) {
   AddSoftShadow(view.Proc(), 2.0, 2, 2, true, clBlack);
 }
@@ -56,7 +60,7 @@ void EffectWaterMark(TVectorView& view, const TEffParams& params) {
   const TWaterMarkParams p = ReadWaterMarkParams(params);
   const int iw = view.Bitmap().Width();
   const int ih = view.Bitmap().Height();
-  TImageBitmap watermark = LoadWatermark(p.ImageFile);
+  TImageBitmap watermark = LoadWatermark(p.ImageFile, view.AutoOrient);
   const int layer = view.AddLayer();
   view.Layers()[layer].Image = std::move(watermark);
   if (p.Shadow) AddWaterMarkShadow(view);

@@ -282,6 +282,7 @@ void RemoveSource(TProcessor& processor, const std::string& source) {
 void RenderResult(TVectorView& view, const TProcessor& processor, const std::string& source,
                   const std::string& destination) {
   view.Proc().AutoUndo = false;  // nothing can undo inside the pipeline
+  view.AutoOrient = processor.AutoOrient;
   const std::vector<const TImageProc*> order = RunningOrder(processor.Procs);
   std::size_t ran = 0;
   if (LoadsWhole(processor, source))
@@ -361,6 +362,7 @@ TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& so
 }
 
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {
+  view.AutoOrient = processor.AutoOrient;
   for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);
 }
 

@@ -76,6 +76,10 @@ class TVectorView : public TImageView {
 
   // The text objects, drawn into the picture by DrawVectorObjects; never saved.
   std::vector<TTextObject> Objects;
+
+  // Whether pictures loaded into layers (a watermark) are turned upright from their own
+  // EXIF Orientation, as the photo is; the pipeline sets it from the recipe.
+  bool AutoOrient = true;
 };
 
 }  // namespace tw

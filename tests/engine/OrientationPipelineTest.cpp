@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/Pipeline.h"
 #include "imageio/ImageLoader.h"
@@ -124,6 +126,45 @@ TEST_F(OrientedPhoto, CaptureTimeNamesAndDatesTheResultWhenAsked) {
   EXPECT_EQ(local.tm_hour, 7);
   // The file's own time names the other result: not the capture day.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_.Path()), fs::directory_iterator()), 3);
+}
+
+// A watermark picture stored sideways (Orientation 6) is laid on upright, as viewers show
+// it; with AutoOrient off it is laid on as stored.
+TEST(WatermarkOrientation, TheWatermarkStandsAsItsOwnOrientationSays) {
+  test::TTempDir dir;
+  const TImageBitmap stored = test::MakePattern(6, 4, TPixelLayout::Rgb24);
+  TIOParams markIo;
+  markIo.Metadata = test::CameraMetadata(6);
+  const std::string mark = (dir / "mark.png").string();
+  SaveImageFile(stored, mark, markIo);
+  TImageView upright;
+  upright.Bitmap() = stored;
+  ApplyTurn(upright.Proc(), TJpegTransform::Rotate90);
+  TImageBitmap plain(20, 20, TPixelLayout::Rgb24);
+  plain.Fill(200, 200, 200);
+  const std::string photo = (dir / "photo.png").string();
+  TIOParams photoIo;
+  SaveImageFile(plain, photo, photoIo);
+
+  for (const bool autoOrient : {true, false}) {
+    SCOPED_TRACE(autoOrient ? "AutoOrient on" : "AutoOrient off");
+    TProcessor processor;
+    processor.AutoOrient = autoOrient;
+    processor.Procs.FindByName("WaterMark")->Enabled = true;
+    for (const auto& [key, value] :
+         {std::pair{"ImageFile", mark.c_str()}, {"Position", "Top Left"}, {"Opacity", "100"}})
+      processor.Procs.SetParamStr("WaterMark", key, value);
+    const std::string out = (dir / (autoOrient ? "upright.png" : "stored.png")).string();
+    ProcessTo(processor, photo, out);
+    TIOParams io;
+    const TImageBitmap written = LoadImageFile(out, io);
+    const TImageBitmap& expected = autoOrient ? upright.Bitmap() : stored;
+    TImageBitmap corner(expected.Width(), expected.Height(), TPixelLayout::Rgb24);
+    for (int y = 0; y < corner.Height(); ++y)
+      std::ranges::copy(written.Row(y).first(corner.Row(y).size()), corner.Row(y).begin());
+    EXPECT_TRUE(corner.SameContent(expected));
+    EXPECT_EQ(written.Row(expected.Height())[0], 200);  // the photo below the watermark
+  }
 }
 
 }  // namespace
