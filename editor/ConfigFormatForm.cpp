@@ -91,14 +91,14 @@ QWidget* TfmConfigFormat::BuildJpegPage() {
   AddQualityRow(page, grid, 0, Quality, "JPEG", tbJPEGQuality, seJpegQuality);
   cbJPEGProgressive = MakeCheck(page, "cbJPEGProgressive", QStringLiteral("&Progressive"));
   cbJPEGHuffman = MakeCheck(page, "cbJPEGHuffman", QStringLiteral("&Huffman Optimization"));
-  cbJPEGKeepEXIF = MakeCheck(page, "cbJPEGKeepEXIF", QStringLiteral("&Keep EXIF Information"));
-  cbJPEGKeepEXIF->setToolTip(
-      QStringLiteral("Keep the photo's EXIF, XMP and IPTC data, in every output format"));
+  // Hidden: KeepEXIF governs every format and is edited as "Keep metadata" on the editor's
+  // General page; this page writes it back as loaded.
+  cbJPEGKeepEXIF = MakeCheck(page, "cbJPEGKeepEXIF", QStringLiteral("Keep EXIF Information"));
+  cbJPEGKeepEXIF->hide();
   seJPEGSmooth = MakeSpin(page, "seJPEGSmooth", Smooth.EditorRange.Min, Smooth.EditorRange.Max);
   grid->addWidget(cbJPEGProgressive, 1, 0, 1, 3);
   grid->addWidget(cbJPEGHuffman, 2, 0, 1, 3);
-  grid->addWidget(cbJPEGKeepEXIF, 3, 0, 1, 3);
-  AddRow(grid, 4, QStringLiteral("S&moothness"), seJPEGSmooth);
+  AddRow(grid, 3, QStringLiteral("S&moothness"), seJPEGSmooth);
   return page;
 }
 

@@ -80,6 +80,10 @@ QPalette BlueText(QPalette palette) {
   return palette;
 }
 
+QString HelpOf(const TParamKey& key) {
+  return QString::fromUtf8(key.Help.data(), qsizetype(key.Help.size()));
+}
+
 }  // namespace
 
 const QString TfmProcessor::RenameHelpText = QStringLiteral(
@@ -206,8 +210,7 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   cbDeleteSources = new QCheckBox(
       QStringLiteral("De&lete originals instead of moving them to the trash"), grpOutput);
   cbDeleteSources->setObjectName(QStringLiteral("cbDeleteSources"));
-  cbDeleteSources->setToolTip(QString::fromUtf8(GeneralKeys::DeleteSources.Help.data(),
-                                                GeneralKeys::DeleteSources.Help.size()));
+  cbDeleteSources->setToolTip(HelpOf(GeneralKeys::DeleteSources));
   auto* actions = new QButtonGroup(grpOutput);
   actions->addButton(rboutcopy);
   actions->addButton(rbOutRename);
@@ -225,11 +228,38 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   SpeedButton1->setFocusPolicy(Qt::StrongFocus);
   connect(SpeedButton1, &QToolButton::clicked, this, &TfmProcessor::SpeedButton1Click);
 
+  lblDateSource = new QLabel(QStringLiteral("Dates from"), grpOutput);
+  cbbDateSource = new QComboBox(grpOutput);
+  cbbDateSource->setObjectName(QStringLiteral("cbbDateSource"));
+  for (std::size_t i = 0; i < GeneralKeys::DateSource.Choices.size(); ++i)
+    cbbDateSource->addItem(ChoiceCaption(GeneralKeys::DateSource, i));
+  cbbDateSource->setToolTip(QStringLiteral(
+      "The date of the date identifiers in the new filename and of the kept file date: the "
+      "file's time, or the time the photo was taken (when the photo records it)"));
+  lblDateSource->setBuddy(cbbDateSource);
+
   cbKeepDate = new QCheckBox(QStringLiteral("&Keep original created date and time"), grpOutput);
   cbKeepDate->setObjectName(QStringLiteral("cbKeepDate"));
   cbAskOverwrite = new QCheckBox(QStringLiteral("&Ask Before Overwrite"), grpOutput);
   cbAskOverwrite->setObjectName(QStringLiteral("cbAskOverwrite"));
   cbAskOverwrite->setChecked(true);
+
+  cbKeepMetadata = new QCheckBox(QStringLiteral("Keep metadata"), grpOutput);
+  cbKeepMetadata->setObjectName(QStringLiteral("cbKeepMetadata"));
+  cbKeepMetadata->setChecked(JpegOptionKeys::KeepEXIF.DefaultBool(TReader::Editor));
+  cbKeepMetadata->setToolTip(QStringLiteral(
+      "Keep the photo's EXIF, XMP, IPTC and comment in every output format; off removes them "
+      "all (the colour profile always stays)"));
+  cbStripGPS = new QCheckBox(QStringLiteral("&Remove GPS position"), grpOutput);
+  cbStripGPS->setObjectName(QStringLiteral("cbStripGPS"));
+  cbStripGPS->setToolTip(HelpOf(GeneralKeys::StripGPS));
+  cbAutoOrient = new QCheckBox(QStringLiteral("Turn photos upright"), grpOutput);
+  cbAutoOrient->setObjectName(QStringLiteral("cbAutoOrient"));
+  cbAutoOrient->setChecked(GeneralKeys::AutoOrient.DefaultBool());
+  cbAutoOrient->setToolTip(
+      QStringLiteral("Turn each photo (and a watermark) as its EXIF orientation says before the "
+                     "procedures run, and record it as upright; off keeps the stored pixels and "
+                     "orientation"));
 
   auto* grid = new QGridLayout(grpOutput);
   grid->setColumnStretch(2, 1);
@@ -253,9 +283,17 @@ QWidget* TfmProcessor::BuildGeneralPage() {
   grid->addWidget(cbRename, 6, 0);
   grid->addWidget(txtRename, 6, 1, 1, 2);
   grid->addWidget(SpeedButton1, 6, 3, Qt::AlignLeft);
-  grid->setRowMinimumHeight(7, 8);
-  grid->addWidget(cbKeepDate, 8, 0, 1, 4);
-  grid->addWidget(cbAskOverwrite, 9, 0, 1, 4);
+  auto* dateRow = new QHBoxLayout;
+  dateRow->addWidget(lblDateSource);
+  dateRow->addWidget(cbbDateSource);
+  dateRow->addStretch(1);
+  grid->addLayout(dateRow, 7, 1, 1, 3);
+  grid->setRowMinimumHeight(8, 8);
+  grid->addWidget(cbKeepDate, 9, 0, 1, 4);
+  grid->addWidget(cbAskOverwrite, 10, 0, 1, 4);
+  grid->addWidget(cbKeepMetadata, 11, 0);
+  grid->addWidget(cbStripGPS, 11, 1, 1, 3);
+  grid->addWidget(cbAutoOrient, 12, 0, 1, 4);
 
   auto* description = new QHBoxLayout;
   description->addWidget(lblDesc);
@@ -270,7 +308,8 @@ QWidget* TfmProcessor::BuildGeneralPage() {
       cbCreateBox,     txtDescription,  rbFolderOrigin, txtOutSubFolder, rbFolderSpecific,
       txtOutputFolder, btnBrowseFolder, cbbOutFormat,   BitBtn2,         rboutcopy,
       rbOutRename,     cbDeleteSources, cbRename,       txtRename,       SpeedButton1,
-      cbKeepDate,      cbAskOverwrite};
+      cbbDateSource,   cbKeepDate,      cbAskOverwrite, cbKeepMetadata,  cbStripGPS,
+      cbAutoOrient};
   for (std::size_t i = 1; i < std::size(tabOrder); ++i)
     setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
   return page;
@@ -381,6 +420,10 @@ void TfmProcessor::LoadControls() {
   cbDeleteSources->setChecked(p.DeleteSources);
   cbRename->setChecked(p.Rename);
   txtRename->setText(QString::fromStdString(p.RenFilename));
+  cbbDateSource->setCurrentIndex(p.DateSource == DateSourceCapture ? 1 : 0);
+  cbKeepMetadata->setChecked(JpegOptionKeys::KeepEXIF.ReadBool(p.JPEGSettings, TReader::Editor));
+  cbStripGPS->setChecked(p.StripGPS);
+  cbAutoOrient->setChecked(p.AutoOrient);
   tabProcessor->LoadControls(p.Procs);
 }
 
@@ -397,6 +440,10 @@ void TfmProcessor::StoreControls() {
   p.KeepDateTime = cbKeepDate->isChecked();
   p.OutputAction = rbOutRename->isChecked() ? OutputRename : OutputCopy;
   p.DeleteSources = cbDeleteSources->isChecked();
+  p.DateSource = cbbDateSource->currentIndex() == 1 ? DateSourceCapture : DateSourceFile;
+  JpegOptionKeys::KeepEXIF.WriteBool(p.JPEGSettings, cbKeepMetadata->isChecked());
+  p.StripGPS = cbStripGPS->isChecked();
+  p.AutoOrient = cbAutoOrient->isChecked();
   tabProcessor->StoreControls(p.Procs);
 }
 
@@ -559,6 +606,11 @@ void TfmProcessor::tmrControlStatusTimer() {
   lblSubFolder->setEnabled(rbFolderOrigin->isChecked());
   txtRename->setEnabled(cbRename->isChecked());
   cbDeleteSources->setEnabled(rbOutRename->isChecked());  // only a move removes originals
+  // The date serves the new name's identifiers and the kept file date only.
+  const bool dateUsed = cbRename->isChecked() || cbKeepDate->isChecked();
+  cbbDateSource->setEnabled(dateUsed);
+  lblDateSource->setEnabled(dateUsed);
+  cbStripGPS->setEnabled(cbKeepMetadata->isChecked());  // off removes the position anyway
   cbCreateBox->setVisible(mode_ == TProcessorMode::ProcessFiles && createBoxOffered_);
   const bool description = mode_ == TProcessorMode::CustomBoxSettings ||
                            (mode_ == TProcessorMode::ProcessFiles && cbCreateBox->isChecked());

@@ -120,9 +120,14 @@ class TfmProcessor : public QDialog {
   QCheckBox* cbRename;
   QLineEdit* txtRename;
   QToolButton* SpeedButton1;  // "?"
+  QLabel* lblDateSource;
+  QComboBox* cbbDateSource;  // General.DateSource: the date of the tokens and the kept date
   QCheckBox* cbKeepDate;
   QCheckBox* cbDeleteSources;
   QCheckBox* cbAskOverwrite;
+  QCheckBox* cbKeepMetadata;  // JPEGSettings.KeepEXIF, which governs every output format
+  QCheckBox* cbStripGPS;
+  QCheckBox* cbAutoOrient;
   QPushButton* BitBtn1;  // "Help"
   QPushButton* btnLoadPreset;
   QPushButton* btnSavePreset;

@@ -1,6 +1,7 @@
 // The processor editor's General page, modes, validation, key filters and presets.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,14 +16,18 @@
 #include <filesystem>
 
 #include "editor/ConfigFormatForm.h"
+#include "editor/PreviewImage.h"
 #include "editor/ProcessorForm.h"
 #include "editor/ProcessorPage.h"
+#include "imageio/ImageLoader.h"
 #include "tests/editor/MessageBoxCatcher.h"
 #include "tests/support/FakeOpener.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
 
 using namespace tw;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -46,6 +51,10 @@ class ProcessorFormTest : public QObject {
   void renamePatternKnowsItsIdentifiers();
   void outputSettingsRoundTrip_data();
   void outputSettingsRoundTrip();
+  void metadataAndDateSettingsRoundTripThroughAPreset_data();
+  void metadataAndDateSettingsRoundTripThroughAPreset();
+  void metadataAndDateControlsAreEnabledWhereTheyAct();
+  void previewShowsThePhotoAsTurnPhotosUprightSays();
   void modesShowTheirControls_data();
   void modesShowTheirControls();
   void helpOpensThePageOfTheMode();
@@ -74,6 +83,14 @@ void ProcessorFormTest::generalControlsStartWithTheirDefaults() {
   QCOMPARE(Plain(form.cbKeepDate->text()), QString("Keep original created date and time"));
   QCOMPARE(Plain(form.cbAskOverwrite->text()), QString("Ask Before Overwrite"));
   QCOMPARE(Plain(form.cbRename->text()), QString("New Filename"));
+  QCOMPARE(Plain(form.cbKeepMetadata->text()), QString("Keep metadata"));
+  QCOMPARE(Plain(form.cbStripGPS->text()), QString("Remove GPS position"));
+  QCOMPARE(Plain(form.cbAutoOrient->text()), QString("Turn photos upright"));
+  QVERIFY(form.cbKeepMetadata->isChecked());
+  QVERIFY(!form.cbStripGPS->isChecked());
+  QVERIFY(form.cbAutoOrient->isChecked());
+  QCOMPARE(form.cbbDateSource->currentText(), QString("File time"));
+  QCOMPARE(form.cbbDateSource->itemText(1), QString("Capture time"));
   QCOMPARE(form.grpOutput->title(), QString(" Output "));
   QCOMPARE(Plain(form.PageControl1->tabText(0)), QString("General"));
   QCOMPARE(Plain(form.PageControl1->tabText(1)), QString("Image Processor"));
@@ -329,6 +346,107 @@ void ProcessorFormTest::outputSettingsRoundTrip() {
   QCOMPARE(processor.OutputAction, OutputRename);
   QVERIFY(processor.DeleteSources);
   form.SetProcessor(nullptr);
+}
+
+void ProcessorFormTest::metadataAndDateSettingsRoundTripThroughAPreset_data() {
+  QTest::addColumn<bool>("keepMetadata");
+  QTest::addColumn<bool>("stripGps");
+  QTest::addColumn<bool>("autoOrient");
+  QTest::addColumn<int>("dateSource");
+  QTest::addColumn<QStringList>("written");  // lines the preset file holds
+  QTest::newRow("defaults") << true << false << true << 0
+                            << QStringList{"KeepEXIF=True", "StripGPS=0", "AutoOrient=1",
+                                           "DateSource=0"};
+  QTest::newRow("everything off") << false << false << false << 0
+                                  << QStringList{"KeepEXIF=False", "AutoOrient=0"};
+  QTest::newRow("no position, capture time")
+      << true << true << true << 1 << QStringList{"StripGPS=1", "DateSource=1"};
+  QTest::newRow("stored pixels, capture time")
+      << true << false << false << 1 << QStringList{"AutoOrient=0", "DateSource=1"};
+  // The GPS switch keeps its state while Keep metadata is off, which removes all anyway.
+  QTest::newRow("no metadata, GPS ticked before")
+      << false << true << true << 1 << QStringList{"KeepEXIF=False", "StripGPS=1"};
+}
+
+void ProcessorFormTest::metadataAndDateSettingsRoundTripThroughAPreset() {
+  QFETCH(bool, keepMetadata);
+  QFETCH(bool, stripGps);
+  QFETCH(bool, autoOrient);
+  QFETCH(int, dateSource);
+  QFETCH(QStringList, written);
+  test::TTempDir temp;
+  test::TScopedEnv home("TARNWELL_HOME", temp.Path().string());
+  TfmProcessor form;
+  form.show();
+  form.cbStripGPS->setChecked(stripGps);
+  form.cbKeepMetadata->setChecked(keepMetadata);
+  form.cbAutoOrient->setChecked(autoOrient);
+  form.cbbDateSource->setCurrentIndex(dateSource);
+  const QString path = QString::fromStdString((temp.Path() / "meta.bps").string());
+  QVERIFY(form.SavePresetFile(path));
+  const TProcessor& saved = *form.Processor();
+  QCOMPARE(saved.JPEGSettings.GetBool("KeepEXIF", !keepMetadata), keepMetadata);
+  QCOMPARE(saved.StripGPS, stripGps);
+  QCOMPARE(saved.AutoOrient, autoOrient);
+  QCOMPARE(saved.DateSource, dateSource);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  for (const QString& line : written) QVERIFY2(lines.contains(line), qPrintable(line));
+
+  // Another editor shows the preset as it was saved.
+  TProcessor loaded;
+  TfmProcessor other;
+  other.SetProcessor(&loaded);
+  other.show();
+  QVERIFY(other.LoadPresetFile(path));
+  QCOMPARE(loaded, saved);
+  QCOMPARE(other.cbKeepMetadata->isChecked(), keepMetadata);
+  QCOMPARE(other.cbStripGPS->isChecked(), stripGps);
+  QCOMPARE(other.cbAutoOrient->isChecked(), autoOrient);
+  QCOMPARE(other.cbbDateSource->currentIndex(), dateSource);
+  other.SetProcessor(nullptr);
+}
+
+void ProcessorFormTest::metadataAndDateControlsAreEnabledWhereTheyAct() {
+  TfmProcessor form;
+  form.show();
+  form.cbRename->setChecked(false);
+  form.cbKeepDate->setChecked(false);
+  form.cbKeepMetadata->setChecked(false);
+  QTRY_VERIFY(!form.cbbDateSource->isEnabled());
+  QVERIFY(!form.cbStripGPS->isEnabled());
+  form.cbKeepDate->setChecked(true);
+  QTRY_VERIFY(form.cbbDateSource->isEnabled());
+  form.cbKeepDate->setChecked(false);
+  form.cbRename->setChecked(true);
+  form.cbKeepMetadata->setChecked(true);
+  QTRY_VERIFY(form.cbStripGPS->isEnabled());
+  QVERIFY(form.cbbDateSource->isEnabled());
+}
+
+// A camera photo stored sideways (Orientation 6) previews upright, and as stored once
+// Turn photos upright is off.
+void ProcessorFormTest::previewShowsThePhotoAsTurnPhotosUprightSays() {
+  test::TTempDir temp;
+  test::TScopedEnv home("TARNWELL_HOME", temp.Path().string());
+  TIOParams io;
+  io.Metadata = test::CameraMetadata(6);
+  const fs::path photo = temp / "sideways.jpg";
+  SaveImageFile(test::MakeGradient(40, 30), photo, io);
+  TfmProcessor form;
+  form.show();
+  form.SetFiles({QString::fromStdString(photo.string())});
+  QTRY_VERIFY_WITH_TIMEOUT(!form.IsPreviewBusy(), 20000);
+  QVERIFY2(form.lblResultSize->text().startsWith(QString("30 × 40 px")),
+           qPrintable(form.lblResultSize->text()));
+  QVERIFY(form.ImgSrc->Image().height() > form.ImgSrc->Image().width());
+  form.cbAutoOrient->setChecked(false);
+  form.btnUpdatePreview->click();
+  QTRY_VERIFY_WITH_TIMEOUT(!form.IsPreviewBusy(), 20000);
+  QVERIFY2(form.lblResultSize->text().startsWith(QString("40 × 30 px")),
+           qPrintable(form.lblResultSize->text()));
+  QVERIFY(form.ImgSrc->Image().height() < form.ImgSrc->Image().width());
 }
 
 void ProcessorFormTest::modesShowTheirControls_data() {
