@@ -248,16 +248,19 @@ class ShearRotation : public testing::TestWithParam<std::tuple<double, bool>> {}
 
 TEST_P(ShearRotation, MatchesLineByLineModelOnAnyThreadCount) {
   auto [angle, antialias] = GetParam();
-  TImageBitmap source = PatternWithAlpha(37, 23, TPixelLayout::Rgb24);
-  TModelPlane expected = ModelRotate(ModelOf(source), angle, antialias, {0x12, 0x34, 0x56});
-  TModelPlane expectedAlpha = ModelRotate(ModelOf(*source.AlphaPlane()), angle, antialias, {0});
-  for (int threads : {1, 0}) {
-    SetPoolThreadCount(threads);
-    TImageView view;
-    view.Bitmap() = source;
-    RotateImage(view.Proc(), angle, antialias, 0x123456);
-    ASSERT_TRUE(SameAsModel(view.Bitmap(), expected)) << "threads " << threads;
-    ASSERT_TRUE(SameAsModel(*view.Bitmap().AlphaPlane(), expectedAlpha));
+  // Awkward sizes too: a single pixel, a single row or column, odd sides.
+  for (auto [w, h] : {std::pair{37, 23}, {1, 1}, {1, 9}, {9, 1}, {17, 13}}) {
+    TImageBitmap source = PatternWithAlpha(w, h, TPixelLayout::Rgb24);
+    TModelPlane expected = ModelRotate(ModelOf(source), angle, antialias, {0x12, 0x34, 0x56});
+    TModelPlane expectedAlpha = ModelRotate(ModelOf(*source.AlphaPlane()), angle, antialias, {0});
+    for (int threads : {1, 0}) {
+      SetPoolThreadCount(threads);
+      TImageView view;
+      view.Bitmap() = source;
+      RotateImage(view.Proc(), angle, antialias, 0x123456);
+      ASSERT_TRUE(SameAsModel(view.Bitmap(), expected)) << w << "x" << h << " threads " << threads;
+      ASSERT_TRUE(SameAsModel(*view.Bitmap().AlphaPlane(), expectedAlpha)) << w << "x" << h;
+    }
   }
   SetPoolThreadCount(0);
 }
