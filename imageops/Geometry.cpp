@@ -335,7 +335,8 @@ void FirstShearStrip(const TImageBitmap& src, const TThreeShears& shears, int y0
   const int first = std::max(0, y0 - 1 - shears.MaxOffset2);
   const int last = std::min(h - 1, y0 + rows - 1 - shears.MinOffset2);
   for (int i = first; i <= last; ++i) {
-    const auto [begin, end] = shears.ColumnsWithOffsets(y0 - 1 - i, y0 - 1 - i + rows);
+    const std::pair<int, int> columns = shears.ColumnsWithOffsets(y0 - 1 - i, y0 - 1 - i + rows);
+    const int begin = columns.first, end = columns.second;
     const TLineShift shift = shears.Rows1[i];
     const std::uint8_t* row = src.Row(i).data();
     auto source = [row](int k) { return row + static_cast<std::size_t>(k) * N; };
