@@ -2,21 +2,52 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <array>
 
 #include "editor/PreviewImage.h"
 #include "engine/Placement.h"
 
 namespace tw {
 
+// A grip of a resizable box: the edges its drag moves and the cursor that says so.
+struct TGrip {
+  Qt::Edges Edges;
+  Qt::CursorShape Cursor;
+};
+
 namespace {
 
 constexpr int GripSize = 7;
+
+// Corners first: on a small box they win over the edges' grips they overlap.
+constexpr std::array<TGrip, 8> Grips = {{
+    {Qt::TopEdge | Qt::LeftEdge, Qt::SizeFDiagCursor},
+    {Qt::BottomEdge | Qt::RightEdge, Qt::SizeFDiagCursor},
+    {Qt::TopEdge | Qt::RightEdge, Qt::SizeBDiagCursor},
+    {Qt::BottomEdge | Qt::LeftEdge, Qt::SizeBDiagCursor},
+    {Qt::LeftEdge, Qt::SizeHorCursor},
+    {Qt::RightEdge, Qt::SizeHorCursor},
+    {Qt::TopEdge, Qt::SizeVerCursor},
+    {Qt::BottomEdge, Qt::SizeVerCursor},
+}};
+
+// box with the given edges moved by step; the opposite edges stay, and a side never
+// gets shorter than one pixel.
+QRect Resized(QRect box, Qt::Edges edges, QPoint step) {
+  if (edges & Qt::LeftEdge) box.setLeft(std::min(box.left() + step.x(), box.right()));
+  if (edges & Qt::RightEdge) box.setRight(std::max(box.right() + step.x(), box.left()));
+  if (edges & Qt::TopEdge) box.setTop(std::min(box.top() + step.y(), box.bottom()));
+  if (edges & Qt::BottomEdge) box.setBottom(std::max(box.bottom() + step.y(), box.top()));
+  return box;
+}
 
 }  // namespace
 
 TPlacementSample::TPlacementSample(QSize preferred, bool resizable, QWidget* parent)
     : QWidget(parent), preferred_(preferred), resizable_(resizable) {
   setCursor(Qt::ArrowCursor);
+  setMouseTracking(true);  // the cursor shows what a press would do
   setMinimumSize(120, 60);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -51,9 +82,21 @@ void TPlacementSample::SetSelectionShown(bool shown) {
   update();
 }
 
-QRect TPlacementSample::GripRect() const {
-  return {box_.left() + box_.width() - GripSize / 2 - 1,
-          box_.top() + box_.height() - GripSize / 2 - 1, GripSize, GripSize};
+QRect TPlacementSample::GripRect(Qt::Edges edges) const {
+  const int x = edges & Qt::LeftEdge    ? box_.left()
+                : edges & Qt::RightEdge ? box_.right()
+                                        : box_.left() + box_.width() / 2;
+  const int y = edges & Qt::TopEdge      ? box_.top()
+                : edges & Qt::BottomEdge ? box_.bottom()
+                                         : box_.top() + box_.height() / 2;
+  return {x - GripSize / 2, y - GripSize / 2, GripSize, GripSize};
+}
+
+const TGrip* TPlacementSample::GripAt(QPoint at) const {
+  if (!resizable_ || !selectionShown_) return nullptr;
+  for (const TGrip& grip : Grips)
+    if (GripRect(grip.Edges).contains(at)) return &grip;
+  return nullptr;
 }
 
 void TPlacementSample::paintEvent(QPaintEvent*) {
@@ -68,7 +111,7 @@ void TPlacementSample::paintEvent(QPaintEvent*) {
   if (resizable_) {
     painter.setPen(palette().color(QPalette::HighlightedText));
     painter.setBrush(palette().color(QPalette::Highlight));
-    painter.drawRect(GripRect());
+    for (const TGrip& grip : Grips) painter.drawRect(GripRect(grip.Edges));
   }
 }
 
@@ -80,32 +123,40 @@ void TPlacementSample::resizeEvent(QResizeEvent* event) {
 void TPlacementSample::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (event->button() != Qt::LeftButton) return;
-  if (resizable_ && selectionShown_ && GripRect().contains(at))
+  if (const TGrip* grip = GripAt(at)) {
     drag_ = TDrag::Resize;
-  else if (selectionShown_ && box_.contains(at))
+    resizing_ = grip->Edges;
+    pressBox_ = box_;
+    pressAt_ = at;
+  } else if (selectionShown_ && box_.contains(at)) {
     drag_ = TDrag::Move;
+  }
   last_ = at;
 }
 
 void TPlacementSample::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   const QPoint step = at - last_;
-  if (drag_ == TDrag::None || step.isNull()) {
-    if (drag_ == TDrag::None && selectionShown_)
-      setCursor(resizable_ && GripRect().contains(at) ? Qt::SizeFDiagCursor
-                : box_.contains(at)                   ? Qt::SizeAllCursor
-                                                      : Qt::ArrowCursor);
+  if (drag_ == TDrag::None) {
+    const TGrip* grip = GripAt(at);
+    setCursor(grip                                   ? grip->Cursor
+              : selectionShown_ && box_.contains(at) ? Qt::SizeAllCursor
+                                                     : Qt::ArrowCursor);
     return;
   }
+  if (step.isNull()) return;
   last_ = at;
   if (drag_ == TDrag::Move) {
     SetBoxPosition(box_.topLeft() + step);
     emit BoxDragged(step);
     return;
   }
-  const QSize size(std::max(1, box_.width() + step.x()), std::max(1, box_.height() + step.y()));
-  SetBoxSize(size);
-  emit BoxResized(size);
+  // Measured from the press, so that a side held at its least grows again only once the
+  // mouse is back past it.
+  box_ = Resized(pressBox_, resizing_, at - pressAt_);
+  BoxChanged();
+  update();
+  emit BoxResized(box_.size());
 }
 
 void TPlacementSample::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,13 +2,16 @@
 // The base of the Text and Watermark samples: a chessboard that stands for the photo and
 // one placed box (the text object, the watermark picture), placed by the engine's rule of
 // nine positions plus offsets relative to the sample's own client area. The user drags
-// the box with the mouse; a resizable box also has a grip at its bottom-right corner.
+// the box with the mouse; a resizable box also has grips at its corners and the middles
+// of its edges, each moving its edges while the opposite ones stay.
 // GUI thread only.
 #include <QRect>
 #include <QWidget>
 #include <optional>
 
 namespace tw {
+
+struct TGrip;
 
 class TPlacementSample : public QWidget {
   Q_OBJECT
@@ -34,7 +37,7 @@ class TPlacementSample : public QWidget {
   void BoxDragged(QPoint step);
   // The mouse let go of a moved box.
   void BoxMoveFinished();
-  // The grip changed the box's size.
+  // A grip changed the box's size (the box is where the grip left it: place it again).
   void BoxResized(QSize size);
   // The sample's own area changed size: the box wants placing again.
   void AreaResized();
@@ -53,7 +56,8 @@ class TPlacementSample : public QWidget {
 
  private:
   enum class TDrag { None, Move, Resize };
-  QRect GripRect() const;
+  QRect GripRect(Qt::Edges edges) const;
+  const TGrip* GripAt(QPoint at) const;
 
   QSize preferred_;
   bool resizable_;
@@ -61,6 +65,10 @@ class TPlacementSample : public QWidget {
   QRect box_;
   TDrag drag_ = TDrag::None;
   QPoint last_;
+  // The resize in progress: the edges it moves, the box and the mouse at the press.
+  Qt::Edges resizing_;
+  QRect pressBox_;
+  QPoint pressAt_;
 };
 
 // The chessboard of the samples: squares of 6 pixels.

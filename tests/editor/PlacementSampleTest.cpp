@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -52,6 +53,16 @@ void Drag(QWidget& widget, QPoint from, QPoint to) {
   send(QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
+// The point of a box a grip sits on, by the edges the grip moves.
+QPoint GripPoint(QRect box, Qt::Edges edges) {
+  return {edges & Qt::LeftEdge    ? box.left()
+          : edges & Qt::RightEdge ? box.right()
+                                  : box.center().x(),
+          edges & Qt::TopEdge      ? box.top()
+          : edges & Qt::BottomEdge ? box.bottom()
+                                   : box.center().y()};
+}
+
 // The user picks a position from the list.
 void ChoosePosition(QComboBox* list, const QString& position) {
   const int index = list->findText(position);
@@ -94,6 +105,10 @@ class PlacementSampleTest : public QObject {
   void watermarkFileShadowAndOpacity();
   void textSampleIsWhatTheBatchDraws();
   void draggingTheTextMovesItsOffsetsAndTheGripItsSize();
+  void everyGripResizesTheTextBox_data();
+  void everyGripResizesTheTextBox();
+  void resizingKeepsTheEdgeThePositionAnchors_data();
+  void resizingKeepsTheEdgeThePositionAnchors();
   void shadowsDoNotAccumulate();
 };
 
@@ -208,6 +223,84 @@ void PlacementSampleTest::draggingTheTextMovesItsOffsetsAndTheGripItsSize() {
   QCOMPARE(procs.GetParamInt("Text", "Height", 0), box.height() + 10);
   QCOMPARE(procs.GetParamInt("Text", "Left", 0), f.text->Box().left());
   QCOMPARE(procs.GetParamInt("Text", "Top", 0), f.text->Box().top());
+}
+
+void PlacementSampleTest::everyGripResizesTheTextBox_data() {
+  QTest::addColumn<Qt::Edges>("grip");
+  QTest::addColumn<QPoint>("step");
+  QTest::addColumn<QRect>("box");  // from 40, 50, 300 x 16
+  QTest::addColumn<Qt::CursorShape>("cursor");
+  const auto row = [](const char* name, Qt::Edges grip, QPoint step, QRect box,
+                      Qt::CursorShape cursor) {
+    QTest::newRow(name) << grip << step << box << cursor;
+  };
+  row("top left", Qt::TopEdge | Qt::LeftEdge, {-10, -5}, {30, 45, 310, 21}, Qt::SizeFDiagCursor);
+  row("top", Qt::TopEdge, {8, -5}, {40, 45, 300, 21}, Qt::SizeVerCursor);
+  row("top right", Qt::TopEdge | Qt::RightEdge, {-20, 4}, {40, 54, 280, 12}, Qt::SizeBDiagCursor);
+  row("right", Qt::RightEdge, {25, 3}, {40, 50, 325, 16}, Qt::SizeHorCursor);
+  row("bottom right", Qt::BottomEdge | Qt::RightEdge, {5, 9}, {40, 50, 305, 25},
+      Qt::SizeFDiagCursor);
+  row("bottom", Qt::BottomEdge, {-7, 30}, {40, 50, 300, 46}, Qt::SizeVerCursor);
+  row("bottom left", Qt::BottomEdge | Qt::LeftEdge, {30, -6}, {70, 50, 270, 10},
+      Qt::SizeBDiagCursor);
+  row("left", Qt::LeftEdge, {-40, 2}, {0, 50, 340, 16}, Qt::SizeHorCursor);
+  row("left past the right edge", Qt::LeftEdge, {400, 0}, {339, 50, 1, 16}, Qt::SizeHorCursor);
+  row("top past the bottom", Qt::TopEdge, {0, 90}, {40, 65, 300, 1}, Qt::SizeVerCursor);
+}
+
+// On its own the sample moves the grip's edges and keeps the opposite ones.
+void PlacementSampleTest::everyGripResizesTheTextBox() {
+  QFETCH(Qt::Edges, grip);
+  QFETCH(QPoint, step);
+  QFETCH(QRect, box);
+  QFETCH(Qt::CursorShape, cursor);
+  TTextSample sample;
+  sample.setFixedSize(396, 169);
+  sample.SetBoxPosition({40, 50});
+  const QPoint at = GripPoint(sample.Box(), grip);
+  QMouseEvent hover(QEvent::MouseMove, at, sample.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&sample, &hover);
+  QCOMPARE(sample.cursor().shape(), cursor);
+  QSignalSpy resized(&sample, &TTextSample::BoxResized);
+  Drag(sample, at, at + step);
+  QCOMPARE(sample.Box(), box);
+  QCOMPARE(resized.last().at(0).toSize(), box.size());
+}
+
+void PlacementSampleTest::resizingKeepsTheEdgeThePositionAnchors_data() {
+  QTest::addColumn<QString>("position");
+  QTest::addColumn<Qt::Edges>("grip");
+  QTest::addColumn<QPoint>("step");
+  QTest::addColumn<QRect>("box");  // from 300 x 30 in the 396 x 169 sample
+  QTest::newRow("bottom right keeps its corner")
+      << "Bottom Right" << Qt::Edges(Qt::TopEdge | Qt::LeftEdge) << QPoint(-20, -4)
+      << QRect(76, 135, 320, 34);
+  QTest::newRow("top left keeps its corner")
+      << "Top Left" << Qt::Edges(Qt::BottomEdge | Qt::RightEdge) << QPoint(-50, 14)
+      << QRect(0, 0, 250, 44);
+  // The offsets stay, so a centred box grows on both sides.
+  QTest::newRow("centre stays centred")
+      << "Center" << Qt::Edges(Qt::RightEdge) << QPoint(40, 0) << QRect(28, 69, 340, 30);
+}
+
+// In the editor the placement sets the box again, and the size is stored.
+void PlacementSampleTest::resizingKeepsTheEdgeThePositionAnchors() {
+  QFETCH(QString, position);
+  QFETCH(Qt::Edges, grip);
+  QFETCH(QPoint, step);
+  QFETCH(QRect, box);
+  TFixture f;
+  ChoosePosition(Find<QComboBox>(f.form, "cbbTextPos"), position);
+  const QPoint at = GripPoint(f.text->Box(), grip);
+  Drag(*f.text, at, at + step);
+  QCOMPARE(f.text->Box(), box);
+  f.form.StoreControls();
+  const TImageProcs& procs = f.form.Processor()->Procs;
+  QCOMPARE(procs.GetParamInt("Text", "Width", 0), box.width());
+  QCOMPARE(procs.GetParamInt("Text", "Height", 0), box.height());
+  QCOMPARE(procs.GetParamInt("Text", "XOffset", 99), 0);
+  QCOMPARE(procs.GetParamInt("Text", "YOffset", 99), 0);
 }
 
 void PlacementSampleTest::shadowsDoNotAccumulate() {
