@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imageio/ImageLimits.h"
@@ -198,21 +199,27 @@ bool IsKernelFilter(TResampleFilter f) {
   return f >= TResampleFilter::rfTriangle && f <= TResampleFilter::rfLinear;
 }
 
-TImageBitmap ResampleBitmap(TImageBitmap source, int width, int height, TResampleFilter filter) {
-  std::optional<TImageBitmap> alpha;
-  if (source.HasAlpha()) {
-    alpha = std::move(*source.AlphaPlane());
-    source.RemoveAlpha();
-  }
-  const TImageBitmap* alphaPlane = alpha ? &*alpha : nullptr;
+TImageBitmap ResampleBitmap(const TImageBitmap& source, int width, int height,
+                            TResampleFilter filter) {
+  // Only the alpha rules change the source's pixels: without alpha it is read in place.
+  if (source.HasAlpha()) return ResampleBitmap(TImageBitmap(source), width, height, filter);
+  return source.Layout() == TPixelLayout::Bits1
+             ? ResampleBits(source, nullptr, width, height, filter)
+             : ResamplePlane(source, width, height, filter);
+}
+
+TImageBitmap ResampleBitmap(TImageBitmap&& source, int width, int height, TResampleFilter filter) {
+  if (!source.HasAlpha()) return ResampleBitmap(std::as_const(source), width, height, filter);
+  const TImageBitmap alpha = std::move(*source.AlphaPlane());
+  source.RemoveAlpha();
   TImageBitmap result;
   if (source.Layout() == TPixelLayout::Bits1) {
-    result = ResampleBits(source, alphaPlane, width, height, filter);
+    result = ResampleBits(source, &alpha, width, height, filter);
   } else {
-    if (alphaPlane) SetTransparentToMidGray(source, *alphaPlane);
+    SetTransparentToMidGray(source, alpha);
     result = ResamplePlane(source, width, height, filter);
   }
-  if (alphaPlane) result.SetAlpha(ResampleAlpha(*alphaPlane, width, height, filter));
+  result.SetAlpha(ResampleAlpha(alpha, width, height, filter));
   return result;
 }
 

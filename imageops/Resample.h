@@ -42,8 +42,11 @@ enum class TResampleFilter : std::uint8_t {
 // is left alone. Undo caption "Resample " + newWidth + "," + newHeight.
 void Resample(TPixelProcessor& processor, int newWidth, int newHeight, TResampleFilter filter);
 
-// The bitmap (with its alpha plane) resampled to width × height (both at least 1).
-TImageBitmap ResampleBitmap(TImageBitmap source, int width, int height, TResampleFilter filter);
+// The bitmap (with its alpha plane) resampled to width × height (both at least 1). A
+// source without alpha is not copied; with alpha, the moved-in one is worked on in place.
+TImageBitmap ResampleBitmap(const TImageBitmap& source, int width, int height,
+                            TResampleFilter filter);
+TImageBitmap ResampleBitmap(TImageBitmap&& source, int width, int height, TResampleFilter filter);
 
 // The size Resample gives a w × h image for newWidth × newHeight; nullopt when it keeps
 // the image as it is. Throws TError above the pixel limit.
