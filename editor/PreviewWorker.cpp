@@ -4,6 +4,8 @@
 #include <QObject>
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
 
 #include "engine/Pipeline.h"
 #include "engine/PreviewRun.h"
@@ -24,22 +26,35 @@ QSize FittedSize(const TImageBitmap& bitmap, QSize bounds) {
           std::max(1, int(std::lround(bitmap.Height() * scale)))};
 }
 
-TImageBitmap Fitted(const TImageBitmap& bitmap, QSize bounds, TResampleFilter filter) {
+// bitmap shrunk to fit into bounds, or nullopt when it fits already.
+std::optional<TImageBitmap> Fitted(const TImageBitmap& bitmap, QSize bounds,
+                                   TResampleFilter filter) {
   const QSize size = FittedSize(bitmap, bounds);
-  if (size == QSize(bitmap.Width(), bitmap.Height())) return bitmap;
+  if (size == QSize(bitmap.Width(), bitmap.Height())) return std::nullopt;
   return ResampleBitmap(bitmap, size.width(), size.height(), filter);
 }
 
-// The copies the views show. The window's: pixels picked down to twice its size, then
-// the fast box method (a photo shrinks by a large factor there, and picking first spares
-// averaging every pixel of a large one); the panel's from it with Lanczos3.
-void SetCopies(const TImageBitmap& bitmap, QSize thumb, QImage& thumbCopy, QImage& largeCopy) {
-  const TImageBitmap picked =
-      Fitted(bitmap, {2 * LargePreviewSide, 2 * LargePreviewSide}, TResampleFilter::rfNone);
-  const TImageBitmap large =
+// The copies the views show come in two steps. First the pixels of a large bitmap are
+// picked down to twice the window's side: a photo shrinks by a large factor there, and
+// picking spares averaging every pixel of it. nullopt when the bitmap is no larger.
+std::optional<TImageBitmap> Picked(const TImageBitmap& bitmap) {
+  return Fitted(bitmap, {2 * LargePreviewSide, 2 * LargePreviewSide}, TResampleFilter::rfNone);
+}
+
+// Then the window's copy by the fast box method, and the panel's from it with Lanczos3.
+void SetCopiesOfPicked(const TImageBitmap& picked, QSize thumb, QImage& thumbCopy,
+                       QImage& largeCopy) {
+  const std::optional<TImageBitmap> large =
       Fitted(picked, {LargePreviewSide, LargePreviewSide}, TResampleFilter::rfFastLinear);
-  largeCopy = BitmapImageView(large).copy();
-  thumbCopy = BitmapImageView(Fitted(large, thumb, TResampleFilter::rfLanczos3)).copy();
+  const TImageBitmap& window = large ? *large : picked;
+  largeCopy = BitmapImageView(window).copy();
+  const std::optional<TImageBitmap> panel = Fitted(window, thumb, TResampleFilter::rfLanczos3);
+  thumbCopy = panel ? BitmapImageView(*panel).copy() : largeCopy;
+}
+
+void SetCopies(const TImageBitmap& bitmap, QSize thumb, QImage& thumbCopy, QImage& largeCopy) {
+  const std::optional<TImageBitmap> picked = Picked(bitmap);
+  SetCopiesOfPicked(picked ? *picked : bitmap, thumb, thumbCopy, largeCopy);
 }
 
 }  // namespace
@@ -52,7 +67,17 @@ TPreviewOutcome RunPreview(TPreviewRequest& request) {
     view.Proc().AutoUndo = false;
     view.Bitmap() =
         LoadRecipeSource(request.Processor, request.Source, view.IO(), TShrinkOnLoad::Preview);
-    SetCopies(view.Bitmap(), request.ThumbSize, outcome.SourceThumb, outcome.SourceLarge);
+    // A large photo's copies are finished from its picked pixels beside the recipe, which
+    // consumes the photo; a small one's are quick to make first. The task ends before
+    // outcome is touched again, also when the recipe throws.
+    std::future<void> sourceCopies;
+    if (std::optional<TImageBitmap> picked = Picked(view.Bitmap()))
+      sourceCopies =
+          std::async(std::launch::async, [&request, &outcome, picked = std::move(*picked)] {
+            SetCopiesOfPicked(picked, request.ThumbSize, outcome.SourceThumb, outcome.SourceLarge);
+          });
+    else
+      SetCopiesOfPicked(view.Bitmap(), request.ThumbSize, outcome.SourceThumb, outcome.SourceLarge);
     const TPreviewRun run =
         ProcessPreview(request.Processor, request.Source, view, request.PreviewFile);
     QImage thumb, large;
@@ -63,6 +88,7 @@ TPreviewOutcome RunPreview(TPreviewRequest& request) {
     outcome.ResultHeight = run.Height;
     outcome.ResultBytes = run.Bytes;
     outcome.ResultWritable = run.Writable;
+    if (sourceCopies.valid()) sourceCopies.get();
   } catch (const std::exception& error) {
     outcome.Error = QString::fromStdString(error.what());
   }

@@ -72,6 +72,8 @@ class PreviewTest : public QObject {
   void resultIsAJpegAndItsFiguresAreThoseOfTheOutputFormat();
   void previewLeavesTheSourceAndTheQuestionAlone();
   void failureShowsTheErrorBoxAndKeepsTheViews();
+  void largePhotoGetsItsCopiesBesideTheRecipe_data();
+  void largePhotoGetsItsCopiesBesideTheRecipe();
   void burstOfRequestsShowsExactlyTheLastOne();
   void largePreviewWindowFollowsUpdatesAndItsControls();
   void closingRemovesThePreviewFile();
@@ -208,6 +210,33 @@ void PreviewTest::failureShowsTheErrorBoxAndKeepsTheViews() {
   form.btnPrev->click();  // the list stays usable
   QVERIFY(WaitForPreview(form));
   QCOMPARE(boxes.Texts.size(), 1);
+}
+
+void PreviewTest::largePhotoGetsItsCopiesBesideTheRecipe_data() {
+  QTest::addColumn<bool>("previewWritable");
+  QTest::newRow("made") << true;
+  QTest::newRow("the preview file cannot be written") << false;
+}
+
+// More than twice the window's side: the photo's copies are finished while the recipe
+// runs, and are there also when the recipe fails.
+void PreviewTest::largePhotoGetsItsCopiesBesideTheRecipe() {
+  QFETCH(bool, previewWritable);
+  test::TTempDir temp;
+  TPreviewRequest request;
+  request.Source = WriteJpeg(temp / "wide.jpg", 3600, 90).toStdString();
+  request.PreviewFile = (temp / (previewWritable ? "" : "missing") / "Preview.jpg").string();
+  request.ThumbSize = {152, 120};
+  const TPreviewOutcome outcome = RunPreview(request);
+  QCOMPARE(outcome.Error.isEmpty(), previewWritable);
+  QCOMPARE(outcome.SourceLarge.size(), QSize(1600, 40));
+  QCOMPARE(outcome.SourceThumb.size(), QSize(152, 4));
+  for (const QImage& copy : {outcome.SourceLarge, outcome.SourceThumb}) {
+    const int middle = copy.height() / 2;
+    QVERIFY(qBlue(copy.pixel(0, middle)) < 16);  // the gradient runs from left to right
+    QVERIFY(qBlue(copy.pixel(copy.width() - 1, middle)) > 239);
+  }
+  QCOMPARE(outcome.ResultLarge.isNull(), !previewWritable);
 }
 
 // Twenty settings in quick succession: only the last one's result is shown, and nothing
