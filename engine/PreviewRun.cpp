@@ -1,6 +1,7 @@
 #include "engine/PreviewRun.h"
 
 #include <filesystem>
+#include <future>
 
 #include "engine/FileNames.h"
 #include "engine/Pipeline.h"
@@ -19,14 +20,14 @@ bool IsJpegExtension(std::string_view extension) {
   return format && format->Type == TFileType::Jpeg;
 }
 
-// The bytes of the result encoded in the output format, prepared for saving as the batch
-// prepares it; the result itself stays as it is.
-std::uintmax_t EncodedBytes(const TProcessor& processor, const TVectorView& result,
-                            const std::string& extension) {
+// The bytes of a result, given by its pixels, parameters and background, encoded in the
+// output format and prepared for saving as the batch prepares it.
+std::uintmax_t EncodedBytes(const TProcessor& processor, TImageBitmap bitmap, TIOParams io,
+                            TColor background, const std::string& extension) {
   TVectorView output;
-  output.Background = result.Background;
-  output.Bitmap() = result.Bitmap();
-  output.IO() = result.IO();
+  output.Background = background;
+  output.Bitmap() = std::move(bitmap);
+  output.IO() = std::move(io);
   PrepareSave(processor, output, extension);
   return EncodeImageData(output.Bitmap(), extension, output.IO()).size();
 }
@@ -50,21 +51,32 @@ TPreviewRun ProcessPreview(TProcessor& processor, const std::string& source, TVe
     }
     // The output takes the full road (another format): its figures come from that road.
     ApplyRecipe(processor, loaded);
-    if (run.Writable) run.Bytes = EncodedBytes(processor, loaded, extension);
+    if (run.Writable)
+      run.Bytes = EncodedBytes(processor, std::move(loaded.Bitmap()), std::move(loaded.IO()),
+                               loaded.Background, extension);
     return run;
   }
 
   ApplyRecipe(processor, loaded);
-  // The JPEG preview file holds the output's bytes already when the output is JPEG too.
+  // The JPEG preview file holds the output's bytes already when the output is JPEG too;
+  // another format is encoded in memory beside the preview file's encoding. The task
+  // ends before the processor goes, also when the preview file cannot be written.
   const bool jpegOutput = IsJpegExtension(extension);
-  if (run.Writable && !jpegOutput) run.Bytes = EncodedBytes(processor, loaded, extension);
+  std::future<std::uintmax_t> outputBytes;
+  if (run.Writable && !jpegOutput)
+    outputBytes = std::async(
+        std::launch::async, [&processor, &extension, bitmap = loaded.Bitmap(), io = loaded.IO(),
+                             background = loaded.Background]() mutable {
+          return EncodedBytes(processor, std::move(bitmap), std::move(io), background, extension);
+        });
   PrepareSave(processor, loaded, ToLowerAscii(ExtractExtension(previewFile)));
   SaveImageFile(loaded.Bitmap(), previewFile, loaded.IO());
   run.Width = loaded.Bitmap().Width();
   run.Height = loaded.Bitmap().Height();
-  if (run.Writable && jpegOutput) run.Bytes = std::filesystem::file_size(previewFile);
   TIOParams io;
   run.Shown = LoadKnownImageFile(previewFile, io);
+  if (outputBytes.valid()) run.Bytes = outputBytes.get();
+  if (run.Writable && jpegOutput) run.Bytes = std::filesystem::file_size(previewFile);
   return run;
 }
 
