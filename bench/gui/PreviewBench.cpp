@@ -3,9 +3,14 @@
 // show, the recipe, the JPEG preview file and its reading back, the bytes in the output
 // format), next to one run of the same recipe by the batch. Goal: the preview shows
 // within 0.3 s, and a request costs no more than running the recipe once.
+//
+// Argument 0: the procedures in their default order, which draws the caption on the whole
+// photo before the resize; 1: the resize first and the caption on its result (the JPEG
+// is then decoded at a reduced scale).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "bench/BenchSupport.h"
 #include "editor/PreviewWorker.h"
@@ -20,6 +25,7 @@ struct TFixture {
   fs::path Folder = fs::temp_directory_path() / "tarnwell-preview-bench";
   fs::path Photo = Folder / "photo.jpg";
   tw::TProcessor Recipe;
+  tw::TProcessor ResizeFirst;
   TFixture() {
     fs::create_directories(Folder);
     tw::SaveImageFile(tw::bench::Photo(5472, 3648), Photo, tw::TIOParams{});
@@ -40,6 +46,12 @@ struct TFixture {
       text.Params.SetStr(key, value);
     Recipe.SaveFormat = 1;
     Recipe.AskOverwrite = false;
+    ResizeFirst = Recipe;
+    std::swap(ResizeFirst.Procs.FindByName("Resize")->Priority,
+              ResizeFirst.Procs.FindByName("Text")->Priority);
+  }
+  const tw::TProcessor& RecipeFor(const benchmark::State& state) const {
+    return state.range(0) ? ResizeFirst : Recipe;
   }
   ~TFixture() { fs::remove_all(Folder); }
 };
@@ -53,22 +65,22 @@ void BM_PreviewRequest20MP(benchmark::State& state) {
   TFixture& fixture = Fixture();
   for (auto _ : state) {
     tw::TPreviewRequest request;
-    request.Processor = fixture.Recipe;
+    request.Processor = fixture.RecipeFor(state);
     request.Source = fixture.Photo.string();
     request.PreviewFile = (fixture.Folder / "Preview.jpg").string();
     request.ThumbSize = {304, 240};
     benchmark::DoNotOptimize(tw::RunPreview(request));
   }
 }
-BENCHMARK(BM_PreviewRequest20MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewRequest20MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RecipeOnce20MP(benchmark::State& state) {
   TFixture& fixture = Fixture();
   for (auto _ : state) {
-    tw::TProcessor processor = fixture.Recipe;
+    tw::TProcessor processor = fixture.RecipeFor(state);
     tw::ProcessTo(processor, fixture.Photo.string(), (fixture.Folder / "result.jpg").string());
   }
 }
-BENCHMARK(BM_RecipeOnce20MP)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecipeOnce20MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
