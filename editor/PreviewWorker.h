@@ -45,7 +45,8 @@ struct TPreviewOutcome {
 // The longest side of the copies the preview window shows.
 inline constexpr int LargePreviewSide = 1600;
 
-// Runs one request on the calling thread (the worker's body, callable from tests).
+// Runs one request on the calling thread (the worker's body, callable from tests); a large
+// photo's view copies are made on a second thread beside the recipe.
 TPreviewOutcome RunPreview(TPreviewRequest& request);
 
 class TPreviewWorker {
