@@ -450,7 +450,7 @@ class TBandQueue {
 // band still to come reads them (the source is left without content).
 template <std::size_t N>
 TImageBitmap ThreeShear(TImageBitmap& src, double c, bool antialias, const TFill& fill) {
-  constexpr int kBand = 32;
+  constexpr int kBand = 16;
   const TThreeShears shears(src.Width(), src.Height(), c);
   const int height = shears.Height2, bands = (height + kBand - 1) / kBand;
   const std::size_t line = static_cast<std::size_t>(shears.Width1) * N;
@@ -458,7 +458,7 @@ TImageBitmap ThreeShear(TImageBitmap& src, double c, bool antialias, const TFill
   const std::vector<std::uint8_t> fillLine =
       FillLine(fill.data(), N, std::max(shears.Width1, shears.Width3));
   const int reach = shears.MaxOffset2 + 1;
-  TBandQueue queue(src, bands, kBand, reach, std::max(32, 3 * PoolThreadCount()));
+  TBandQueue queue(src, bands, kBand, reach, std::max(16, 2 * PoolThreadCount()));
   TImageBitmap result = NewPlane(shears.Width3, height, src.Layout());
   // Each slice takes bands from the queue, whatever its range, so that the bands in flight
   // stay near one per thread and the source's rows go back early.
