@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-svg-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libturbojpeg0-dev
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libdeflate-dev
   libhwy-dev
   libtiff-dev
   libgif-dev

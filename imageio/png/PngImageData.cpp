@@ -1,10 +1,13 @@
 #include "imageio/png/PngImageData.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "imageio/CodecSupport.h"
 #include "platform/Error.h"
@@ -110,14 +113,115 @@ void Deflate(z_stream& z, std::vector<std::uint8_t>& out, int flush) {
   out.resize(z.total_out);
 }
 
-// Filters the rows of the band, and the rows before it that deflate may refer back to,
-// and deflates the band's rows as raw deflate data that ends on a byte boundary (the
-// last band ends the stream).
+// Unfiltered rows at levels 4 and up go to libdeflate: on them it is about twice as fast
+// as zlib and its files come out a little smaller. Filtered rows stay with zlib, whose
+// filtered strategy (short matches passed over) makes them about 3 % smaller than
+// libdeflate does, and so do levels 1 to 3, where libdeflate's faster matchers give
+// files 2 to 7 % larger.
+bool ThroughLibdeflate(int level, int filter) {
+  return filter == 0 && level >= 4;
+}
+
+// A compressor of the level for this thread, kept for the thread's life: making one
+// costs more than compressing a band.
+libdeflate_compressor* ThreadCompressor(int level) {
+  struct TCached {
+    int Level = -1;
+    libdeflate_compressor* Compressor = nullptr;
+    ~TCached() { libdeflate_free_compressor(Compressor); }
+  };
+  thread_local TCached cached;
+  if (cached.Level != level) {
+    libdeflate_free_compressor(std::exchange(cached.Compressor, nullptr));
+    cached.Compressor = libdeflate_alloc_compressor(level);
+    cached.Level = cached.Compressor ? level : -1;
+  }
+  if (!cached.Compressor) throw TError("Out of memory writing a PNG file");
+  return cached.Compressor;
+}
+
+// Makes a whole raw deflate stream one that more blocks may follow, as a sync flush
+// ends: the final flag of its last block is cleared and an empty stored block takes the
+// end to a byte boundary. zlib's inflate, stopping at every block boundary, tells where
+// the last block's header is and how many bits of the last byte are used.
+void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) throw TError("Out of memory writing a PNG file");
+  std::vector<std::uint8_t> discarded(kBandBytes);
+  z.next_in = stream.data();
+  z.avail_in = static_cast<uInt>(stream.size());
+  std::size_t headerByte = 0;  // where the final flag of the block being read is
+  std::uint8_t headerBit = 1;
+  for (;;) {
+    z.next_out = discarded.data();
+    z.avail_out = static_cast<uInt>(discarded.size());
+    if (inflate(&z, Z_BLOCK) != Z_OK) {
+      inflateEnd(&z);
+      throw TError("Cannot compress PNG data");
+    }
+    if (!(z.data_type & 128)) continue;  // within a block
+    const std::size_t used = static_cast<std::size_t>(z.next_in - stream.data());
+    const int unusedBits = z.data_type & 7;
+    if (z.data_type & 64) break;  // the last block has ended
+    headerByte = unusedBits > 0 ? used - 1 : used;
+    headerBit = static_cast<std::uint8_t>(unusedBits > 0 ? 0x100 >> unusedBits : 1);
+  }
+  inflateEnd(&z);
+  const std::size_t used = static_cast<std::size_t>(z.next_in - stream.data());
+  const int unusedBits = z.data_type & 7;
+  stream[headerByte] &= static_cast<std::uint8_t>(~headerBit);
+  stream.resize(used);
+  stream.back() &= static_cast<std::uint8_t>((0x100 >> unusedBits) - 1);
+  // The empty block's three header bits are zeros, then it is padded to a byte boundary.
+  if (unusedBits < 3) stream.push_back(0);
+  stream.insert(stream.end(), {0x00, 0x00, 0xFF, 0xFF});
+}
+
+void DeflateWithLibdeflate(std::span<const std::uint8_t> rows, int level, bool last,
+                           std::vector<std::uint8_t>& out) {
+  libdeflate_compressor* compressor = ThreadCompressor(level);
+  out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
+  out.resize(
+      libdeflate_deflate_compress(compressor, rows.data(), rows.size(), out.data(), out.size()));
+  if (out.empty()) throw TError("Cannot compress PNG data");
+  if (!last) LeaveStreamOpen(out);
+}
+
+// zlib primed with the dictionary (the filtered rows just before), ending on a byte
+// boundary with a sync flush unless last.
+void DeflateWithZlib(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> rows,
+                     int level, int filter, bool last, std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  // The strategy libpng picks: plain for unfiltered rows, tuned for filtered ones.
+  const int strategy = filter == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+    throw TError("Out of memory writing a PNG file");
+  const std::size_t window = std::min(dictionary.size(), kWindow);
+  if (window > 0)
+    deflateSetDictionary(&z, dictionary.data() + dictionary.size() - window,
+                         static_cast<uInt>(window));
+  z.next_in = const_cast<Bytef*>(rows.data());
+  z.avail_in = static_cast<uInt>(rows.size());
+  out.resize(deflateBound(&z, z.avail_in) + 16);
+  try {
+    Deflate(z, out, last ? Z_FINISH : Z_SYNC_FLUSH);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+}
+
+// Filters the rows of the band, and for zlib the rows before it that deflate may refer
+// back to, and deflates the band's rows as raw deflate data that ends on a byte boundary
+// (the last band ends the stream).
 void CompressBand(const TImageBitmap& image, int level, int filter, bool last, TBand& band) {
   const std::size_t n = static_cast<std::size_t>(image.Width()) * kBytesPerPixel;
   const std::size_t line = n + 1;
   const int dictionaryRows =
-      std::min<int>(band.First, static_cast<int>((kWindow + line - 1) / line));
+      ThroughLibdeflate(level, filter)
+          ? 0
+          : std::min<int>(band.First, static_cast<int>((kWindow + line - 1) / line));
   const int start = band.First - dictionaryRows;
   TColorRows rows(image, true);
   std::vector<std::uint8_t> prev(n, 0), current(n), trial(line);
@@ -128,29 +232,14 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
     FilterRowAsChosen(filter, current.data(), prev.data(), n, &filtered[line * (y - start)], trial);
     prev.swap(current);
   }
-  const std::size_t dictionary = line * dictionaryRows;
-  band.RawLength = filtered.size() - dictionary;
-  band.Adler = adler32(adler32(0, nullptr, 0), filtered.data() + dictionary,
-                       static_cast<uInt>(band.RawLength));
-
-  z_stream z{};
-  // The strategy libpng picks: plain for unfiltered rows, tuned for filtered ones.
-  const int strategy = filter == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
-    throw TError("Out of memory writing a PNG file");
-  const std::size_t window = std::min(dictionary, kWindow);
-  if (window > 0)
-    deflateSetDictionary(&z, filtered.data() + dictionary - window, static_cast<uInt>(window));
-  z.next_in = filtered.data() + dictionary;
-  z.avail_in = static_cast<uInt>(band.RawLength);
-  band.Compressed.resize(deflateBound(&z, z.avail_in) + 16);
-  try {
-    Deflate(z, band.Compressed, last ? Z_FINISH : Z_SYNC_FLUSH);
-  } catch (...) {
-    deflateEnd(&z);
-    throw;
-  }
-  deflateEnd(&z);
+  const std::span<const std::uint8_t> dictionary(filtered.data(), line * dictionaryRows);
+  const std::span<const std::uint8_t> bandRows = std::span(filtered).subspan(dictionary.size());
+  band.RawLength = bandRows.size();
+  band.Adler = adler32(adler32(0, nullptr, 0), bandRows.data(), static_cast<uInt>(bandRows.size()));
+  if (ThroughLibdeflate(level, filter))
+    DeflateWithLibdeflate(bandRows, level, last, band.Compressed);
+  else
+    DeflateWithZlib(dictionary, bandRows, level, filter, last, band.Compressed);
 }
 
 // The two bytes in front of a zlib stream: 32 KiB window and the level class zlib uses.

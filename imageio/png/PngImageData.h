@@ -1,9 +1,10 @@
 #pragma once
 // The image data (the IDAT stream) of a non-interlaced 8-bit RGB PNG, made on the thread
-// pool: rows are filtered and deflated in bands of about 256 KiB, each band's compressor
-// primed with the 32 KiB before it, and the bands are joined into one zlib stream, as
-// parallel gzip tools do. Files come out within a fraction of a percent of a single
-// stream's size, and the bytes do not depend on the thread count.
+// pool: rows are filtered and deflated in bands of about 256 KiB and the bands are joined
+// into one zlib stream, as parallel gzip tools do. Filtered rows go through zlib, each
+// band's compressor primed with the 32 KiB before it; unfiltered rows at the higher
+// levels through libdeflate, band by band. Files come out within a percent or two of a
+// single zlib stream's size, and the bytes do not depend on the thread count.
 #include <cstdint>
 #include <functional>
 #include <span>

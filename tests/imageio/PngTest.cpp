@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -342,10 +343,34 @@ TEST_P(PngCompressionTest, RowsReadBackByLibpngAndByHandAndSizeMatchesLibpngsOwn
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsAndFilters, PngCompressionTest,
-                         testing::Values(TCompressionCase{0, 0}, TCompressionCase{1, 1},
-                                         TCompressionCase{7, 0}, TCompressionCase{7, 1},
+                         testing::Values(TCompressionCase{0, 0}, TCompressionCase{1, 0},
+                                         TCompressionCase{1, 1}, TCompressionCase{7, 0},
+                                         TCompressionCase{9, 0}, TCompressionCase{7, 1},
                                          TCompressionCase{7, 2}, TCompressionCase{7, -1},
                                          TCompressionCase{9, 2}));
+
+// Unfiltered bands are compressed apart and joined: whichever bit their last block ends
+// on, and whether it is stored (noise) or coded (smooth rows), the joined stream inflates
+// to the rows. Tall enough for a few dozen bands.
+TEST(PngTest, BandsJoinIntoOneStreamWhereverTheirBlocksEnd) {
+  TImageBitmap image(256, 8000, TPixelLayout::Rgb24);
+  std::minstd_rand noise(7);
+  for (int y = 0; y < image.Height(); ++y) {
+    const bool smooth = (y / 150) % 3 == 0;
+    for (std::size_t i = 0; i < image.Row(y).size(); ++i)
+      image.Row(y)[i] = static_cast<std::uint8_t>(smooth ? (i + y / 7) / 5 : noise());
+  }
+  TTempDir dir;
+  for (int level : {4, 6, 9}) {
+    TIOParams io;
+    io.PngCompression = level;
+    io.PngFilter = 0;
+    SaveImageFile(image, dir / "j.png", io);
+    EXPECT_TRUE(
+        Unfiltered(FileBytes(dir / "j.png"), image.Width(), image.Height()).SameContent(image))
+        << "level " << level;
+  }
+}
 
 TEST(PngTest, SavedFileIs24BitAndTheRoundTripIsExact) {
   TTempDir dir;
