@@ -74,6 +74,8 @@ turn=$(preset turn "[General]" "SaveFormat=1" "OutFolder=$out" "AskOverwrite=0" 
   "[ImageProc]" "Rotate=1" "[PRM_Rotate]" "Rotate=True" "Angle=30" "[JPEGSettings]" "Quality=80")
 png=$(preset png "[General]" "SaveFormat=5" "OutFolder=$out" "AskOverwrite=0" \
   "[ImageProc]" "BC=1" "[PNGSettings]" "Compression=7")
+paeth=$(preset paeth "[General]" "SaveFormat=5" "OutFolder=$out" "AskOverwrite=0" \
+  "[ImageProc]" "BC=1" "[PNGSettings]" "Compression=7" "Filter=2")
 
 # median SECONDS of a command over $runs runs; the peak memory (KiB) of the last run is
 # left in $work/peak
@@ -126,15 +128,21 @@ ours=$(median "$cli" -q --preset "$png" "$big")
 row J6 "ImageMagick" "$ours" "$(median $convert "$big" -define png:compression-level=7 "$work/im.png")"
 row J6 "GraphicsMagick" "$ours" "$(median $gm convert "$big" -quality 75 "$work/gm.png")"
 row J6 "libvips" "$ours" "$(median $vips pngsave "$big" "$work/v.png" --compression 7)"
+row J6 "libvips (Paeth)" "$(median "$cli" -q --preset "$paeth" "$big")" \
+  "$(median $vips pngsave "$big" "$work/v.png" --compression 7 --filter paeth)"
 
 files=("$folder"/*.jpg)
 mkdir -p "$work/j7"
-# One peer process per file, as many at once as there are cores, one thread each.
+# One peer process per file, as many at once as there are cores (ImageMagick and
+# GraphicsMagick with one thread each).
 cat > "$work/im7.sh" <<SCRIPT
 MAGICK_THREAD_LIMIT=1 exec $convert "\$1" -filter Lanczos -resize 1024x768 -quality 80 "$work/j7/im-\$(basename "\$1")"
 SCRIPT
 cat > "$work/gm7.sh" <<SCRIPT
 OMP_NUM_THREADS=1 exec $gm convert "\$1" -filter Lanczos -resize 1024x768 -quality 80 "$work/j7/gm-\$(basename "\$1")"
+SCRIPT
+cat > "$work/v7.sh" <<SCRIPT
+exec $vips thumbnail "\$1" "$work/j7/v-\$(basename "\$1")[Q=80]" 1024 --height 768
 SCRIPT
 cat > "$work/fan.sh" <<SCRIPT
 script=\$1; shift
@@ -144,3 +152,4 @@ SCRIPT
 ours=$(median "$cli" -q --preset "$resize" "${files[@]}")
 row J7 "ImageMagick (-P$cores)" "$ours" "$(median sh "$work/fan.sh" "$work/im7.sh" "${files[@]}")"
 row J7 "GraphicsMagick (-P$cores)" "$ours" "$(median sh "$work/fan.sh" "$work/gm7.sh" "${files[@]}")"
+row J7 "libvips (-P$cores)" "$ours" "$(median sh "$work/fan.sh" "$work/v7.sh" "${files[@]}")"
