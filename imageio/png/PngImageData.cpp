@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -235,7 +236,7 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
   const std::span<const std::uint8_t> dictionary(filtered.data(), line * dictionaryRows);
   const std::span<const std::uint8_t> bandRows = std::span(filtered).subspan(dictionary.size());
   band.RawLength = bandRows.size();
-  band.Adler = adler32(adler32(0, nullptr, 0), bandRows.data(), static_cast<uInt>(bandRows.size()));
+  band.Adler = libdeflate_adler32(1, bandRows.data(), bandRows.size());  // zlib's, only faster
   if (ThroughLibdeflate(level, filter))
     DeflateWithLibdeflate(bandRows, level, last, band.Compressed);
   else
@@ -256,6 +257,63 @@ void PutBigEndian32(uLong value, std::vector<std::uint8_t>& out) {
     out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
 }
 
+// The zlib stream of the bands in order: header, bands, checksum.
+class TStreamWriter {
+ public:
+  TStreamWriter(int level, int height,
+                const std::function<void(std::span<const std::uint8_t>)>& write)
+      : level_(level), height_(height), write_(write) {}
+
+  // Writes band, the next one, and frees its data.
+  void Write(TBand& band) {
+    adler_ = adler32_combine(adler_, band.Adler, static_cast<z_off_t>(band.RawLength));
+    if (band.First == 0) PutZlibHeader(level_, band.Compressed);
+    if (band.End == height_) PutBigEndian32(adler_, band.Compressed);
+    write_(band.Compressed);
+    std::vector<std::uint8_t>().swap(band.Compressed);
+  }
+
+ private:
+  int level_;
+  int height_;
+  const std::function<void(std::span<const std::uint8_t>)>& write_;
+  uLong adler_ = adler32(0, nullptr, 0);
+};
+
+// Items finished in any order, taken in order: the thread that finishes the next one in
+// line takes it and every one done after it, while the other threads go on with theirs.
+class TInOrder {
+ public:
+  explicit TInOrder(std::size_t count) : done_(count, false) {}
+
+  void Done(std::size_t item, const std::function<void(std::size_t)>& take) {
+    {
+      std::lock_guard lock(mutex_);
+      done_[item] = true;
+      if (taking_) return;  // the thread taking items will come to it
+      taking_ = true;
+    }
+    for (;;) {
+      std::size_t next;
+      {
+        std::lock_guard lock(mutex_);
+        if (next_ == done_.size() || !done_[next_]) {
+          taking_ = false;
+          return;
+        }
+        next = next_++;
+      }
+      take(next);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<bool> done_;
+  std::size_t next_ = 0;
+  bool taking_ = false;
+};
+
 }  // namespace
 
 void CompressPngRows(const TImageBitmap& image, int level, int filter,
@@ -264,28 +322,25 @@ void CompressPngRows(const TImageBitmap& image, int level, int filter,
   const std::size_t line = static_cast<std::size_t>(image.Width()) * kBytesPerPixel + 1;
   const int rowsPerBand = static_cast<int>(std::max<std::size_t>(1, kBandBytes / line));
   const int bandCount = (image.Height() + rowsPerBand - 1) / rowsPerBand;
-  // Two bands per thread at a time keep every thread busy and the memory small.
-  const int window = 2 * PoolThreadCount();
-  uLong adler = adler32(0, nullptr, 0);
+  // Four bands per thread at a time keep every thread busy and the memory small.
+  const int window = 4 * PoolThreadCount();
+  TStreamWriter out(level, image.Height(), write);
   for (int first = 0; first < bandCount; first += window) {
     std::vector<TBand> bands(std::min(window, bandCount - first));
     for (std::size_t b = 0; b < bands.size(); ++b) {
       bands[b].First = (first + static_cast<int>(b)) * rowsPerBand;
       bands[b].End = std::min(image.Height(), bands[b].First + rowsPerBand);
     }
+    TInOrder inOrder(bands.size());
     ParallelFor(
         static_cast<int>(bands.size()),
         [&](int begin, int end) {
-          for (int b = begin; b < end; ++b)
+          for (int b = begin; b < end; ++b) {
             CompressBand(image, level, filter, first + b + 1 == bandCount, bands[b]);
+            inOrder.Done(b, [&](std::size_t next) { out.Write(bands[next]); });
+          }
         },
         1);
-    for (TBand& band : bands) {
-      adler = adler32_combine(adler, band.Adler, static_cast<z_off_t>(band.RawLength));
-      if (band.First == 0) PutZlibHeader(level, band.Compressed);
-      if (band.End == image.Height()) PutBigEndian32(adler, band.Compressed);
-      write(band.Compressed);
-    }
   }
 }
 

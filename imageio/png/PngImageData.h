@@ -15,6 +15,8 @@ namespace tw {
 
 // Hands the zlib stream of image's rows at deflate level 0 to 9 (0 = stored) to write
 // in pieces, in order, one for each IDAT chunk; only a few bands are held at a time.
+// write is called from the pool's threads as the bands are done, one call at a time,
+// while later bands are still compressed; what it throws reaches the caller.
 // filter: 0 None, 1 Sub, 2 Paeth; anything else picks a filter per row by the usual
 // smallest-sum rule over all five.
 void CompressPngRows(const TImageBitmap& image, int level, int filter,
