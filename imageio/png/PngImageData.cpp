@@ -153,6 +153,8 @@ void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
   z.avail_in = static_cast<uInt>(stream.size());
   std::size_t headerByte = 0;  // where the final flag of the block being read is
   std::uint8_t headerBit = 1;
+  std::size_t used = 0;  // bytes read up to the block boundary, the last one in part
+  int unusedBits = 0;
   for (;;) {
     z.next_out = discarded.data();
     z.avail_out = static_cast<uInt>(discarded.size());
@@ -161,15 +163,13 @@ void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
       throw TError("Cannot compress PNG data");
     }
     if (!(z.data_type & 128)) continue;  // within a block
-    const std::size_t used = static_cast<std::size_t>(z.next_in - stream.data());
-    const int unusedBits = z.data_type & 7;
+    used = static_cast<std::size_t>(z.next_in - stream.data());
+    unusedBits = z.data_type & 7;
     if (z.data_type & 64) break;  // the last block has ended
     headerByte = unusedBits > 0 ? used - 1 : used;
     headerBit = static_cast<std::uint8_t>(unusedBits > 0 ? 0x100 >> unusedBits : 1);
   }
   inflateEnd(&z);
-  const std::size_t used = static_cast<std::size_t>(z.next_in - stream.data());
-  const int unusedBits = z.data_type & 7;
   stream[headerByte] &= static_cast<std::uint8_t>(~headerBit);
   stream.resize(used);
   stream.back() &= static_cast<std::uint8_t>((0x100 >> unusedBits) - 1);
