@@ -65,12 +65,13 @@ bool SecondThreadJoins() {
 
 TEST(ParallelTest, PoolUsesOnlyTheThreadsItMay) {
   // A sanitizer runtime starts a helper thread of its own with the first thread created:
-  // create one before counting.
+  // create one before counting. A thread just joined, or an idle worker of an earlier
+  // pool, may still be listed at the first count and gone at the second: hence at most.
   std::thread([] {}).join();
   int before = ThreadsOfThisProcess();
   SetPoolThreadCount(1);
   EXPECT_EQ(ThreadsRunning().size(), 1u);
-  EXPECT_EQ(ThreadsOfThisProcess(), before) << "a one-thread pool started threads";
+  EXPECT_LE(ThreadsOfThisProcess(), before) << "a one-thread pool started threads";
 
   SetPoolThreadCount(3);
   EXPECT_LE(ThreadsRunning().size(), 3u);
