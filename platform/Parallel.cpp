@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -61,9 +62,11 @@ struct TJob {
 
 class TPool {
  public:
+  // Never destroyed: the workers end with the process. Joining them at exit would only
+  // add work there (each stack freed costs a TLB flush on every core the process ran on).
   static TPool& Instance() {
-    static TPool pool;
-    return pool;
+    static TPool* pool = new TPool;
+    return *pool;
   }
 
   int Threads() const { return threads_.load(); }
@@ -74,16 +77,27 @@ class TPool {
   // Workers hold their own reference, so a job outlives a worker that picked it up
   // just as the last slice finished.
   void Run(const std::shared_ptr<TJob>& shared) {
-    TJob& job = *shared;
+    Start(shared);
+    Finish(shared);
+  }
+
+  // Queues the job for the workers; the caller may go on with other work.
+  void Start(const std::shared_ptr<TJob>& shared) {
     {
       std::lock_guard lock(mutex_);
       queue_.push_back(shared);
       StartWorkersForQueue();
     }
     wake_.notify_all();
-    serialOnThisThread = true;  // nested calls from the body run inline
+  }
+
+  // The caller takes the slices left, waits for those on workers and rethrows the first
+  // exception.
+  void Finish(const std::shared_ptr<TJob>& shared) {
+    TJob& job = *shared;
+    const bool wasSerial = std::exchange(serialOnThisThread, true);  // nested calls run inline
     job.Work();
-    serialOnThisThread = false;
+    serialOnThisThread = wasSerial;
     {
       std::unique_lock lock(job.mutex);
       job.finished.wait(lock, [&] { return job.done.load() == job.slices; });
@@ -97,14 +111,6 @@ class TPool {
 
  private:
   TPool() { SetThreads(0); }
-  ~TPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : workers_) t.join();
-  }
 
   // One per processor this process may run on (taskset, a cgroup's cpuset), not one per
   // processor of the machine: threads beyond those only take turns on them.
@@ -135,8 +141,7 @@ class TPool {
       // Keep the job the wait found: the caller claims slices without the lock, so a
       // second look may find none left.
       std::shared_ptr<TJob> job;
-      wake_.wait(lock, [&] { return stopping_ || (job = FindJob()) != nullptr; });
-      if (stopping_) return;
+      wake_.wait(lock, [&] { return (job = FindJob()) != nullptr; });
       --idle_;
       lock.unlock();
       job->Work();
@@ -162,18 +167,23 @@ class TPool {
   std::deque<std::shared_ptr<TJob>> queue_;
   std::vector<std::thread> workers_;
   int idle_ = 0;  // workers waiting for a job
-  bool stopping_ = false;
 };
+
+// The threads a ParallelFor called here may use, the caller included; 1 when it must run
+// on the caller alone.
+int ThreadsForThisCaller() {
+  if (serialOnThisThread) return 1;
+  const int threads = TPool::Instance().Threads();
+  return threadLimitOnThisThread > 0 ? std::min(threads, threadLimitOnThisThread) : threads;
+}
 
 }  // namespace
 
 void ParallelFor(int count, const std::function<void(int, int)>& body, int minPerSlice) {
   if (count <= 0) return;
-  TPool& pool = TPool::Instance();
-  int threads = pool.Threads();
-  if (threadLimitOnThisThread > 0) threads = std::min(threads, threadLimitOnThisThread);
+  const int threads = ThreadsForThisCaller();
   minPerSlice = std::max(minPerSlice, 1);
-  if (serialOnThisThread || threads < 2 || count < 2 * minPerSlice) {
+  if (threads < 2 || count < 2 * minPerSlice) {
     body(0, count);
     return;
   }
@@ -183,7 +193,49 @@ void ParallelFor(int count, const std::function<void(int, int)>& body, int minPe
   // A few slices per thread even out uneven rows without much overhead.
   job->slices = std::min(count / minPerSlice, threads * 4);
   job->helpers = std::min(threads, job->slices) - 1;
-  pool.Run(job);
+  TPool::Instance().Run(job);
+}
+
+// The task as a job of one slice that one worker may take.
+struct TBackgroundTask::TState {
+  std::function<void()> Task;
+  std::function<void(int, int)> Body;
+  std::shared_ptr<TJob> Job;     // null once waited for, or when the task ran at once
+  std::exception_ptr RanAtOnce;  // what the task threw when it ran in the constructor
+};
+
+TBackgroundTask::TBackgroundTask(std::function<void()> task) : state_(std::make_unique<TState>()) {
+  if (ThreadsForThisCaller() < 2) {
+    try {
+      task();
+    } catch (...) {
+      state_->RanAtOnce = std::current_exception();
+    }
+    return;
+  }
+  state_->Task = std::move(task);
+  state_->Body = [state = state_.get()](int, int) { state->Task(); };
+  state_->Job = std::make_shared<TJob>();
+  TJob& job = *state_->Job;
+  job.body = &state_->Body;
+  job.count = 1;
+  job.slices = 1;
+  job.helpers = 1;
+  TPool::Instance().Start(state_->Job);
+}
+
+TBackgroundTask::~TBackgroundTask() {
+  try {
+    Wait();
+  } catch (...) {
+    // Not waited for: the caller is leaving by an exception of its own.
+  }
+}
+
+void TBackgroundTask::Wait() {
+  if (std::exception_ptr error = std::exchange(state_->RanAtOnce, nullptr))
+    std::rethrow_exception(error);
+  if (std::shared_ptr<TJob> job = std::move(state_->Job)) TPool::Instance().Finish(job);
 }
 
 void SetPoolThreadCount(int threads) {

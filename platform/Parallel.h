@@ -2,6 +2,7 @@
 // The shared thread pool that heavy operations split their rows over. Results never
 // depend on the thread count: kernels write disjoint rows and read only the source.
 #include <functional>
+#include <memory>
 
 namespace tw {
 
@@ -13,6 +14,25 @@ namespace tw {
 // rethrown on the caller.
 void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
                  int minPerSlice = 16);
+
+// Runs task on a pool thread while the caller goes on with other work: a pipeline of two
+// stages, the caller producing and the task consuming. Wait returns once task has run (on
+// the caller, when no pool thread has taken it yet) and rethrows what it threw. Where
+// ParallelFor would run alone on the caller, task runs at once in the constructor. Inside
+// task, ParallelFor runs on its thread alone. The destructor waits too, dropping an
+// exception that Wait did not rethrow.
+class TBackgroundTask {
+ public:
+  explicit TBackgroundTask(std::function<void()> task);
+  ~TBackgroundTask();
+  TBackgroundTask(const TBackgroundTask&) = delete;
+  TBackgroundTask& operator=(const TBackgroundTask&) = delete;
+  void Wait();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 // Threads the pool uses, the caller included: 0 = one per core the calling thread may run
 // on (the default), 1 = none.

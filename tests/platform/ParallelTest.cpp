@@ -189,5 +189,48 @@ TEST_F(ParallelForTest, ThrowingSerialBodyReachesCaller) {
                std::runtime_error);
 }
 
+// The task runs on a worker while the caller goes on: the two meet halfway, which the
+// caller could not do if the task ran on its own thread.
+TEST_F(ParallelForTest, BackgroundTaskRunsBesideTheCaller) {
+  std::mutex mutex;
+  std::condition_variable signalled;
+  bool started = false, callerWentOn = false, sawCaller = false;
+  std::thread::id ranOn;
+  TBackgroundTask task([&] {
+    std::unique_lock lock(mutex);
+    started = true;
+    ranOn = std::this_thread::get_id();
+    signalled.notify_all();
+    sawCaller = signalled.wait_for(lock, std::chrono::seconds(20), [&] { return callerWentOn; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(signalled.wait_for(lock, std::chrono::seconds(20), [&] { return started; }));
+    callerWentOn = true;
+  }
+  signalled.notify_all();
+  task.Wait();
+  EXPECT_TRUE(sawCaller);
+  EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+// A one-thread pool runs the task at once on the caller; a task's exception reaches the
+// caller in Wait, whichever thread ran it.
+TEST_F(ParallelForTest, BackgroundTaskRunsAtOnceAloneAndRethrowsInWait) {
+  for (int threads : {1, 4}) {
+    SetPoolThreadCount(threads);
+    bool ran = false;
+    TBackgroundTask task([&] {
+      ran = true;
+      throw std::runtime_error("task failed");
+    });
+    if (threads == 1) {
+      EXPECT_TRUE(ran);
+    }
+    EXPECT_THROW(task.Wait(), std::runtime_error) << threads << " threads";
+    EXPECT_NO_THROW(task.Wait());
+  }
+}
+
 }  // namespace
 }  // namespace tw
