@@ -15,6 +15,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "imageio/CodecSupport.h"
@@ -22,6 +23,7 @@
 #include "imageio/metadata/Metadata.h"
 #include "platform/Error.h"
 #include "platform/MemoryBudget.h"
+#include "platform/Parallel.h"
 
 // libjpeg reports errors by calling error_exit, which must not return. We jump back to a
 // setjmp in the one function that drives each decode or encode; those functions and the
@@ -277,19 +279,31 @@ bool DecodeHeader(TJpegReader& reader, std::span<const std::uint8_t> file, TIOPa
   return true;
 }
 
-// Every row of the scan: into bitmap whole, or band by band to sink when there is one.
-bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, const TBandSink* sink) {
+// A decode band by band: the sink, the two bands it is handed in turn, and the task that
+// hands it one on a pool thread while the next is decoded.
+struct TBandedRead {
+  const TBandSink& Sink;
+  TImageBitmap Bands[2];
+  std::optional<TBackgroundTask> Handing;  // declared last: done before the bands go
+};
+
+// Every row of the scan: into bitmap whole, or band by band to the sink of banded.
+bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, TBandedRead* banded) {
   JSAMPARRAY scratch = info->out_color_space == JCS_CMYK
                            ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
                                                         JPOOL_IMAGE, info->output_width * 4, 1)
                            : nullptr;
   const int height = static_cast<int>(info->output_height);
-  if (!sink) return ReadRows(info, bitmap, 0, height, scratch);
-  for (int first = 0; first < height; first += bitmap.Height()) {
-    const int count = std::min(bitmap.Height(), height - first);
-    if (!ReadRows(info, bitmap, first, first + count, scratch)) return false;
-    sink->Rows(bitmap, count, first);
+  if (!banded) return ReadRows(info, bitmap, 0, height, scratch);
+  const TBandSink& sink = banded->Sink;
+  for (int first = 0, b = 0; first < height; first += kBandRows, b ^= 1) {
+    TImageBitmap& band = banded->Bands[b];
+    const int count = std::min(kBandRows, height - first);
+    if (!ReadRows(info, band, first, first + count, scratch)) return false;
+    if (banded->Handing) banded->Handing->Wait();  // the sink is done with the other band
+    banded->Handing.emplace([&sink, &band, count, first] { sink.Rows(band, count, first); });
   }
+  if (banded->Handing) banded->Handing->Wait();
   return true;
 }
 
@@ -306,10 +320,10 @@ void ChooseScale(j_decompress_ptr info, int minWidth, int minHeight) {
 }
 
 // minimum: the least size of the result from the file's size; null decodes the full size.
-// sink: takes the rows band by band, bitmap then holding one band; null fills bitmap.
+// banded: takes the rows band by band; null fills bitmap.
 bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
             TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum,
-            const TBandSink* sink) {
+            TBandedRead* banded) {
   j_decompress_ptr info = &reader.Info;
   if (setjmp(reader.Error.Jump)) return false;
   if (!StartReading(info, file)) return false;
@@ -325,13 +339,18 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   // the data holds costs the memory of the rows the data really makes, not of the header.
   const int width = static_cast<int>(info->output_width);
   const int height = static_cast<int>(info->output_height);
-  if (sink) sink->Begin(width, height);
-  bitmap = TImageBitmap(width, sink ? std::min(height, kBandRows) : height, TPixelLayout::Rgb24,
-                        TImageBitmap::TUninitialized{});
+  if (banded) {
+    banded->Sink.Begin(width, height);
+    for (TImageBitmap& band : banded->Bands)
+      band = TImageBitmap(width, std::min(height, kBandRows), TPixelLayout::Rgb24,
+                          TImageBitmap::TUninitialized{});
+  } else {
+    bitmap = TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  }
   info->mem->max_memory_to_use =
       static_cast<long>(std::min<std::uint64_t>(MemoryBudget(), LONG_MAX));
   jpeg_start_decompress(info);
-  if (!ReadScan(info, bitmap, sink)) return false;
+  if (!ReadScan(info, bitmap, banded)) return false;
   jpeg_finish_decompress(info);
   return true;
 }
@@ -421,8 +440,9 @@ TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
                    const TDecodeLimits& limits) {
   TJpegReader reader;
-  TImageBitmap band;
-  if (!Decode(reader, file, band, io, limits.MaxPixels, nullptr, &sink)) ThrowCorrupt(kFormat);
+  TImageBitmap unused;
+  TBandedRead banded{.Sink = sink, .Bands = {}, .Handing = {}};
+  if (!Decode(reader, file, unused, io, limits.MaxPixels, nullptr, &banded)) ThrowCorrupt(kFormat);
 }
 
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {

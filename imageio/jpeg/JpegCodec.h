@@ -39,14 +39,16 @@ TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
 
 // Takes a picture band by band from the top: Begin with its size once the header is read,
 // then Rows with each band, whose first count rows are the picture's rows first ..
-// first + count - 1.
+// first + count - 1. Rows may run on a pool thread while the next band is decoded, one
+// call at a time and in order.
 struct TBandSink {
   std::function<void(int width, int height)> Begin;
   std::function<void(const TImageBitmap& band, int count, int first)> Rows;
 };
 
 // ReadJpeg, but the rows go to sink in bands as they are decoded instead of into one
-// bitmap, so the whole picture is never held.
+// bitmap, so the whole picture is never held, and the sink works on one band while the
+// next is decoded.
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
                    const TDecodeLimits& limits = {});
 

@@ -15,6 +15,7 @@
 #include "imageio/ImageLoader.h"
 #include "imageops/ImageView.h"
 #include "platform/FileDates.h"
+#include "platform/Parallel.h"
 #include "tests/support/HeifFixture.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestSupport.h"
@@ -459,19 +460,25 @@ INSTANTIATE_TEST_SUITE_P(
 class PipelineBandResize : public Pipeline, public testing::WithParamInterface<TFastDecodeCase> {};
 
 // A Resize run on the bands of a JPEG's decode gives the pixels of Resize after a whole
-// decode, for every way of sizing and for a picture of fewer rows than a band.
+// decode, for every way of sizing and for a picture of fewer rows than a band, on one
+// thread and with bands resampled on a worker while the next is decoded.
 TEST_P(PipelineBandResize, GivesThePixelsOfAWholeDecode) {
   const TFastDecodeCase& c = GetParam();
   for (auto [width, height] : {std::pair{1200, 800}, std::pair{90, 7}}) {
     const std::string source = WriteGradient("big.jpg", width, height);
     processor_.SetResize(c.Width, c.Height, c.KeepRatio, c.AutoCrop);
     const TImageProc& resize = *processor_.Procs.FindByName("Resize");
-    TVectorView banded;
-    ASSERT_EQ(LoadSourceFor({&resize}, source, banded, TShrinkOnLoad::FastDecode), 1u);
     TVectorView whole;
     whole.Bitmap() = Load(source, &whole.IO());
     resize.Apply(whole);
-    EXPECT_TRUE(banded.Bitmap().SameContent(whole.Bitmap())) << width << " x " << height;
+    for (int threads : {1, 4}) {
+      SetPoolThreadCount(threads);
+      TVectorView banded;
+      ASSERT_EQ(LoadSourceFor({&resize}, source, banded, TShrinkOnLoad::FastDecode), 1u);
+      EXPECT_TRUE(banded.Bitmap().SameContent(whole.Bitmap()))
+          << width << " x " << height << ", " << threads << " threads";
+    }
+    SetPoolThreadCount(0);
   }
 }
 
