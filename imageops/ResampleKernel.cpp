@@ -156,85 +156,85 @@ inline std::uint8_t Normalised(int sum, int total) {
   return ClampByte(sum / Divisor(total));
 }
 
-TPackedTaps PackRuns(const TAxisWeights& axis) {
-  TPackedTaps runs;
-  const int lanes = TapMultiple();
-  int count = static_cast<int>(axis.Total.size());
-  runs.Start.assign(count, 0);
-  runs.Offset.assign(count, -1);
-  runs.Length.assign(count, 0);
+// The runs of the axis in pairs of columns for GroupDots; a run that begins at an odd
+// column gets a zero weight before it.
+TPairedTaps PairRuns(const TAxisWeights& axis) {
+  TPairedTaps taps;
+  const int count = static_cast<int>(axis.Total.size());
   for (int i = 0; i < count; ++i) {
-    if (!axis.Consecutive[i]) continue;
-    int n = axis.First[i + 1] - axis.First[i];
-    runs.Start[i] = axis.Source[axis.First[i]];
-    runs.Offset[i] = static_cast<int>(runs.Weights.size());
-    runs.Length[i] = (n + lanes - 1) / lanes * lanes;
-    for (int k = 0; k < runs.Length[i]; ++k)
-      runs.Weights.push_back(static_cast<std::int16_t>(k < n ? axis.Weight[axis.First[i] + k] : 0));
+    taps.PushDivisor(Divisor(axis.Total[i]));
+    if (!axis.Consecutive[i]) {
+      taps.StartPair.push_back(0);
+      taps.Offset.push_back(-1);
+      taps.Count.push_back(0);
+      continue;
+    }
+    const int first = axis.First[i], n = axis.First[i + 1] - first;
+    const int lead = axis.Source[first] % 2;
+    auto weight = [&](int t) {
+      return static_cast<std::uint16_t>(t >= 0 && t < n ? axis.Weight[first + t] : 0);
+    };
+    taps.StartPair.push_back(axis.Source[first] / 2);
+    taps.Offset.push_back(static_cast<int>(taps.Pairs.size()));
+    taps.Count.push_back((lead + n + 1) / 2);
+    for (int t = -lead; t < n; t += 2)
+      taps.Pairs.push_back(weight(t) | static_cast<std::uint32_t>(weight(t + 1)) << 16);
   }
-  return runs;
+  return taps;
 }
-
-// Whether every divisor of the axis is positive, as the SIMD division needs.
-bool DivisorsPositive(const TAxisWeights& axis) {
-  return std::ranges::all_of(axis.Total, [](int total) { return Divisor(total) > 0; });
-}
-
-// The divisor of every byte of a row of the axis's destination indices, Ch to an index.
-TDivisors RowDivisors(const TAxisWeights& axis, int channels) {
-  TDivisors divisors;
-  for (int total : axis.Total)
-    for (int c = 0; c < channels; ++c) divisors.Push(Divisor(total));
-  return divisors;
-}
-
-// Per-thread scratch: one 16-bit plane per channel of the current source row, with room
-// for the zero-weighted padding taps past its end, and the sums of a destination row.
-template <int Ch>
-struct TRowPlanes {
-  std::vector<std::int16_t> Plane[Ch];
-  std::vector<std::int32_t> Sums;
-  TRowPlanes(int width, int destinationWidth)
-      : Sums(static_cast<std::size_t>(destinationWidth) * Ch) {
-    for (auto& plane : Plane) plane.assign(static_cast<std::size_t>(width) + TapMultiple(), 0);
-  }
-  void Load(const std::uint8_t* src, int width) {
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < Ch; ++c) Plane[c][x] = src[x * Ch + c];
-  }
-};
 
 // What the horizontal pass needs of its axis, built once for all rows.
 struct THorizontalPass {
   const TAxisWeights& Axis;
-  TPackedTaps Runs;
-  TDivisors Divisors;
-  bool Simd;
+  TPairedTaps Taps;
 };
 
+// The indices without a run (their contributors mirrored at a border) of one row.
 template <int Ch>
-void HorizontalRow(const std::uint8_t* src, std::uint8_t* dst, const THorizontalPass& pass,
-                   TRowPlanes<Ch>& planes, int sourceWidth) {
+void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalPass& pass) {
   const TAxisWeights& axis = pass.Axis;
-  planes.Load(src, sourceWidth);
-  std::int32_t* sums = planes.Sums.data();
-  for (int c = 0; c < Ch; ++c) PackedDots(planes.Plane[c].data(), pass.Runs, sums + c, Ch);
-  int width = static_cast<int>(axis.Total.size());
+  const int width = static_cast<int>(axis.Total.size());
   for (int x = 0; x < width; ++x) {
-    if (pass.Runs.Offset[x] >= 0) continue;
+    if (pass.Taps.Offset[x] >= 0) continue;
     int sum[Ch] = {};
     for (int k = axis.First[x]; k < axis.First[x + 1]; ++k) {
       const std::uint8_t* p = src + axis.Source[k] * Ch;
       for (int c = 0; c < Ch; ++c) sum[c] += axis.Weight[k] * p[c];
     }
-    for (int c = 0; c < Ch; ++c) sums[x * Ch + c] = sum[c];
+    for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sum[c], axis.Total[x]);
   }
-  if (pass.Simd) {
-    DivideToBytes(sums, pass.Divisors, planes.Sums.size(), dst);
-    return;
+}
+
+// Per-thread scratch of the horizontal pass.
+struct TGroupScratch {
+  std::vector<std::uint32_t> Columns;
+  std::vector<std::uint8_t> Sums;
+  std::vector<const std::uint8_t*> In;
+  std::vector<std::uint8_t*> Out;
+};
+
+// The count rows (at most a group) of rows from firstRow on into the work rows from
+// workRow on.
+template <int Ch>
+void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const THorizontalPass& pass,
+                     TImageBitmap& work, int workRow, TGroupScratch& scratch) {
+  const int group = GroupRows();
+  // One pair more than the whole ones: a run ending on the last column reads the next.
+  const int pairs = rows.Width() / 2 + 1;
+  const std::size_t bytes = static_cast<std::size_t>(work.Width()) * Ch;
+  scratch.Columns.resize(static_cast<std::size_t>(Ch) * pairs * group);
+  scratch.Sums.resize(bytes * group);
+  scratch.In.resize(group);
+  scratch.Out.resize(group);
+  for (int r = 0; r < count; ++r) {
+    scratch.In[r] = rows.Row(firstRow + r).data();
+    scratch.Out[r] = work.Row(workRow + r).data();
   }
-  for (int x = 0; x < width; ++x)
-    for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sums[x * Ch + c], axis.Total[x]);
+  PairColumns(scratch.In.data(), count, rows.Width(), Ch, pairs, scratch.Columns.data());
+  GroupDots(scratch.Columns.data(), Ch, pairs, pass.Taps, scratch.Sums.data());
+  GroupToRows(scratch.Sums.data(), bytes, count, scratch.Out.data());
+  // The indices without a run last: GroupToRows left stale bytes there.
+  for (int r = 0; r < count; ++r) BorderPixels<Ch>(scratch.In[r], scratch.Out[r], pass);
 }
 
 // Destination row y: the weighted sum of its contributor rows of the work bitmap.
@@ -272,12 +272,17 @@ void FillWithOnlyPixel(const TImageBitmap& source, TImageBitmap& destination) {
 template <int Ch>
 void HorizontalRows(const TImageBitmap& rows, int count, const THorizontalPass& pass,
                     TImageBitmap& work, int first) {
-  const int sourceWidth = rows.Width(), width = work.Width();
-  ParallelFor(count, [&](int begin, int end) {
-    TRowPlanes<Ch> planes(sourceWidth, width);
-    for (int y = begin; y < end; ++y)
-      HorizontalRow<Ch>(rows.Row(y).data(), work.Row(first + y).data(), pass, planes, sourceWidth);
-  });
+  const int group = GroupRows();
+  ParallelFor((count + group - 1) / group,
+              [&](int begin, int end) {
+                TGroupScratch scratch;
+                for (int g = begin; g < end; ++g) {
+                  const int y = g * group;
+                  HorizontalGroup<Ch>(rows, y, std::min(group, count - y), pass, work, first + y,
+                                      scratch);
+                }
+              },
+              1);
 }
 
 }  // namespace
@@ -294,9 +299,7 @@ struct TKernelPasses::TState {
          const TKernelShape& shape)
       : Horizontal(Contributors(sourceWidth, width, shape)),
         Vertical(Contributors(sourceHeight, height, shape)),
-        Pass{Horizontal, PackRuns(Horizontal),
-             RowDivisors(Horizontal, layout == TPixelLayout::Rgb24 ? 3 : 1),
-             DivisorsPositive(Horizontal)},
+        Pass{Horizontal, PairRuns(Horizontal)},
         OnlyPixel(sourceWidth == 1 && sourceHeight == 1) {
     // Written in full by the horizontal pass (or the only pixel's copy).
     Work = OnlyPixel ? TImageBitmap(1, 1, layout)

@@ -7,6 +7,8 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+
 HWY_BEFORE_NAMESPACE();
 namespace tw::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
@@ -22,26 +24,8 @@ inline int ScalarQuotientByte(std::int32_t sum, std::int32_t divisor) {
   return q < 0 ? 0 : q > 255 ? 255 : q;
 }
 
-int LanesOf16() {
-  return static_cast<int>(hn::Lanes(hn::ScalableTag<std::int16_t>()));
-}
-
-void PackedDotsImpl(const std::int16_t* plane, const TPackedTaps& taps, int* sums, int stride) {
-  const hn::ScalableTag<std::int16_t> d16;
-  const hn::Repartition<std::int32_t, decltype(d16)> d32;
-  const std::size_t lanes = hn::Lanes(d16);
-  const std::size_t count = taps.Offset.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (taps.Offset[i] < 0) continue;
-    const std::int16_t* p = plane + taps.Start[i];
-    const std::int16_t* w = taps.Weights.data() + taps.Offset[i];
-    auto sum0 = hn::Zero(d32);
-    auto sum1 = hn::Zero(d32);
-    for (std::size_t k = 0; k < static_cast<std::size_t>(taps.Length[i]); k += lanes)
-      sum0 = hn::ReorderWidenMulAccumulate(d32, hn::LoadU(d16, p + k), hn::LoadU(d16, w + k), sum0,
-                                           sum1);
-    sums[i * stride] = hn::GetLane(hn::SumOfLanes(d32, hn::Add(sum0, sum1)));
-  }
+int LanesOf32() {
+  return static_cast<int>(hn::Lanes(D32()));
 }
 
 // floor(max(sum, 0) / divisor) capped at 255: the reciprocal's estimate is off by at most
@@ -58,21 +42,177 @@ inline V32 QuotientBytes(V32 sum, V32 divisor, hn::Vec<hn::Rebind<float, D32>> i
   return hn::Min(q, hn::Set(d, 255));
 }
 
-void DivideToBytesImpl(const std::int32_t* sums, const TDivisors& divisors, std::size_t n,
-                       std::uint8_t* out) {
+// Pairs j0 .. pairs - 1 of every channel, one at a time: the columns past the whole
+// vectors.
+void PairColumnsTail(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+                     int j0, int group, std::uint32_t* columns) {
+  for (int c = 0; c < channels; ++c)
+    for (int j = j0; j < pairs; ++j)
+      for (int r = 0; r < group; ++r) {
+        auto value = [&](int x) -> std::uint32_t {
+          return r < count && x < width ? rows[r][x * channels + c] : 0;
+        };
+        columns[(static_cast<std::size_t>(c) * pairs + j) * group + r] =
+            value(2 * j) | value(2 * j + 1) << 16;
+      }
+}
+
+#if HWY_TARGET == HWY_SCALAR
+void PairColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+                     std::uint32_t* columns) {
+  PairColumnsTail(rows, count, width, channels, pairs, 0, 1, columns);
+}
+#else
+using DPairs = hn::RebindToUnsigned<D32>;
+using VPairs = hn::Vec<DPairs>;
+
+// The square of vectors v[0 .. lanes - 1] transposed: lane j of vector r becomes lane r of
+// vector j. Each round of unzipping moves the lowest bit of the lane index to the top of
+// the vector index; as many rounds as the lane index has bits make the transpose.
+template <class D>
+void Transpose(D d, hn::Vec<D>* v) {
+  const std::size_t lanes = hn::Lanes(d);
+  hn::Vec<D> w[HWY_MAX_BYTES / 4];
+  for (std::size_t round = 1; round < lanes; round *= 2) {
+    for (std::size_t i = 0; i < lanes / 2; ++i) {
+      w[i] = hn::ConcatEven(d, v[2 * i + 1], v[2 * i]);
+      w[i + lanes / 2] = hn::ConcatOdd(d, v[2 * i + 1], v[2 * i]);
+    }
+    std::copy(w, w + lanes, v);
+  }
+}
+
+// The 2 × lanes columns from x of one row, one vector of pairs a channel.
+void LoadPairs(const std::uint8_t* row, int x, int channels, VPairs* pairs) {
+  const hn::Repartition<std::uint16_t, DPairs> d16;
+  const hn::Rebind<std::uint8_t, decltype(d16)> d8;
+  if (channels == 1) {
+    pairs[0] = hn::BitCast(DPairs(), hn::PromoteTo(d16, hn::LoadU(d8, row + x)));
+    return;
+  }
+  hn::Vec<decltype(d8)> b, g, r;
+  hn::LoadInterleaved3(d8, row + 3 * x, b, g, r);
+  pairs[0] = hn::BitCast(DPairs(), hn::PromoteTo(d16, b));
+  pairs[1] = hn::BitCast(DPairs(), hn::PromoteTo(d16, g));
+  pairs[2] = hn::BitCast(DPairs(), hn::PromoteTo(d16, r));
+}
+
+void PairColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+                     std::uint32_t* columns) {
+  const DPairs d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  VPairs block[3][HWY_MAX_BYTES / 4];
+  int j0 = 0;
+  for (; 2 * (j0 + lanes) <= width; j0 += lanes) {
+    for (int r = 0; r < lanes; ++r) {
+      VPairs loaded[3];
+      if (r < count) LoadPairs(rows[r], 2 * j0, channels, loaded);
+      for (int c = 0; c < channels; ++c) block[c][r] = r < count ? loaded[c] : hn::Zero(d);
+    }
+    for (int c = 0; c < channels; ++c) {
+      Transpose(d, block[c]);
+      std::uint32_t* out = columns + (static_cast<std::size_t>(c) * pairs + j0) * lanes;
+      for (int j = 0; j < lanes; ++j) hn::StoreU(block[c][j], d, out + j * lanes);
+    }
+  }
+  PairColumnsTail(rows, count, width, channels, pairs, j0, lanes, columns);
+}
+#endif
+
+// Products of pairs of 16-bit lanes need pairs: the one-lane target sums the pairs itself.
+#if HWY_TARGET == HWY_SCALAR
+void GroupDotsImpl(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+                   std::uint8_t* sums) {
+  auto low = [](std::uint32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); };
+  auto high = [](std::uint32_t v) { return static_cast<std::int16_t>(v >> 16); };
+  const std::size_t count = taps.Offset.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (taps.Offset[i] < 0) continue;
+    const std::uint32_t* w = taps.Pairs.data() + taps.Offset[i];
+    for (int c = 0; c < channels; ++c) {  // one row a group
+      const std::uint32_t* v = columns + static_cast<std::size_t>(c) * pairs + taps.StartPair[i];
+      std::int32_t sum = 0;
+      for (int k = 0; k < taps.Count[i]; ++k)
+        sum += low(v[k]) * low(w[k]) + high(v[k]) * high(w[k]);
+      sums[i * channels + c] = static_cast<std::uint8_t>(ScalarQuotientByte(sum, taps.Divisor[i]));
+    }
+  }
+}
+
+void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
+                     std::uint8_t* const* rows) {
+  if (count > 0) std::copy(sums, sums + n, rows[0]);
+}
+#else
+// The quotient bytes of one vector of sums, a row a lane, at out.
+inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::uint8_t* out) {
   const D32 d;
   const DBytes db;
-  const hn::Rebind<float, D32> df;
-  const std::size_t lanes = hn::Lanes(d);
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    const V32 q = QuotientBytes(hn::LoadU(d, sums + i), hn::LoadU(d, divisors.Value.data() + i),
-                                hn::LoadU(df, divisors.Inverse.data() + i));
-    hn::StoreU(hn::DemoteTo(db, q), db, out + i);
+  if (divisor > 0) {
+    const V32 q =
+        QuotientBytes(sum, hn::Set(d, divisor), hn::Set(hn::Rebind<float, D32>(), inverse));
+    hn::StoreU(hn::DemoteTo(db, q), db, out);
+    return;
   }
-  for (; i < n; ++i)
-    out[i] = static_cast<std::uint8_t>(ScalarQuotientByte(sums[i], divisors.Value[i]));
+  std::int32_t lanes[HWY_MAX_BYTES / 4];
+  hn::StoreU(sum, d, lanes);
+  for (std::size_t r = 0; r < hn::Lanes(d); ++r)
+    out[r] = static_cast<std::uint8_t>(ScalarQuotientByte(lanes[r], divisor));
 }
+
+// All channels of an index at once, so that each pair of weights is read once.
+template <int Ch>
+void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TPairedTaps& taps,
+                 std::uint8_t* sums) {
+  const D32 d;
+  const hn::RebindToUnsigned<D32> du;
+  const hn::Repartition<std::int16_t, D32> d16;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t count = taps.Offset.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (taps.Offset[i] < 0) continue;
+    const std::uint32_t* v = columns + static_cast<std::size_t>(taps.StartPair[i]) * lanes;
+    const std::uint32_t* w = taps.Pairs.data() + taps.Offset[i];
+    V32 sum0[Ch], sum1[Ch];
+    for (int c = 0; c < Ch; ++c) sum0[c] = sum1[c] = hn::Zero(d);
+    for (int k = 0; k < taps.Count[i]; ++k, v += lanes) {
+      const auto weights = hn::BitCast(d16, hn::Set(du, w[k]));
+      for (int c = 0; c < Ch; ++c)
+        sum0[c] = hn::ReorderWidenMulAccumulate(d, hn::BitCast(d16, hn::LoadU(du, v + c * plane)),
+                                                weights, sum0[c], sum1[c]);
+    }
+    for (int c = 0; c < Ch; ++c)
+      StoreQuotients(hn::RearrangeToOddPlusEven(sum0[c], sum1[c]), taps.Divisor[i], taps.Inverse[i],
+                     sums + (i * Ch + c) * lanes);
+  }
+}
+
+void GroupDotsImpl(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+                   std::uint8_t* sums) {
+  const std::size_t plane = static_cast<std::size_t>(pairs) * hn::Lanes(D32());
+  if (channels == 3)
+    GroupDotsOf<3>(columns, plane, taps, sums);
+  else
+    GroupDotsOf<1>(columns, plane, taps, sums);
+}
+
+// Square blocks of a vector of bytes a side, transposed in registers, then the bytes past
+// the last whole block one by one.
+void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
+                     std::uint8_t* const* rows) {
+  const DBytes db;
+  const std::size_t lanes = hn::Lanes(db);
+  hn::Vec<DBytes> block[HWY_MAX_BYTES / 4];
+  std::size_t k0 = 0;
+  for (; k0 + lanes <= n; k0 += lanes) {
+    for (std::size_t j = 0; j < lanes; ++j) block[j] = hn::LoadU(db, sums + (k0 + j) * lanes);
+    Transpose(db, block);
+    for (int r = 0; r < count; ++r) hn::StoreU(block[r], db, rows[r] + k0);
+  }
+  for (; k0 < n; ++k0)
+    for (int r = 0; r < count; ++r) rows[r][k0] = sums[k0 * lanes + r];
+}
+#endif
 
 void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
                       std::size_t n, std::int32_t divisor, std::uint8_t* out) {
@@ -181,30 +321,36 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tw {
 
-HWY_EXPORT(LanesOf16);
-HWY_EXPORT(PackedDotsImpl);
-HWY_EXPORT(DivideToBytesImpl);
+HWY_EXPORT(LanesOf32);
+HWY_EXPORT(PairColumnsImpl);
+HWY_EXPORT(GroupDotsImpl);
+HWY_EXPORT(GroupToRowsImpl);
 HWY_EXPORT(WeightedRowsImpl);
 HWY_EXPORT(SymmetricRowsImpl);
 HWY_EXPORT(BlendRowsEachImpl);
 HWY_EXPORT(BlendRowsOneImpl);
 
-int TapMultiple() {
-  return HWY_DYNAMIC_DISPATCH(LanesOf16)();
+int GroupRows() {
+  return HWY_DYNAMIC_DISPATCH(LanesOf32)();
 }
 
-void PackedDots(const std::int16_t* plane, const TPackedTaps& taps, int* sums, int stride) {
-  HWY_DYNAMIC_DISPATCH(PackedDotsImpl)(plane, taps, sums, stride);
-}
-
-void TDivisors::Push(std::int32_t divisor) {
-  Value.push_back(divisor);
+void TPairedTaps::PushDivisor(std::int32_t divisor) {
+  Divisor.push_back(divisor);
   Inverse.push_back(1.0f / static_cast<float>(divisor));
 }
 
-void DivideToBytes(const std::int32_t* sums, const TDivisors& divisors, std::size_t n,
-                   std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(DivideToBytesImpl)(sums, divisors, n, out);
+void PairColumns(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+                 std::uint32_t* columns) {
+  HWY_DYNAMIC_DISPATCH(PairColumnsImpl)(rows, count, width, channels, pairs, columns);
+}
+
+void GroupDots(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+               std::uint8_t* sums) {
+  HWY_DYNAMIC_DISPATCH(GroupDotsImpl)(columns, channels, pairs, taps, sums);
+}
+
+void GroupToRows(const std::uint8_t* sums, std::size_t n, int count, std::uint8_t* const* rows) {
+  HWY_DYNAMIC_DISPATCH(GroupToRowsImpl)(sums, n, count, rows);
 }
 
 void WeightedRows(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,

@@ -9,35 +9,43 @@
 
 namespace tw {
 
-// The tap count that packed weight runs are padded to: the number of 16-bit lanes of the
-// widest vector this processor runs. Planes read by PackedDots need as many values of
-// room past their end.
-int TapMultiple();
+// The rows GroupDots takes at once: the 32-bit lanes of the widest vector this processor
+// runs.
+int GroupRows();
 
-// Weight runs of consecutive source values, one per destination index, each padded with
-// zero weights to a multiple of TapMultiple().
-struct TPackedTaps {
-  std::vector<std::int16_t> Weights;
-  std::vector<int> Start;   // first source index of each run
-  std::vector<int> Offset;  // into Weights; -1 for an index with no run
-  std::vector<int> Length;  // padded tap count
+// Weight runs of consecutive source columns, one per destination index, in pairs: each
+// 32-bit value holds the weight of an even column in its low half and of the next column
+// in its high half (16-bit two's complement each).
+struct TPairedTaps {
+  std::vector<std::uint32_t> Pairs;
+  std::vector<int> StartPair;  // the run's first pair of columns (2 × StartPair and the next)
+  std::vector<int> Offset;     // into Pairs; -1 for an index with no run
+  std::vector<int> Count;      // pairs in the run
+  std::vector<std::int32_t> Divisor;  // of every index, never 0
+  std::vector<float> Inverse;         // 1 / Divisor
+  void PushDivisor(std::int32_t divisor);
 };
 
-// sums[i × stride] = Σ plane[Start[i] + k] × Weights[Offset[i] + k] for every index i
-// that has a run; the others are left alone.
-void PackedDots(const std::int16_t* plane, const TPackedTaps& taps, int* sums, int stride);
+// Lays out the channels (3 of 24-bit pixels, or 1) of a group of rows for GroupDots:
+// pair of columns j of channel c at columns[(c × pairs + j) × GroupRows() + r] for row r,
+// the value of column 2j in the low half and of 2j + 1 in the high half. rows holds count
+// rows (at most GroupRows()) of width pixels; columns past the width and rows past count
+// are zero.
+void PairColumns(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+                 std::uint32_t* columns);
 
-// Divisors for DivideToBytes: each positive, with its reciprocal.
-struct TDivisors {
-  std::vector<std::int32_t> Value;
-  std::vector<float> Inverse;
-  void Push(std::int32_t divisor);
-};
+// columns: the channels of a group of GroupRows() rows laid out by PairColumns with pairs
+// pairs of columns each. For every index i with a run, each channel c and row r of the
+// group: sums[(i × channels + c) × GroupRows() + r] = clamp((Σ_k w_k × value_k) / Divisor[i],
+// 0, 255), the weighted sum over the run's columns of channel c in row r, the quotient
+// truncated as C does. The bytes of indices without a run are left alone. The sums stay
+// below 2^24 in magnitude.
+void GroupDots(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+               std::uint8_t* sums);
 
-// out[i] = clamp(sums[i] / divisors.Value[i], 0, 255), the quotient truncated as C does.
-// The sums stay below 2^24 in magnitude.
-void DivideToBytes(const std::int32_t* sums, const TDivisors& divisors, std::size_t n,
-                   std::uint8_t* out);
+// GroupDots' bytes back into the group's rows: rows[r][k] = sums[k × GroupRows() + r] for
+// every k below n and each of the first count rows.
+void GroupToRows(const std::uint8_t* sums, std::size_t n, int count, std::uint8_t* const* rows);
 
 // out[i] = clamp((Σ_k weights[k] × rows[k][i]) / divisor, 0, 255) over taps rows, the
 // quotient truncated as C does; divisor is positive and the sums stay below 2^24 in

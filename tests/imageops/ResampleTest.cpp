@@ -198,30 +198,40 @@ int LanczosAxis(const std::function<int(int)>& read, int n, int m, int i) {
   return std::clamp(total ? sum / total : sum / 256, 0, 255);
 }
 
-class LanczosSizes : public testing::TestWithParam<std::pair<int, int>> {};
+struct TLanczosCase {
+  int SourceWidth, SourceHeight, Width, Height;
+};
+
+class LanczosSizes : public testing::TestWithParam<TLanczosCase> {};
 
 TEST_P(LanczosSizes, MatchesKernelDefinitionWithClamping) {
-  auto [w, h] = GetParam();
-  TImageBitmap image = MakePattern(17, 13, TPixelLayout::Rgb24, 11);
+  const auto [sw, sh, w, h] = GetParam();
+  TImageBitmap image = MakePattern(sw, sh, TPixelLayout::Rgb24, 11);
   TImageBitmap out = Resampled(image, w, h, F::rfLanczos3);
   for (int ch = 0; ch < 3; ++ch) {
-    std::vector<std::vector<int>> work(13, std::vector<int>(w));
-    for (int y = 0; y < 13; ++y)
+    std::vector<std::vector<int>> work(sh, std::vector<int>(w));
+    for (int y = 0; y < sh; ++y)
       for (int x = 0; x < w; ++x)
-        work[y][x] = LanczosAxis([&](int j) { return At(image, j, y, ch); }, 17, w, x);
+        work[y][x] = LanczosAxis([&](int j) { return At(image, j, y, ch); }, sw, w, x);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ(At(out, x, y, ch), LanczosAxis([&](int j) { return work[j][x]; }, 13, h, y))
+        ASSERT_EQ(At(out, x, y, ch), LanczosAxis([&](int j) { return work[j][x]; }, sh, h, y))
             << x << "," << y;
   }
 }
 
+// Small pictures, and wider ones whose rows are taken many columns at a time by the
+// vector kernels, in groups of rows with one part full.
 INSTANTIATE_TEST_SUITE_P(Resample, LanczosSizes,
-                         testing::Values(std::pair{40, 29}, std::pair{5, 4}, std::pair{1, 30},
-                                         std::pair{17, 6}),
+                         testing::Values(TLanczosCase{17, 13, 40, 29}, TLanczosCase{17, 13, 5, 4},
+                                         TLanczosCase{17, 13, 1, 30}, TLanczosCase{17, 13, 17, 6},
+                                         TLanczosCase{301, 37, 47, 29},
+                                         TLanczosCase{301, 37, 450, 50}),
                          [](const auto& info) {
-                           return "To" + std::to_string(info.param.first) + "x" +
-                                  std::to_string(info.param.second);
+                           const TLanczosCase& c = info.param;
+                           return std::to_string(c.SourceWidth) + "x" +
+                                  std::to_string(c.SourceHeight) + "To" + std::to_string(c.Width) +
+                                  "x" + std::to_string(c.Height);
                          });
 
 TEST(Resample, LanczosOvershootIsClampedAtBothEnds) {
