@@ -224,7 +224,7 @@ bool LoadResizingInBands(const TEffParams& params, const std::string& source, TV
       .Rows =
           [&](const TImageBitmap& band, int count, int first) {
             if (passes) {
-              passes->AddRows(band, count, first);
+              passes->AddRows(band, count);
               return;
             }
             for (int y = 0; y < count; ++y)
@@ -239,9 +239,7 @@ bool LoadResizingInBands(const TEffParams& params, const std::string& source, TV
     view.Bitmap() = std::move(kept);
     return true;
   }
-  TImageBitmap result(size->first, size->second, TPixelLayout::Rgb24);
-  passes->Finish(result);
-  view.Bitmap() = std::move(result);
+  view.Bitmap() = passes->Finish();
   CutAfterResize(view.Proc(), plan);
   return true;
 }

@@ -13,9 +13,11 @@ namespace tw::resample {
 // Separable kernel filters (codes rfTriangle .. rfLinear).
 void Kernel(const TImageBitmap& source, TImageBitmap& destination, TResampleFilter filter);
 
-// Kernel's two passes for a source that arrives in bands of rows: AddRows takes the first
-// count rows of rows as source rows first .. first + count - 1 (every row once, in any
-// order), Finish makes the destination; the same pixels as Kernel of the whole source.
+// Kernel's two passes for a source that arrives in bands of rows from the top: AddRows
+// takes the first count rows of rows as the next source rows and makes the destination
+// rows that have all they read; Finish, once every source row is in, gives the
+// destination: the same pixels as Kernel of the whole source. Only the rows still to be
+// read are kept, never a full-height copy.
 class TKernelPasses {
  public:
   TKernelPasses(int sourceWidth, int sourceHeight, TPixelLayout layout, int width, int height,
@@ -23,8 +25,8 @@ class TKernelPasses {
   ~TKernelPasses();
   TKernelPasses(const TKernelPasses&) = delete;
   TKernelPasses& operator=(const TKernelPasses&) = delete;
-  void AddRows(const TImageBitmap& rows, int count, int first);
-  void Finish(TImageBitmap& destination);
+  void AddRows(const TImageBitmap& rows, int count);
+  TImageBitmap Finish();
 
  private:
   struct TState;

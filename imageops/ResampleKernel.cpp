@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -205,46 +206,50 @@ void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalP
   }
 }
 
-// Per-thread scratch of the horizontal pass.
+// Scratch of the horizontal pass for a thread's groups of rows. PairColumns writes all of
+// Columns, so it is not cleared first.
 struct TGroupScratch {
-  std::vector<std::uint32_t> Columns;
+  int Pairs;  // one more than the whole ones: a run ending on the last column reads the next
+  std::size_t Bytes;  // of a work row
+  std::unique_ptr<std::uint32_t[]> Columns;
   std::vector<std::uint8_t> Sums;
   std::vector<const std::uint8_t*> In;
   std::vector<std::uint8_t*> Out;
+  TGroupScratch(int sourceWidth, const TImageBitmap& work, int group)
+      : Pairs(sourceWidth / 2 + 1),
+        Bytes(static_cast<std::size_t>(work.Width()) * Channels(work)),
+        Columns(std::make_unique_for_overwrite<std::uint32_t[]>(
+            static_cast<std::size_t>(Channels(work)) * Pairs * group)),
+        Sums(Bytes * group),
+        In(group),
+        Out(group) {}
 };
 
-// The count rows (at most a group) of rows from firstRow on into the work rows from
-// workRow on.
+// The count rows (at most a group) of rows from firstRow on, source rows from sourceRow
+// on, into the work window.
 template <int Ch>
 void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const THorizontalPass& pass,
-                     TImageBitmap& work, int workRow, TGroupScratch& scratch) {
-  const int group = GroupRows();
-  // One pair more than the whole ones: a run ending on the last column reads the next.
-  const int pairs = rows.Width() / 2 + 1;
-  const std::size_t bytes = static_cast<std::size_t>(work.Width()) * Ch;
-  scratch.Columns.resize(static_cast<std::size_t>(Ch) * pairs * group);
-  scratch.Sums.resize(bytes * group);
-  scratch.In.resize(group);
-  scratch.Out.resize(group);
+                     TImageBitmap& work, int sourceRow, TGroupScratch& scratch) {
   for (int r = 0; r < count; ++r) {
     scratch.In[r] = rows.Row(firstRow + r).data();
-    scratch.Out[r] = work.Row(workRow + r).data();
+    scratch.Out[r] = work.Row((sourceRow + r) % work.Height()).data();
   }
-  PairColumns(scratch.In.data(), count, rows.Width(), Ch, pairs, scratch.Columns.data());
-  GroupDots(scratch.Columns.data(), Ch, pairs, pass.Taps, scratch.Sums.data());
-  GroupToRows(scratch.Sums.data(), bytes, count, scratch.Out.data());
+  PairColumns(scratch.In.data(), count, rows.Width(), Ch, scratch.Pairs, scratch.Columns.get());
+  GroupDots(scratch.Columns.get(), Ch, scratch.Pairs, pass.Taps, scratch.Sums.data());
+  GroupToRows(scratch.Sums.data(), scratch.Bytes, count, scratch.Out.data());
   // The indices without a run last: GroupToRows left stale bytes there.
   for (int r = 0; r < count; ++r) BorderPixels<Ch>(scratch.In[r], scratch.Out[r], pass);
 }
 
-// Destination row y: the weighted sum of its contributor rows of the work bitmap.
+// Destination row y: the weighted sum of its contributor rows of the work window, which
+// holds source row j in its row j modulo its height.
 void VerticalRow(const TImageBitmap& work, std::uint8_t* dst, const TAxisWeights& axis, int y,
                  std::vector<const std::uint8_t*>& rows, std::vector<std::int32_t>& weights) {
   rows.clear();
   weights.clear();
   for (int k = axis.First[y]; k < axis.First[y + 1]; ++k) {
     if (axis.Weight[k] == 0) continue;
-    rows.push_back(work.Row(axis.Source[k]).data());
+    rows.push_back(work.Row(axis.Source[k] % work.Height()).data());
     weights.push_back(axis.Weight[k]);
   }
   const std::size_t n = static_cast<std::size_t>(work.Width()) * Channels(work);
@@ -269,30 +274,77 @@ void FillWithOnlyPixel(const TImageBitmap& source, TImageBitmap& destination) {
     destination.Fill(p[0], p[0], p[0]);
 }
 
+// Rows first .. first + count - 1 of rows, source rows from sourceRow on, into the work
+// window.
 template <int Ch>
-void HorizontalRows(const TImageBitmap& rows, int count, const THorizontalPass& pass,
-                    TImageBitmap& work, int first) {
+void HorizontalRows(const TImageBitmap& rows, int first, int count, const THorizontalPass& pass,
+                    TImageBitmap& work, int sourceRow) {
   const int group = GroupRows();
   ParallelFor((count + group - 1) / group,
               [&](int begin, int end) {
-                TGroupScratch scratch;
+                TGroupScratch scratch(rows.Width(), work, group);
                 for (int g = begin; g < end; ++g) {
                   const int y = g * group;
-                  HorizontalGroup<Ch>(rows, y, std::min(group, count - y), pass, work, first + y,
-                                      scratch);
+                  HorizontalGroup<Ch>(rows, first + y, std::min(group, count - y), pass, work,
+                                      sourceRow + y, scratch);
                 }
               },
               1);
 }
 
+// For each destination row of the axis, the last source row that it or an earlier row
+// reads: the source rows must have come that far before the row can be made.
+std::vector<int> LastRowsRead(const TAxisWeights& axis) {
+  std::vector<int> last;
+  int most = 0;
+  for (std::size_t y = 0; y + 1 < axis.First.size(); ++y) {
+    for (int k = axis.First[y]; k < axis.First[y + 1]; ++k)
+      if (axis.Weight[k] != 0) most = std::max(most, axis.Source[k]);
+    last.push_back(most);
+  }
+  return last;
+}
+
+// For each destination row, the first source row that it or a later row reads.
+std::vector<int> FirstRowsStillRead(const TAxisWeights& axis) {
+  const int height = static_cast<int>(axis.First.size()) - 1;
+  std::vector<int> first(height);
+  int least = std::numeric_limits<int>::max();
+  for (int y = height - 1; y >= 0; --y) {
+    for (int k = axis.First[y]; k < axis.First[y + 1]; ++k)
+      if (axis.Weight[k] != 0) least = std::min(least, axis.Source[k]);
+    first[y] = least;
+  }
+  return first;
+}
+
+// The rows the work window needs when source rows come in pieces that end on multiples
+// of piece: those still to be read by a destination row not made yet, and the piece
+// coming in. Smaller pieces never need more.
+int WindowRows(const std::vector<int>& lastRead, const std::vector<int>& firstStillRead,
+               int sourceHeight, int piece) {
+  int rows = 1, next = 0;
+  const int height = static_cast<int>(lastRead.size());
+  for (int added = 0; added < sourceHeight; added += piece) {
+    while (next < height && lastRead[next] < added) ++next;
+    const int oldest = next < height ? std::min(firstStillRead[next], added) : added;
+    rows = std::max(rows, std::min(added + piece, sourceHeight) - oldest);
+  }
+  return rows;
+}
+
 }  // namespace
 
-// The horizontal pass goes from the source rows into a work bitmap of the destination's
-// width and the source's height; the vertical pass from there into the destination.
+// The horizontal pass goes from the source rows into a work window of the destination's
+// width, a ring of source rows; the vertical pass makes each destination row as soon as
+// the rows it reads are in, so the window holds only rows still to be read.
 struct TKernelPasses::TState {
   TAxisWeights Horizontal, Vertical;
   THorizontalPass Pass;
-  TImageBitmap Work;
+  std::vector<int> LastRead, FirstStillRead;
+  int Piece;  // the most source rows taken at once, up to a multiple of it
+  TImageBitmap Work, Destination;
+  int Added = 0, Made = 0;  // source rows in, destination rows out
   bool OnlyPixel;
 
   TState(int sourceWidth, int sourceHeight, TPixelLayout layout, int width, int height,
@@ -300,10 +352,41 @@ struct TKernelPasses::TState {
       : Horizontal(Contributors(sourceWidth, width, shape)),
         Vertical(Contributors(sourceHeight, height, shape)),
         Pass{Horizontal, PairRuns(Horizontal)},
+        LastRead(LastRowsRead(Vertical)),
+        FirstStillRead(FirstRowsStillRead(Vertical)),
+        // Enough groups of rows at once for every thread of the pool.
+        Piece(std::max(64, 2 * GroupRows() * PoolThreadCount())),
+        // Every row is made before it is read.
+        Destination(width, height, layout, TImageBitmap::TUninitialized{}),
         OnlyPixel(sourceWidth == 1 && sourceHeight == 1) {
-    // Written in full by the horizontal pass (or the only pixel's copy).
+    const int window = WindowRows(LastRead, FirstStillRead, sourceHeight, Piece);
     Work = OnlyPixel ? TImageBitmap(1, 1, layout)
-                     : TImageBitmap(width, sourceHeight, layout, TImageBitmap::TUninitialized{});
+                     : TImageBitmap(width, window, layout, TImageBitmap::TUninitialized{});
+  }
+
+  // The destination rows whose source rows are all in.
+  void MakeReadyRows() {
+    int ready = Made;
+    while (ready < Destination.Height() && LastRead[ready] < Added) ++ready;
+    ParallelFor(
+        ready - Made,
+        [&](int begin, int end) {
+          std::vector<const std::uint8_t*> rows;
+          std::vector<std::int32_t> weights;
+          for (int y = Made + begin; y < Made + end; ++y)
+            VerticalRow(Work, Destination.Row(y).data(), Vertical, y, rows, weights);
+        },
+        4);
+    Made = ready;
+  }
+
+  void AddPiece(const TImageBitmap& rows, int first, int count) {
+    if (Channels(Work) == 3)
+      HorizontalRows<3>(rows, first, count, Pass, Work, Added);
+    else
+      HorizontalRows<1>(rows, first, count, Pass, Work, Added);
+    Added += count;
+    MakeReadyRows();
   }
 };
 
@@ -314,39 +397,30 @@ TKernelPasses::TKernelPasses(int sourceWidth, int sourceHeight, TPixelLayout lay
 
 TKernelPasses::~TKernelPasses() = default;
 
-void TKernelPasses::AddRows(const TImageBitmap& rows, int count, int first) {
+void TKernelPasses::AddRows(const TImageBitmap& rows, int count) {
   TState& s = *state_;
   if (s.OnlyPixel) {
     std::memcpy(s.Work.Row(0).data(), rows.Row(0).data(), Channels(s.Work));
-  } else if (Channels(s.Work) == 3) {
-    HorizontalRows<3>(rows, count, s.Pass, s.Work, first);
-  } else {
-    HorizontalRows<1>(rows, count, s.Pass, s.Work, first);
+    return;
+  }
+  for (int done = 0; done < count;) {
+    const int piece = std::min(count - done, s.Piece - s.Added % s.Piece);
+    s.AddPiece(rows, done, piece);
+    done += piece;
   }
 }
 
-void TKernelPasses::Finish(TImageBitmap& destination) {
-  const TState& s = *state_;
-  if (s.OnlyPixel) {
-    FillWithOnlyPixel(s.Work, destination);
-    return;
-  }
-  ParallelFor(
-      destination.Height(),
-      [&](int begin, int end) {
-        std::vector<const std::uint8_t*> rows;
-        std::vector<std::int32_t> weights;
-        for (int y = begin; y < end; ++y)
-          VerticalRow(s.Work, destination.Row(y).data(), s.Vertical, y, rows, weights);
-      },
-      4);
+TImageBitmap TKernelPasses::Finish() {
+  TState& s = *state_;
+  if (s.OnlyPixel) FillWithOnlyPixel(s.Work, s.Destination);
+  return std::move(s.Destination);
 }
 
 void Kernel(const TImageBitmap& source, TImageBitmap& destination, TResampleFilter filter) {
   TKernelPasses passes(source.Width(), source.Height(), source.Layout(), destination.Width(),
                        destination.Height(), filter);
-  passes.AddRows(source, source.Height(), 0);
-  passes.Finish(destination);
+  passes.AddRows(source, source.Height());
+  destination = passes.Finish();
 }
 
 }  // namespace tw::resample
