@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <random>
 #include <utility>
 
 #include "engine/Pipeline.h"
@@ -75,6 +77,35 @@ INSTANTIATE_TEST_SUITE_P(Formats, OrientedPhotoRoads,
                          testing::Values(TOrientCase{".jpg", true}, TOrientCase{".png", true},
                                          TOrientCase{".tif", true}, TOrientCase{".jpg", false},
                                          TOrientCase{".tif", false}));
+
+// A large photo that must be turned is loaded whole, not resized as it is decoded, and so
+// stands upright after a Resize too: its orientation is read from the file's first bytes,
+// or from the whole file when its markers run past them (here a large colour profile).
+TEST_F(OrientedPhoto, LargePhotoStandsUprightAfterAResize) {
+  std::mt19937 random(17);
+  TImageBitmap noise(600, 400, TPixelLayout::Rgb24);
+  for (int y = 0; y < noise.Height(); ++y)
+    for (std::uint8_t& b : noise.Row(y)) b = static_cast<std::uint8_t>(random());
+  for (std::size_t profile : {std::size_t(0), std::size_t(300000)}) {
+    TIOParams io;
+    io.Metadata = test::CameraMetadata(6);
+    io.Metadata.IccProfile.assign(profile, 7);
+    io.JpegQuality = 95;
+    const std::string big = (dir_ / "big.jpg").string();
+    SaveImageFile(noise, big, io);
+    ASSERT_GT(fs::file_size(big), 256u << 10);
+    TIOParams saved;
+    ASSERT_EQ(LoadImageFile(big, saved).Width(), 600);
+    ASSERT_EQ(saved.Metadata.IccProfile.size(), profile);
+    processor_.SetResize(150, 150, true, false);
+    const std::string out = Output(std::to_string(profile) + ".png");
+    ProcessTo(processor_, big, out);
+    TIOParams read;
+    const TImageBitmap written = LoadImageFile(out, read);
+    EXPECT_EQ(written.Width(), 100) << profile << " bytes of profile";
+    EXPECT_EQ(written.Height(), 150) << profile << " bytes of profile";
+  }
+}
 
 // The lossless road folds the orientation into its transform: one right turn of a photo
 // that must be turned right to stand upright is half a turn of the stored pixels.
