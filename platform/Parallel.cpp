@@ -169,15 +169,13 @@ class TPool {
   int idle_ = 0;  // workers waiting for a job
 };
 
-// The threads a ParallelFor called here may use, the caller included; 1 when it must run
-// on the caller alone.
+}  // namespace
+
 int ThreadsForThisCaller() {
   if (serialOnThisThread) return 1;
   const int threads = TPool::Instance().Threads();
   return threadLimitOnThisThread > 0 ? std::min(threads, threadLimitOnThisThread) : threads;
 }
-
-}  // namespace
 
 void ParallelFor(int count, const std::function<void(int, int)>& body, int minPerSlice) {
   if (count <= 0) return;

@@ -15,10 +15,14 @@ namespace tw {
 void ParallelFor(int count, const std::function<void(int begin, int end)>& body,
                  int minPerSlice = 16);
 
+// The threads ParallelFor called on this thread would use, the caller included: 1 when it
+// runs on the caller alone (a pool of one thread, a limit of one, or inside a pool thread).
+int ThreadsForThisCaller();
+
 // Runs task on a pool thread while the caller goes on with other work: a pipeline of two
 // stages, the caller producing and the task consuming. Wait returns once task has run (on
-// the caller, when no pool thread has taken it yet) and rethrows what it threw. Where
-// ParallelFor would run alone on the caller, task runs at once in the constructor. Inside
+// the caller, when no pool thread has taken it yet) and rethrows what it threw. With
+// ThreadsForThisCaller() below 2, task runs at once in the constructor. Inside
 // task, ParallelFor runs on its thread alone. The destructor waits too, dropping an
 // exception that Wait did not rethrow.
 class TBackgroundTask {

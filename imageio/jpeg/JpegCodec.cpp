@@ -43,8 +43,6 @@ constexpr std::uint8_t kPhotoshopId[] = "Photoshop 3.0";           // with its z
 // the whole coefficient buffer; real encoders write about ten.
 constexpr int kMaxScans = 500;
 constexpr int kRowBatch = 16;
-// Rows of a band handed to a TBandSink.
-constexpr int kBandRows = 64;
 
 struct TJpegError {
   jpeg_error_mgr Manager;
@@ -282,7 +280,12 @@ bool DecodeHeader(TJpegReader& reader, std::span<const std::uint8_t> file, TIOPa
 // A decode band by band: the sink, the two bands it is handed in turn, and the task that
 // hands it one on a pool thread while the next is decoded.
 struct TBandedRead {
+  explicit TBandedRead(const TBandSink& sink) : Sink(sink) {}
   const TBandSink& Sink;
+  // Rows of a band. A sink on this thread reads each band right after it is decoded, from
+  // the core's own cache when the band fits there; one on a pool thread reads it from the
+  // shared cache anyway, and fewer hand-overs cost less.
+  int BandRows = ThreadsForThisCaller() > 1 ? 64 : 16;
   TImageBitmap Bands[2];
   std::optional<TBackgroundTask> Handing;  // declared last: done before the bands go
 };
@@ -296,9 +299,9 @@ bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, TBandedRead* banded) 
   const int height = static_cast<int>(info->output_height);
   if (!banded) return ReadRows(info, bitmap, 0, height, scratch);
   const TBandSink& sink = banded->Sink;
-  for (int first = 0, b = 0; first < height; first += kBandRows, b ^= 1) {
+  for (int first = 0, b = 0; first < height; first += banded->BandRows, b ^= 1) {
     TImageBitmap& band = banded->Bands[b];
-    const int count = std::min(kBandRows, height - first);
+    const int count = std::min(banded->BandRows, height - first);
     if (!ReadRows(info, band, first, first + count, scratch)) return false;
     if (banded->Handing) banded->Handing->Wait();  // the sink is done with the other band
     banded->Handing.emplace([&sink, &band, count, first] { sink.Rows(band, count, first); });
@@ -342,7 +345,7 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   if (banded) {
     banded->Sink.Begin(width, height);
     for (TImageBitmap& band : banded->Bands)
-      band = TImageBitmap(width, std::min(height, kBandRows), TPixelLayout::Rgb24,
+      band = TImageBitmap(width, std::min(height, banded->BandRows), TPixelLayout::Rgb24,
                           TImageBitmap::TUninitialized{});
   } else {
     bitmap = TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
@@ -441,7 +444,7 @@ void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBan
                    const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap unused;
-  TBandedRead banded{.Sink = sink, .Bands = {}, .Handing = {}};
+  TBandedRead banded(sink);
   if (!Decode(reader, file, unused, io, limits.MaxPixels, nullptr, &banded)) ThrowCorrupt(kFormat);
 }
 
