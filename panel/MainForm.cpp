@@ -23,6 +23,7 @@
 #include "panel/ControlGeometry.h"
 #include "panel/HintSwitch.h"
 #include "panel/MinimizeForm.h"
+#include "panel/PlaceKeeper.h"
 #include "panel/QuickValues.h"
 #include "panel/Settings.h"
 #include "panel/Skins.h"
@@ -111,6 +112,7 @@ TfmMain::TfmMain(QWidget* parent)
   connect(&tmrWelcome, &QTimer::timeout, this, &TfmMain::ShowWelcome);
   if (Settings().FirstTime()) tmrWelcome.start();
   KeepOutOfTaskbar(*this);
+  KeepPlaceKnown(*this);
 }
 
 TfmMain::~TfmMain() {

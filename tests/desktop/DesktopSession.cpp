@@ -165,15 +165,14 @@ bool TOpenboxDesktop::StartServer() {
 }
 
 bool TOpenboxDesktop::WaitForWindowManager() {
-  windowManager_.emplace(std::vector<std::string>{"openbox", "--sm-disable"},
-                         std::vector<std::string>{"DISPLAY=" + display_});
-  const xcb_atom_t check = Atom(connection_, "_NET_SUPPORTING_WM_CHECK");
-  if (WaitFor(
-          [&] {
-            return !Cardinals(connection_, Root(connection_), check, XCB_ATOM_WINDOW).empty();
-          },
-          milliseconds(10000)))
-    return true;
+  // Openbox owns the display (_NET_SUPPORTING_WM_CHECK) a moment before it manages
+  // windows: one mapped meanwhile is never framed nor shown. Its startup command runs
+  // once it is ready.
+  const std::filesystem::path ready = folder_ / "openbox-ready";
+  windowManager_.emplace(
+      std::vector<std::string>{"openbox", "--sm-disable", "--startup", "touch " + ready.string()},
+      std::vector<std::string>{"DISPLAY=" + display_});
+  if (WaitFor([&] { return std::filesystem::exists(ready); }, milliseconds(10000))) return true;
   error_ = "openbox did not take over the display";
   return false;
 }
@@ -200,13 +199,9 @@ bool TOpenboxDesktop::MapTopBar() {
     const auto area = Cardinals(connection_, Root(connection_), workArea, XCB_ATOM_CARDINAL);
     return area.size() >= 4 && area[1] == kHeight;
   };
-  // A bar mapped while openbox is still starting can be missed: map it again then.
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    xcb_unmap_window(connection_, bar);
-    xcb_map_window(connection_, bar);
-    xcb_flush(connection_);
-    if (WaitFor(reserved, milliseconds(2500))) return true;
-  }
+  xcb_map_window(connection_, bar);
+  xcb_flush(connection_);
+  if (WaitFor(reserved, milliseconds(5000))) return true;
   const auto area = Cardinals(connection_, Root(connection_), workArea, XCB_ATOM_CARDINAL);
   error_ = "openbox did not reserve the top bar's rows (work area";
   for (std::uint32_t value : area) error_ += " " + std::to_string(value);

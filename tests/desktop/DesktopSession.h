@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace tw::test {
 
 // The exit status CTest reads as "skipped".
@@ -57,6 +59,7 @@ class TOpenboxDesktop {
   bool WaitForWindowManager();
   bool MapTopBar();
 
+  TTempDir folder_;
   std::optional<TChild> server_;
   std::optional<TChild> windowManager_;
   xcb_connection_t* connection_ = nullptr;

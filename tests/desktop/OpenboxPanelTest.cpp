@@ -92,6 +92,21 @@ class OpenboxPanelTest : public QObject {
       QVERIFY2(!offers(action), action);
   }
 
+  // Openbox frames the panel where it asked to stand and says nothing more, while Qt may
+  // have read the panel's place before the frame got there: Qt must know the place the
+  // window really has, or drops are mapped to the wrong points and refused, and the next
+  // growth of the column sends the panel to the screen's corner. A few starts, since the
+  // early read depends on timing.
+  void qtKnowsWhereThePanelStandsAfterEachStart() {
+    for (int start = 0; start < 12; ++start) {
+      StartPanel(false);
+      QTRY_COMPARE(Geometry()[0] + Geometry()[2], kScreenWidth);
+      const QPoint place(Geometry()[0], Geometry()[1]);
+      QTRY_COMPARE(panel_->windowHandle()->position(), place);
+      panel_.reset();
+    }
+  }
+
   void hidesAndComesBackByTheEdgeAndTheTray() {
     StartPanel(true);
     const std::vector<int> docked = Geometry();
