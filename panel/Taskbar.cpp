@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,7 @@ std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t windo
 }
 
 // Sends the skip states of one window: as its property while it is unmapped, as client
-// messages to the window manager once it is mapped.
+// messages to the window manager once it is mapped. Writes its type before each map.
 class TSkipTaskbarWatcher : public QObject {
  public:
   TSkipTaskbarWatcher(QWindow& window, xcb_connection_t* connection)
@@ -53,6 +54,10 @@ class TSkipTaskbarWatcher : public QObject {
         connection_(connection),
         id_(static_cast<xcb_window_t>(window.winId())),
         state_(Atom(connection, "_NET_WM_STATE")),
+        type_(Atom(connection, "_NET_WM_WINDOW_TYPE")),
+        types_{Atom(connection, "_NET_WM_WINDOW_TYPE_TOOLBAR"),
+               Atom(connection, "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"),
+               Atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")},
         skips_{Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                Atom(connection, "_NET_WM_STATE_SKIP_PAGER")} {
     window.installEventFilter(this);
@@ -60,6 +65,7 @@ class TSkipTaskbarWatcher : public QObject {
       AskWindowManager();
     else
       WriteProperty();
+    WriteType();
   }
 
  protected:
@@ -67,6 +73,7 @@ class TSkipTaskbarWatcher : public QObject {
     if (watched != &window_) return false;
     if (event->type() == QEvent::Show) {
       WriteProperty();  // sent before the platform window is mapped
+      WriteType();
     } else if (event->type() == QEvent::Expose) {
       const bool exposed = window_.isExposed();
       if (exposed && !exposed_) AskWindowManager();
@@ -85,6 +92,15 @@ class TSkipTaskbarWatcher : public QObject {
     if (!missing.empty())
       xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id_, state_, XCB_ATOM_ATOM, 32,
                           static_cast<std::uint32_t>(missing.size()), missing.data());
+    xcb_flush(connection_);
+  }
+
+  // A toolbar, which window managers offer no minimising; Qt makes a tool window a
+  // utility window, which they may minimise. Then, as Qt has it, the type of a window
+  // without decorations and the type for window managers that know neither.
+  void WriteType() {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id_, type_, XCB_ATOM_ATOM, 32,
+                        std::size(types_), types_);
     xcb_flush(connection_);
   }
 
@@ -109,6 +125,8 @@ class TSkipTaskbarWatcher : public QObject {
   xcb_connection_t* connection_;
   xcb_window_t id_;
   xcb_atom_t state_;
+  xcb_atom_t type_;
+  xcb_atom_t types_[3];
   xcb_atom_t skips_[2];
   bool exposed_ = false;
 };

@@ -77,8 +77,9 @@ class OpenboxPanelTest : public QObject {
   }
 
   // The panel sizes itself: the window manager offers moving and closing it, but neither
-  // resizing nor maximising, which would leave it where its column does not fit.
-  void windowManagerOffersNoResizeOrMaximise() {
+  // resizing nor maximising, which would leave it where its column does not fit, nor
+  // minimising: hidden, the docked strip goes to the tray through its own button.
+  void windowManagerOffersOnlyMovingAndClosing() {
     StartPanel(false);
     const auto allowed = [this] { return test::AtomNames(X(), Id(), "_NET_WM_ALLOWED_ACTIONS"); };
     const auto offers = [&](const char* action) {
@@ -87,8 +88,8 @@ class OpenboxPanelTest : public QObject {
     };
     QTRY_VERIFY(offers("_NET_WM_ACTION_MOVE"));
     QVERIFY(offers("_NET_WM_ACTION_CLOSE"));
-    for (const char* action :
-         {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+    for (const char* action : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                               "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_MINIMIZE"})
       QVERIFY2(!offers(action), action);
   }
 
