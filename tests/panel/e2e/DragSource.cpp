@@ -1,12 +1,14 @@
 // tw_drag_source FILE...: a window titled "Tarnwell drag source" that drags the given
 // files (as a file manager does: text/uri-list) once the left button is pressed in it and
-// the mouse moves. The end-to-end drop test drives it with xdotool.
+// the mouse moves, and prints "dropped" or "refused" on standard output when the drag
+// ends. The end-to-end tests drive it with xdotool.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
 #include <QWidget>
+#include <cstdio>
 
 namespace {
 
@@ -29,7 +31,9 @@ class TDragSource : public QWidget {
     mime->setUrls(urls);
     auto* drag = new QDrag(this);
     drag->setMimeData(mime);
-    drag->exec(Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction);
+    std::printf("%s\n", action == Qt::IgnoreAction ? "refused" : "dropped");
+    std::fflush(stdout);
   }
 
  private:
