@@ -1,16 +1,14 @@
 #include "panel/PlaceKeeper.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <QEvent>
-#include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+
+#include "panel/X11Window.h"
 
 namespace tw {
 
@@ -68,12 +66,8 @@ class TPlaceKeeper : public QObject {
 }  // namespace
 
 void KeepPlaceKnown(QWidget& window) {
-  if (QGuiApplication::platformName() != "xcb") return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return;
-  window.winId();  // creates the native window
-  if (QWindow* handle = window.windowHandle()) new TPlaceKeeper(*handle, connection);
+  const TX11Window x11 = X11WindowOf(window);
+  if (x11.Handle) new TPlaceKeeper(*x11.Handle, x11.Connection);
 }
 
 }  // namespace tw

@@ -1,10 +1,6 @@
 #include "panel/Taskbar.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
-
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -14,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include "panel/X11Window.h"
 
 namespace tw {
 
@@ -48,6 +46,8 @@ std::vector<xcb_atom_t> AtomsOf(xcb_connection_t* connection, xcb_window_t windo
 // messages to the window manager once it is mapped. Writes its type before each map.
 class TSkipTaskbarWatcher : public QObject {
  public:
+  static constexpr const char* Name = "SkipTaskbarWatcher";
+
   TSkipTaskbarWatcher(QWindow& window, xcb_connection_t* connection)
       : QObject(&window),
         window_(window),
@@ -60,6 +60,7 @@ class TSkipTaskbarWatcher : public QObject {
                Atom(connection, "_NET_WM_WINDOW_TYPE_NORMAL")},
         skips_{Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
                Atom(connection, "_NET_WM_STATE_SKIP_PAGER")} {
+    setObjectName(Name);
     window.installEventFilter(this);
     if (window.isExposed())
       AskWindowManager();
@@ -134,15 +135,12 @@ class TSkipTaskbarWatcher : public QObject {
 }  // namespace
 
 void KeepOutOfTaskbar(QWidget& window) {
-  if (QGuiApplication::platformName() != "xcb") return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (!connection) return;
-  window.winId();  // creates the native window
-  QWindow* handle = window.windowHandle();
-  if (!handle || handle->findChild<TSkipTaskbarWatcher*>(QString(), Qt::FindDirectChildrenOnly))
+  const TX11Window x11 = X11WindowOf(window);
+  // By name: the watcher has no meta-object of its own to be found by.
+  if (!x11.Handle ||
+      x11.Handle->findChild<QObject*>(TSkipTaskbarWatcher::Name, Qt::FindDirectChildrenOnly))
     return;
-  new TSkipTaskbarWatcher(*handle, connection);
+  new TSkipTaskbarWatcher(*x11.Handle, x11.Connection);
 }
 
 }  // namespace tw

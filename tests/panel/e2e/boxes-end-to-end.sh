@@ -150,14 +150,7 @@ drop_on() {  # x y folder
   local source_pid=$! source question=
   pids+=($source_pid)
   source=$(wait_for_window '^Tarnwell drag source$') || fail "the drag source did not appear"
-  xdotool mousemove --window "$source" 50 50 mousedown 1
-  for step in 10 20 30 40; do xdotool mousemove_relative -- "$step" 0; sleep 0.05; done
-  for step in 1 2 3 4 5; do
-    xdotool mousemove $(($1 - 5 + step)) "$2"
-    sleep 0.1
-  done
-  [ -z "${TW_E2E_SHOTS:-}" ] || import -window root "$TW_E2E_SHOTS/$(basename "$3").png"
-  xdotool mouseup 1
+  xdnd_drag "$source" "$1" "$2"
   for _ in $(seq 1 200); do
     question=$(xdotool search --onlyvisible --name '^Confirm$' 2>/dev/null | head -1) || true
     [ -n "$question" ] && break

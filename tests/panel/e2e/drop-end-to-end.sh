@@ -26,22 +26,11 @@ pids+=($!)
 source=$(xdotool search --sync --onlyvisible --name '^Tarnwell drag source$' | head -1)
 sleep 0.5
 
-# Drags the photo from the source window to a point of the screen and drops it there.
-drag_to() {
-  xdotool mousemove --window "$source" 50 50 mousedown 1
-  for step in 10 20 30 40; do xdotool mousemove_relative -- "$step" 0; sleep 0.1; done
-  for step in 1 2 3 4 5; do
-    xdotool mousemove $(($1 - 5 + step)) "$2"
-    sleep 0.15
-  done
-  xdotool mouseup 1
-}
-
 # Rotate Right's centre in the panel: side border 3 + box frame 2 + (26 + 12) across,
 # grip 2 + caption 25 + menu and toolbar 49 + box frame 2 + 12 down.
 eval "$(xdotool getwindowgeometry --shell "$panel")"
 target_x=$((X + 43)) target_y=$((Y + 90))
-drag_to "$target_x" "$target_y"
+xdnd_drag "$source" "$target_x" "$target_y"
 
 question=$(timeout 20 xdotool search --sync --onlyvisible --name '^Rotate Right$' | head -1) || {
   cat "$work/tarnwell.log"
@@ -65,7 +54,7 @@ leftovers=$(find "$work" -maxdepth 1 -name 'photo*' ! -name photo.jpg)
 # The red-eye target, one row down and a target to the right: the photo opens in the
 # red-eye fixer, and nothing is written until the user saves.
 turned=$(sha256sum <"$work/photo.jpg")
-drag_to $((target_x + 26)) $((target_y + 30))
+xdnd_drag "$source" $((target_x + 26)) $((target_y + 30))
 timeout 20 xdotool search --sync --onlyvisible --name '^Red Eye Removal$' >/dev/null || {
   cat "$work/tarnwell.log"
   echo "FAIL: the red-eye fixer did not open after the drop"
