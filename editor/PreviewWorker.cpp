@@ -59,19 +59,24 @@ void SetCopies(const TImageBitmap& bitmap, QSize thumb, QImage& thumbCopy, QImag
 
 }  // namespace
 
-TPreviewOutcome RunPreview(TPreviewRequest& request) {
+TPreviewOutcome RunPreview(TPreviewRequest& request, TPreviewKept& kept) {
   TPreviewOutcome outcome;
   outcome.Id = request.Id;
   try {
     TVectorView view;
     view.Proc().AutoUndo = false;
-    view.Bitmap() =
-        LoadRecipeSource(request.Processor, request.Source, view.IO(), TShrinkOnLoad::Preview);
+    view.Bitmap() = kept.Sources.Load(request.Processor, request.Source, view.IO());
     // A large photo's copies are finished from its picked pixels beside the recipe, which
     // consumes the photo; a small one's are quick to make first. The task ends before
     // outcome is touched again, also when the recipe throws.
     std::future<void> sourceCopies;
-    if (std::optional<TImageBitmap> picked = Picked(view.Bitmap()))
+    const bool copiesKept =
+        kept.CopiesOf == kept.Sources.Decode() && kept.CopiesThumbSize == request.ThumbSize;
+    kept.CopiesOf = 0;  // until the new ones are made
+    if (copiesKept) {
+      outcome.SourceThumb = kept.SourceThumb;
+      outcome.SourceLarge = kept.SourceLarge;
+    } else if (std::optional<TImageBitmap> picked = Picked(view.Bitmap()))
       sourceCopies =
           std::async(std::launch::async, [&request, &outcome, picked = std::move(*picked)] {
             SetCopiesOfPicked(picked, request.ThumbSize, outcome.SourceThumb, outcome.SourceLarge);
@@ -89,6 +94,10 @@ TPreviewOutcome RunPreview(TPreviewRequest& request) {
     outcome.ResultBytes = run.Bytes;
     outcome.ResultWritable = run.Writable;
     if (sourceCopies.valid()) sourceCopies.get();
+    kept.SourceThumb = outcome.SourceThumb;
+    kept.SourceLarge = outcome.SourceLarge;
+    kept.CopiesThumbSize = request.ThumbSize;
+    kept.CopiesOf = kept.Sources.Decode();
   } catch (const std::exception& error) {
     outcome.Error = QString::fromStdString(error.what());
   }
@@ -131,7 +140,7 @@ void TPreviewWorker::Loop() {
     waiting_.reset();
     running_ = true;
     lock.unlock();
-    TPreviewOutcome outcome = RunPreview(request);
+    TPreviewOutcome outcome = RunPreview(request, kept_);
     QMetaObject::invokeMethod(
         context_, [receiver = receiver_, outcome] { receiver(outcome); }, Qt::QueuedConnection);
     lock.lock();

@@ -5,7 +5,8 @@
 // finished result older than its newest request (ids grow with every request).
 //
 // Results reach the receiver on its thread through the event loop. The worker finishes
-// the run in progress and stops when it is destroyed.
+// the run in progress and stops when it is destroyed. It keeps the photo it decoded last
+// for the next request.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "engine/Processor.h"
+#include "engine/SourceCache.h"
 
 class QObject;
 
@@ -45,9 +47,19 @@ struct TPreviewOutcome {
 // The longest side of the copies the preview window shows.
 inline constexpr int LargePreviewSide = 1600;
 
-// Runs one request on the calling thread (the worker's body, callable from tests); a large
-// photo's view copies are made on a second thread beside the recipe.
-TPreviewOutcome RunPreview(TPreviewRequest& request);
+// What a run keeps for the next one: the photo decoded last, and the copies the views
+// show of it.
+struct TPreviewKept {
+  TSourceCache Sources;
+  std::uint64_t CopiesOf = 0;  // the decode of Sources they were made of; 0: none yet
+  QSize CopiesThumbSize;
+  QImage SourceThumb, SourceLarge;
+};
+
+// Runs one request on the calling thread (the worker's body, callable from tests), the
+// photo and its view copies taken from kept when it holds them already; a large photo's
+// view copies are made on a second thread beside the recipe.
+TPreviewOutcome RunPreview(TPreviewRequest& request, TPreviewKept& kept);
 
 class TPreviewWorker {
  public:
@@ -75,6 +87,7 @@ class TPreviewWorker {
   std::optional<TPreviewRequest> waiting_;
   bool running_ = false;
   bool stopping_ = false;
+  TPreviewKept kept_;  // the worker thread's alone
   std::thread thread_;
 };
 

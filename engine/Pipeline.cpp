@@ -376,6 +376,15 @@ TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& so
   return std::move(view.Bitmap());
 }
 
+int RecipeDecodeScale(const TProcessor& processor, const TIOParams& header, TShrinkOnLoad when) {
+  const bool loadsWhole = processor.AutoOrient && ReadOrientation(header.Metadata) != 1;
+  const TImageProc* resize =
+      loadsWhole ? nullptr : ShrinkingResize(RunningOrder(processor.Procs), when);
+  if (header.FileType != TFileType::Jpeg || !resize) return 8;
+  return ReducedJpegScale(header.Width, header.Height,
+                          ResizeDecodeMinimum(resize->Params, header.Width, header.Height));
+}
+
 void ApplyRecipe(const TProcessor& processor, TVectorView& view) {
   view.AutoOrient = processor.AutoOrient;
   for (const TImageProc* proc : RunningOrder(processor.Procs)) proc->Apply(view);

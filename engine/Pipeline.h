@@ -82,6 +82,10 @@ std::string OutputExtension(int saveFormat, const std::string& source);
 // when the processor asks (KeepFileOptions), otherwise the option sets decide.
 TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
                               TShrinkOnLoad when = TShrinkOnLoad::FastDecode);
+// The scale n/8 at which LoadRecipeSource decodes a file whose header reads header (its
+// FileType, size and metadata as the loader records them): 8 for the full size, and for
+// every file that is no JPEG.
+int RecipeDecodeScale(const TProcessor& processor, const TIOParams& header, TShrinkOnLoad when);
 void ApplyRecipe(const TProcessor& processor, TVectorView& view);
 void PrepareSave(const TProcessor& processor, TVectorView& view, std::string_view extension);
 // True when ProcessTo transforms source into destination losslessly: only Rotate is on,

@@ -20,6 +20,14 @@ TFileId FileIdentity(int fd) {
   return TFileId{st.st_dev, st.st_ino};
 }
 
+std::optional<TFileStamp> FileStamp(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return TFileStamp{{st.st_dev, st.st_ino},
+                    static_cast<std::uintmax_t>(st.st_size),
+                    std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 bool SameFile(const fs::path& a, const fs::path& b) {
   std::optional<TFileId> first = FileIdentity(a);
   return first && first == FileIdentity(b);

@@ -5,6 +5,7 @@
 // files on an ordinary Linux file system.
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -20,6 +21,17 @@ struct TFileId {
 std::optional<TFileId> FileIdentity(const std::filesystem::path& path);
 // The identity of an open file.
 TFileId FileIdentity(int fd);
+
+// A file's identity with its size and modification time: another stamp means the file was
+// written, replaced or touched since.
+struct TFileStamp {
+  TFileId Id;
+  std::uintmax_t Size = 0;
+  std::int64_t ModifiedNs = 0;
+  friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+// The stamp of the file path leads to, or nullopt when it does not exist.
+std::optional<TFileStamp> FileStamp(const std::filesystem::path& path);
 
 // Whether both paths lead to one existing file.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

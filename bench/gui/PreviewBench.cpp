@@ -4,9 +4,11 @@
 // format), next to one run of the same recipe by the batch. Goal: the preview shows
 // within 0.3 s, and a request costs no more than running the recipe once.
 //
-// Argument 0: the procedures in their default order, which draws the caption on the whole
-// photo before the resize; 1: the resize first and the caption on its result (the JPEG
-// is then decoded at a reduced scale).
+// First argument 0: the procedures in their default order, which draws the caption on the
+// whole photo before the resize; 1: the resize first and the caption on its result (the
+// JPEG is then decoded at a reduced scale). Second argument of a preview 0: the first
+// request of the photo, which decodes it; 1: a request after a change of settings, which
+// finds the photo decoded already.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -63,16 +65,21 @@ TFixture& Fixture() {
 
 void BM_PreviewRequest20MP(benchmark::State& state) {
   TFixture& fixture = Fixture();
+  tw::TPreviewKept kept;
   for (auto _ : state) {
+    if (!state.range(1)) kept = {};
     tw::TPreviewRequest request;
     request.Processor = fixture.RecipeFor(state);
     request.Source = fixture.Photo.string();
     request.PreviewFile = (fixture.Folder / "Preview.jpg").string();
     request.ThumbSize = {304, 240};
-    benchmark::DoNotOptimize(tw::RunPreview(request));
+    benchmark::DoNotOptimize(tw::RunPreview(request, kept));
   }
 }
-BENCHMARK(BM_PreviewRequest20MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PreviewRequest20MP)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_RecipeOnce20MP(benchmark::State& state) {
   TFixture& fixture = Fixture();

@@ -310,16 +310,9 @@ bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, TBandedRead* banded) 
   return true;
 }
 
-// The smallest scale n/8 that keeps both sides at least the minimum (8/8 when none does).
-void ChooseScale(j_decompress_ptr info, int minWidth, int minHeight) {
-  info->scale_denom = 8;
-  for (info->scale_num = 1; info->scale_num < 8; ++info->scale_num) {
-    jpeg_calc_output_dimensions(info);
-    if (static_cast<int>(info->output_width) >= minWidth &&
-        static_cast<int>(info->output_height) >= minHeight)
-      return;
-  }
-  jpeg_calc_output_dimensions(info);
+// The file's size at scale n/8, rounded up as libjpeg rounds it.
+int ScaledSide(int side, int eighths) {
+  return static_cast<int>((std::int64_t(side) * eighths + 7) / 8);
 }
 
 // minimum: the least size of the result from the file's size; null decodes the full size.
@@ -333,8 +326,8 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   RecordHeader(info, io, maxPixels);
   info->out_color_space = IsInk(info->jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGR;
   if (minimum) {
-    const auto [minWidth, minHeight] = (*minimum)(io.Width, io.Height);
-    ChooseScale(info, minWidth, minHeight);
+    info->scale_num = ReducedJpegScale(io.Width, io.Height, (*minimum)(io.Width, io.Height));
+    info->scale_denom = 8;
   }
   jpeg_calc_output_dimensions(info);
   io.ReducedOnLoad = static_cast<int>(info->output_width) < io.Width;
@@ -438,6 +431,14 @@ TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
   TImageBitmap bitmap;
   if (!Decode(reader, file, bitmap, io, limits.MaxPixels, &minimum, nullptr)) ThrowCorrupt(kFormat);
   return bitmap;
+}
+
+int ReducedJpegScale(int width, int height, std::pair<int, int> minimum) {
+  for (int eighths = 1; eighths < 8; ++eighths)
+    if (ScaledSide(width, eighths) >= minimum.first &&
+        ScaledSide(height, eighths) >= minimum.second)
+      return eighths;
+  return 8;
 }
 
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,

@@ -37,6 +37,10 @@ using TMinimumSize = std::function<std::pair<int, int>(int width, int height)>;
 TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
                              const TMinimumSize& minimum, const TDecodeLimits& limits = {});
 
+// The scale n/8 (n = 1..8) that ReadJpegReduced decodes a width × height file at: the
+// smallest whose result keeps both sides of minimum, 8 when none smaller does.
+int ReducedJpegScale(int width, int height, std::pair<int, int> minimum);
+
 // Takes a picture band by band from the top: Begin with its size once the header is read,
 // then Rows with each band, whose first count rows are the picture's rows first ..
 // first + count - 1. Rows may run on a pool thread while the next band is decoded, one

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "editor/PreviewImage.h"
 #include "editor/PreviewWorker.h"
@@ -72,6 +73,7 @@ class PreviewTest : public QObject {
   void resultIsAJpegAndItsFiguresAreThoseOfTheOutputFormat();
   void previewLeavesTheSourceAndTheQuestionAlone();
   void failureShowsTheErrorBoxAndKeepsTheViews();
+  void keptPhotoAndCopiesFollowTheFileAndTheViews();
   void largePhotoGetsItsCopiesBesideTheRecipe_data();
   void largePhotoGetsItsCopiesBesideTheRecipe();
   void burstOfRequestsShowsExactlyTheLastOne();
@@ -141,6 +143,7 @@ void PreviewTest::resultIsAJpegAndItsFiguresAreThoseOfTheOutputFormat() {
   test::TTempDir temp;
   const fs::path source = temp / "photo.jpg";
   WriteJpeg(source, 120, 80);
+  TPreviewKept kept;              // the photo decoded once, as the worker keeps it
   for (int format : {5, 1, 3}) {  // PNG, JPEG, BMP
     TPreviewRequest request;
     request.Processor.SetResize(60, 40, true, false);
@@ -150,7 +153,7 @@ void PreviewTest::resultIsAJpegAndItsFiguresAreThoseOfTheOutputFormat() {
     request.PreviewFile = (temp / "Preview.jpg").string();
     request.ThumbSize = {152, 120};
     TProcessor batch = request.Processor;
-    const TPreviewOutcome outcome = RunPreview(request);
+    const TPreviewOutcome outcome = RunPreview(request, kept);
     QCOMPARE(outcome.Error, QString());
     TIOParams io;
     LoadKnownImageFile(request.PreviewFile, io);
@@ -212,6 +215,47 @@ void PreviewTest::failureShowsTheErrorBoxAndKeepsTheViews() {
   QCOMPARE(boxes.Texts.size(), 1);
 }
 
+// Requests one after another with what the worker keeps between them: each shows what a
+// first request would, also after the file changed on disk or the views changed size.
+void PreviewTest::keptPhotoAndCopiesFollowTheFileAndTheViews() {
+  test::TTempDir temp;
+  const fs::path photo = temp / "photo.jpg";
+  struct TStep {
+    const char* What;
+    std::function<void(TPreviewRequest&)> Change;
+  };
+  const TStep steps[] = {
+      {"the first request", [&](TPreviewRequest&) { WriteJpeg(photo, 3600, 90); }},
+      {"another resize", [](TPreviewRequest& r) { r.Processor.SetResize(300, 200, true, false); }},
+      {"smaller views",
+       [](TPreviewRequest& r) {
+         r.ThumbSize = {76, 60};
+       }},
+      {"the file replaced",
+       [&](TPreviewRequest&) {
+         SaveImageFile(test::MakePattern(3600, 90, TPixelLayout::Rgb24), photo, TIOParams{});
+       }},
+  };
+  TPreviewRequest request;
+  request.Processor.SetResize(900, 600, true, false);
+  request.Source = photo.string();
+  request.PreviewFile = (temp / "Preview.jpg").string();
+  request.ThumbSize = {152, 120};
+  TPreviewKept kept;
+  for (const TStep& step : steps) {
+    step.Change(request);
+    TPreviewRequest first = request;
+    TPreviewKept nothingKept;
+    const TPreviewOutcome expected = RunPreview(first, nothingKept);
+    const TPreviewOutcome outcome = RunPreview(request, kept);
+    QVERIFY2(outcome.Error.isEmpty(), step.What);
+    QVERIFY2(outcome.SourceThumb == expected.SourceThumb, step.What);
+    QVERIFY2(outcome.SourceLarge == expected.SourceLarge, step.What);
+    QVERIFY2(outcome.ResultLarge == expected.ResultLarge, step.What);
+    QCOMPARE(outcome.ResultBytes, expected.ResultBytes);
+  }
+}
+
 void PreviewTest::largePhotoGetsItsCopiesBesideTheRecipe_data() {
   QTest::addColumn<bool>("previewWritable");
   QTest::newRow("made") << true;
@@ -227,7 +271,8 @@ void PreviewTest::largePhotoGetsItsCopiesBesideTheRecipe() {
   request.Source = WriteJpeg(temp / "wide.jpg", 3600, 90).toStdString();
   request.PreviewFile = (temp / (previewWritable ? "" : "missing") / "Preview.jpg").string();
   request.ThumbSize = {152, 120};
-  const TPreviewOutcome outcome = RunPreview(request);
+  TPreviewKept kept;
+  const TPreviewOutcome outcome = RunPreview(request, kept);
   QCOMPARE(outcome.Error.isEmpty(), previewWritable);
   QCOMPARE(outcome.SourceLarge.size(), QSize(1600, 40));
   QCOMPARE(outcome.SourceThumb.size(), QSize(152, 4));
