@@ -400,6 +400,7 @@ TParamPage* BuildWaterMarkPage(QWidget* parent) {
   imgSampleImage->SetTransparency(OpacityToTransparency(tbImgOpacity->value()));
   ConnectPlacement(page, cbbImgPos, seImgXOff, seImgYOff, placeWatermarkLayer);
   QObject::connect(imgSampleImage, &TWatermarkSample::AreaResized, page, placeWatermarkLayer);
+  QObject::connect(imgSampleImage, &TWatermarkSample::PictureReloaded, page, placeWatermarkLayer);
   // The offsets that put the picture where the user left it; placing again keeps it there.
   QObject::connect(imgSampleImage, &TWatermarkSample::BoxMoveFinished, page, [=] {
     if (const auto offsets = imgSampleImage->OffsetsFor(PositionOf(cbbImgPos))) {

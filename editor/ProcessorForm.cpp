@@ -27,6 +27,7 @@
 #include "editor/PreviewWorker.h"
 #include "editor/ProcPreviewForm.h"
 #include "editor/ProcessorPage.h"
+#include "editor/WatermarkSample.h"
 #include "engine/FileNames.h"
 #include "engine/ParamTable.h"
 #include "platform/AppFolders.h"
@@ -112,6 +113,11 @@ TfmProcessor::TfmProcessor(QWidget* parent)
   tabProcessor = new TProcessorPage(this);
   PageControl1->addTab(TabSheet1, QStringLiteral("&General"));
   PageControl1->addTab(tabProcessor, QStringLiteral("&Image Processor"));
+  // The Watermark page's sample loads its picture as the batch will: upright or not.
+  auto* watermarkSample =
+      tabProcessor->findChild<TWatermarkSample*>(QStringLiteral("imgSampleImage"));
+  watermarkSample->SetUpright(cbAutoOrient->isChecked());
+  connect(cbAutoOrient, &QCheckBox::toggled, watermarkSample, &TWatermarkSample::SetUpright);
 
   btnPreview = new QPushButton(this);
   btnPreview->setObjectName(QStringLiteral("btnPreview"));

@@ -16,19 +16,22 @@ TWatermarkSample::TWatermarkSample(QWidget* parent) : TPlacementSample({400, 193
 
 bool TWatermarkSample::LoadPicture(const QString& path) {
   try {
-    loaded_ = LoadWatermark(path.toStdString(), true);
+    loaded_ = LoadWatermark(path.toStdString(), upright_);
   } catch (const std::exception& error) {
     failure_ = QStringLiteral("Cannot show %1: %2").arg(path, QString::fromStdString(error.what()));
     update();
     return false;
   }
   failure_.clear();
+  path_ = path;
+  shadow_ = false;
   SetSelectionShown(true);
   ShowPicture(loaded_);
   return true;
 }
 
 void TWatermarkSample::SetShadow(bool shadow) {
+  shadow_ = shadow;
   if (!HasPicture()) return;
   if (!shadow) {
     ShowPicture(loaded_);
@@ -39,6 +42,15 @@ void TWatermarkSample::SetShadow(bool shadow) {
   view.Bitmap() = loaded_;
   AddWaterMarkShadow(view);
   ShowPicture(view.Bitmap());
+}
+
+void TWatermarkSample::SetUpright(bool upright) {
+  if (upright == upright_) return;
+  upright_ = upright;
+  const bool shadow = shadow_;
+  if (!HasPicture() || !LoadPicture(path_)) return;
+  if (shadow) SetShadow(true);
+  emit PictureReloaded();
 }
 
 void TWatermarkSample::SetTransparency(int transparency) {

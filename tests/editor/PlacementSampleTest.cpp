@@ -18,9 +18,11 @@
 #include "editor/ShadowSample.h"
 #include "editor/TextSample.h"
 #include "editor/WatermarkSample.h"
+#include "engine/OverlayEffects.h"
 #include "engine/TextEffect.h"
 #include "imageio/ImageLoader.h"
 #include "imageops/ImageView.h"
+#include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/BitmapImage.h"
 
@@ -103,6 +105,7 @@ class PlacementSampleTest : public QObject {
   void draggedWatermarkGivesTheOffsetsOfItsPlace();
   void choosingAPositionResetsTheOffsets();
   void watermarkFileShadowAndOpacity();
+  void watermarkStandsAsTurnPhotosUprightSays();
   void textSampleIsWhatTheBatchDraws();
   void draggingTheTextMovesItsOffsetsAndTheGripItsSize();
   void everyGripResizesTheTextBox_data();
@@ -178,6 +181,38 @@ void PlacementSampleTest::watermarkFileShadowAndOpacity() {
   QCOMPARE(f.image->Transparency(), 128);  // 127.5 to the even whole number
   Find<QSlider>(f.form, "tbTextOpacity")->setValue(50);
   QCOMPARE(f.text->Object().Transparency, 128);
+}
+
+// A picture stored sideways (Orientation 6) stands upright in the sample while the General
+// page turns photos upright, as the batch lays it on, and as stored otherwise; a change
+// of the check box loads it again, keeps its shadow and places it again.
+void PlacementSampleTest::watermarkStandsAsTurnPhotosUprightSays() {
+  TFixture f;
+  auto* upright = Find<QCheckBox>(f.form, "cbAutoOrient");
+  auto* shadow = Find<QCheckBox>(f.form, "cbImgShadow");
+  QVERIFY(upright->isChecked());
+  TIOParams sideways;
+  sideways.Metadata = test::CameraMetadata(6);
+  const std::filesystem::path mark = f.temp / "sideways.png";
+  SaveImageFile(test::MakePattern(100, 50, TPixelLayout::Rgb24), mark, sideways);
+  f.imageFile->setText(QString::fromStdString(mark.string()));
+  QCOMPARE(f.image->Box(), QRect(175, 46, 50, 100));  // centred
+
+  upright->setChecked(false);
+  QCOMPARE(f.image->Box(), QRect(150, 71, 100, 50));
+  shadow->setChecked(true);
+  const QSize stored = f.image->Picture().size();
+  upright->setChecked(true);
+  QCOMPARE(f.image->Picture().size(), stored.transposed());  // the shadow is kept
+  const QSize turned = stored.transposed();
+  QCOMPARE(f.image->Box(),
+           QRect(QPoint((400 - turned.width()) / 2, (193 - turned.height()) / 2), turned));
+  shadow->setChecked(false);
+  QCOMPARE(f.image->Picture().size(), QSize(50, 100));
+
+  // The batch lays the same picture on.
+  const TImageBitmap batch = LoadWatermark(mark.string(), true);
+  QCOMPARE(f.image->Picture(), BitmapImageView(batch).copy());
 }
 
 // The sample is the batch's drawing of the stored parameters on a picture of the
