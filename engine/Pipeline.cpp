@@ -153,23 +153,9 @@ void TransformLosslessly(const std::string& source, const std::string& destinati
   WriteFileAtomically(destination, {reinterpret_cast<const char*>(result.data()), result.size()});
 }
 
-// The EXIF orientation of a JPEG source, 1 for any other file. The markers come from the
-// file's first bytes when they all fit there, as in nearly every photo, and from the whole
-// file only when they do not.
+// The EXIF orientation of a JPEG source, 1 for any other file.
 int JpegOrientation(const std::string& source) {
-  constexpr std::size_t kHead = 256 << 10;
-  if (TRegularFile file(source); file.Size() > kHead) {
-    TFileBytes head{std::make_unique_for_overwrite<std::uint8_t[]>(kHead), kHead};
-    file.ReadExactly(head.Data.get(), kHead);
-    if (!LooksLikeJpeg(head.View())) return 1;
-    try {
-      return ReadOrientation(ReadJpegHeader(head.View()).Metadata);
-    } catch (const TError&) {
-      // The markers go on past the head.
-    }
-  }
-  const TFileBytes file = TRegularFile(source).ReadAll();
-  return LooksLikeJpeg(file.View()) ? ReadOrientation(ReadJpegHeader(file.View()).Metadata) : 1;
+  return ReadOrientation(ReadSourceHeader(source).Metadata);
 }
 
 // True for a JPEG the full road turns upright: it loads whole, since shrinking or resizing
@@ -374,6 +360,22 @@ TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& so
   if (processor.AutoOrient) TurnUpright(view);
   io = std::move(view.IO());
   return std::move(view.Bitmap());
+}
+
+TIOParams ReadSourceHeader(const std::string& source) {
+  constexpr std::size_t kHead = 256 << 10;
+  if (TRegularFile file(source); file.Size() > kHead) {
+    TFileBytes head{std::make_unique_for_overwrite<std::uint8_t[]>(kHead), kHead};
+    file.ReadExactly(head.Data.get(), kHead);
+    if (!LooksLikeJpeg(head.View())) return {};
+    try {
+      return ReadJpegHeader(head.View());
+    } catch (const TError&) {
+      // The markers go on past the head.
+    }
+  }
+  const TFileBytes file = TRegularFile(source).ReadAll();
+  return LooksLikeJpeg(file.View()) ? ReadJpegHeader(file.View()) : TIOParams{};
 }
 
 int RecipeDecodeScale(const TProcessor& processor, const TIOParams& header, TShrinkOnLoad when) {

@@ -82,6 +82,10 @@ std::string OutputExtension(int saveFormat, const std::string& source);
 // when the processor asks (KeepFileOptions), otherwise the option sets decide.
 TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& source, TIOParams& io,
                               TShrinkOnLoad when = TShrinkOnLoad::FastDecode);
+// What the loader records of a JPEG source without decoding it (ReadJpegHeader), read from
+// the file's first bytes when its markers all fit there, as in nearly every photo; an
+// empty one (FileType None) for any other file. Throws TError when it cannot be read.
+TIOParams ReadSourceHeader(const std::string& source);
 // The scale n/8 at which LoadRecipeSource decodes a file whose header reads header (its
 // FileType, size and metadata as the loader records them): 8 for the full size, and for
 // every file that is no JPEG.

@@ -1,21 +1,9 @@
 #include "engine/SourceCache.h"
 
 #include "engine/Pipeline.h"
-#include "imageio/jpeg/JpegCodec.h"
 #include "imageio/metadata/Metadata.h"
-#include "platform/RegularFile.h"
 
 namespace tw {
-
-namespace {
-
-// What RecipeDecodeScale needs of a file: a JPEG's header, nothing of other formats.
-TIOParams ReadHeader(const std::string& source) {
-  const TFileBytes file = TRegularFile(source).ReadAll();
-  return LooksLikeJpeg(file.View()) ? ReadJpegHeader(file.View()) : TIOParams{};
-}
-
-}  // namespace
 
 TSourceCache::TKey TSourceCache::KeyOf(const TProcessor& processor, const std::string& source,
                                        const TFileStamp& stamp, const TIOParams& header) {
@@ -34,7 +22,7 @@ TImageBitmap TSourceCache::Load(const TProcessor& processor, const std::string& 
   TImageBitmap bitmap = LoadRecipeSource(processor, source, io, TShrinkOnLoad::Preview);
   ++decode_;
   if (stamp) {
-    TIOParams header = ReadHeader(source);
+    TIOParams header = ReadSourceHeader(source);
     TKey key = KeyOf(processor, source, *stamp, header);
     kept_ = TEntry{std::move(key), std::move(header), bitmap, io};
   }
