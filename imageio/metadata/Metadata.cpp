@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/Error.h"
 #include "platform/RegularFile.h"
@@ -178,13 +179,17 @@ void EditXmp(std::string& packet, bool stripGps, int width, int height) {
   if (!edited.empty() || stripGps) packet = std::move(edited);
 }
 
-// Copies every EXIF entry of from into to, replacing entries of the same key.
+// Copies every EXIF entry of from into to, replacing entries of the same key. One pass
+// over each: a camera's maker notes hold thousands of entries, and a search of to for
+// each of them made saving such a photo take longer than processing it.
 void MergeExif(Exiv2::ExifData& to, const Exiv2::ExifData& from) {
-  for (const Exiv2::Exifdatum& datum : from) {
-    auto it = to.findKey(Exiv2::ExifKey(datum.key()));
-    if (it != to.end()) to.erase(it);
-    to.add(datum);
+  if (!to.empty()) {
+    std::unordered_set<std::string> replaced;
+    for (const Exiv2::Exifdatum& datum : from) replaced.insert(datum.key());
+    for (auto it = to.begin(); it != to.end();)
+      it = replaced.contains(it->key()) ? to.erase(it) : std::next(it);
   }
+  for (const Exiv2::Exifdatum& datum : from) to.add(datum);
 }
 
 std::vector<std::uint8_t> ReadAll(Exiv2::BasicIo& io) {
