@@ -1,9 +1,12 @@
-# tw_library(NAME [DEPS targets...]): a static library from every .cpp of the calling folder
-# and its sub-folders (one per codec in imageio/). Sources are globbed so that adding a file
-# needs no build-file change.
+# tw_library(NAME [EXCLUDE sub-folders...] [DEPS targets...]): a static library from every
+# .cpp of the calling folder and its sub-folders (one per codec in imageio/) but the excluded
+# ones. Sources are globbed so that adding a file needs no build-file change.
 function(tw_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "imageio/avif/AvifCodec.h"
+#include "imageio/HeifAvifCodecs.h"
 #include "imageio/bmp/BmpCodec.h"
 #include "imageio/gif/GifCodec.h"
-#include "imageio/heif/HeifCodec.h"
 #include "imageio/jp2/Jp2Codec.h"
 #include "imageio/jpeg/JpegCodec.h"
 #include "imageio/pcx/PcxCodec.h"
@@ -42,10 +41,10 @@ constexpr TImageFormat kFormats[] = {
      nullptr, "JP2KSettings", 0},
     {TFileType::Webp, "WebP", kWebpExtensions, LooksLikeWebp, ReadWebp, WriteWebp, "WEBPSettings",
      7, true},
-    {TFileType::Avif, "AVIF", kAvifExtensions, LooksLikeAvif, ReadAvif, WriteAvif, "AVIFSettings",
-     8, true},
+    {TFileType::Avif, "AVIF", kAvifExtensions, LooksLikeAvif, ReadAvifOnDemand, WriteAvifOnDemand,
+     "AVIFSettings", 8, true},
     // Read only, with no options to carry.
-    {TFileType::Heif, "HEIF", kHeifExtensions, LooksLikeHeif, ReadHeif, nullptr, "", 0},
+    {TFileType::Heif, "HEIF", kHeifExtensions, LooksLikeHeif, ReadHeifOnDemand, nullptr, "", 0},
     {TFileType::Bmp, "BMP", kBmpExtensions, LooksLikeBmp, ReadBmp, WriteBmp, "BMPSettings", 3},
     {TFileType::Pcx, "PCX", kPcxExtensions, LooksLikePcx, ReadPcx, WritePcx, "PCXSettings", 6},
 };

@@ -19,7 +19,6 @@ namespace tw {
 namespace {
 
 constexpr char kFormat[] = "AVIF";
-constexpr std::string_view kBrands[] = {"avif", "avis"};
 // The decoder's peak per pixel: the bitmap with its alpha plane, the decoder's YUVA
 // planes (up to 16 bits each) and the deep RGBA rows they are converted into.
 constexpr double kDecodeBytesPerPixel = 20;
@@ -165,10 +164,6 @@ TImage ToYuv(const TImageBitmap& image, const TIOParams& io) {
 }
 
 }  // namespace
-
-bool LooksLikeAvif(std::span<const std::uint8_t> head) {
-  return HasIsoBrand(head, kBrands);
-}
 
 TImageBitmap ReadAvif(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {

@@ -1,4 +1,5 @@
 #pragma once
+// Part of the codec module the format table loads on first use (imageio/HeifAvifCodecs.h).
 // AVIF through libavif: 8-, 10- and 12-bit colour or gray with alpha into the alpha plane,
 // deeper samples reduced to 8 bits with rounding, turned and mirrored as the file says; of
 // a sequence the first image. Saving
@@ -13,8 +14,6 @@
 #include "imageio/ImageLimits.h"
 
 namespace tw {
-
-bool LooksLikeAvif(std::span<const std::uint8_t> head);
 
 // Fills io's size, depth, ICC profile, EXIF and XMP. Throws TError "Corrupt or truncated
 // AVIF data" on bad input, and says so when no AV1 decoder is installed.

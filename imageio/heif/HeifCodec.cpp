@@ -18,11 +18,6 @@ namespace tw {
 namespace {
 
 constexpr char kFormat[] = "HEIF";
-// HEVC-coded images and the general HEIF brands. AVIF files carry their own brand and
-// are the AVIF codec's.
-constexpr std::string_view kBrands[] = {"heic", "heix", "heim", "heis", "hevc",
-                                        "hevx", "mif1", "msf1", "mif2"};
-constexpr std::string_view kAvifBrands[] = {"avif", "avis"};
 // The decoder's peak per pixel: the bitmap with its alpha plane, the decoded YCbCr
 // planes and the interleaved RGBA image (16 bits per sample for deep images).
 constexpr double kDecodeBytesPerPixel = 20;
@@ -105,10 +100,6 @@ void ReadMetadata(const heif_image_handle& handle, TIOParams& io) {
 }
 
 }  // namespace
-
-bool LooksLikeHeif(std::span<const std::uint8_t> head) {
-  return HasIsoBrand(head, kBrands) && !HasIsoBrand(head, kAvifBrands);
-}
 
 TImageBitmap ReadHeif(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {

@@ -1,4 +1,5 @@
 #pragma once
+// Part of the codec module the format table loads on first use (imageio/HeifAvifCodecs.h).
 // HEIC and other HEIF files through libheif, read only: the primary image, turned and
 // cropped as the file says, with alpha into the alpha plane; 10- and 12-bit samples are
 // reduced to 8 bits with rounding.
@@ -10,8 +11,6 @@
 #include "imageio/ImageLimits.h"
 
 namespace tw {
-
-bool LooksLikeHeif(std::span<const std::uint8_t> head);
 
 // Fills io's size, depth, ICC profile, EXIF and XMP. Throws TError "Corrupt or truncated
 // HEIF data" on bad input, and says so when libheif has no decoder for the file's coding.

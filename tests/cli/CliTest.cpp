@@ -35,11 +35,11 @@ struct TRun {
   std::string output;  // stdout and stderr together
 };
 
-// Runs the program with a shell command line (arguments quoted by the caller), no input,
-// under a time limit so that a hang fails the test instead of stalling it.
-TRun RunCli(const std::string& arguments) {
-  std::string command =
-      std::string("timeout -k 5 60 '") + TW_CLI_PATH + "' " + arguments + " 2>&1 </dev/null";
+// Runs the program (by default the one built) with a shell command line (arguments quoted
+// by the caller), no input, under a time limit so that a hang fails the test instead of
+// stalling it.
+TRun RunCli(const std::string& arguments, const std::string& program = TW_CLI_PATH) {
+  std::string command = "timeout -k 5 60 '" + program + "' " + arguments + " 2>&1 </dev/null";
   TRun run;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[4096];
@@ -150,6 +150,38 @@ TEST_F(Cli, HelpVersionAndUsageErrors) {
     EXPECT_EQ(run.status, 2) << bad << ": " << run.output;
     EXPECT_NE(run.output.find("tarnwell-cli: "), std::string::npos) << bad;
   }
+}
+
+// The HEIF and AVIF codecs are a module loaded on first use: a copy of the program with the
+// module missing or broken fails those files with the reason and still does the others.
+TEST_F(Cli, AvifNeedsItsCodecModuleAndOtherFilesDoNot) {
+  struct TCase {
+    const char* Name;
+    const char* Module;  // the module file's content; null: none
+  };
+  for (const TCase& c : {TCase{"missing", nullptr}, TCase{"broken", "not a library"}}) {
+    SCOPED_TRACE(c.Name);
+    const fs::path root = dir_ / c.Name;
+    fs::create_directories(root / "bin");
+    fs::copy_file(TW_CLI_PATH, root / "bin" / "tarnwell-cli");
+    if (c.Module) {
+      fs::create_directories(root / "lib" / "tarnwell");
+      test::WriteFileBytes(root / "lib" / "tarnwell" / "tarnwell-heif-avif.so", c.Module);
+    }
+    const fs::path avif = root / "a.avif";
+    SaveImageFile(test::MakeGradient(32, 16), avif, {});
+    const fs::path photo = WriteJpeg(std::string(c.Name) + ".jpg", 32, 16);
+    TRun run = RunCli("rotate-right " + Quote(avif) + " " + Quote(photo),
+                      (root / "bin" / "tarnwell-cli").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("AVIF support is not installed: "), std::string::npos) << run.output;
+    EXPECT_EQ(Load(photo).Width(), 16);
+    EXPECT_EQ(Load(avif).Width(), 32);
+  }
+  const fs::path avif = dir_ / "a.avif";
+  SaveImageFile(test::MakeGradient(32, 16), avif, {});
+  EXPECT_EQ(RunCli("rotate-right " + Quote(avif)).status, 0);
+  EXPECT_EQ(Load(avif).Width(), 16);
 }
 
 TEST_F(Cli, QuickOperationRotatesInPlace) {

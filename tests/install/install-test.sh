@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build tree into a fresh prefix and checks what a desktop finds there: both
-# programs, a menu entry and an AppStream file that validate, the icon, the manual pages and
-# the help pages. Exit 77 (skipped) when a validator is missing.
+# programs (the command line one finding its HEIF and AVIF module), a menu entry and an
+# AppStream file that validate, the icon, the manual pages and the help pages. Exit 77 (skipped) when a validator is missing.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -24,6 +24,12 @@ expect bin/tarnwell bin/tarnwell-cli \
 
 "$prefix/bin/tarnwell" --version | grep -q '^tarnwell [0-9]'
 "$prefix/bin/tarnwell-cli" --version >/dev/null
+# A one-pixel BMP saved as AVIF: the installed program loads the installed codec module.
+printf 'BM:\0\0\0\0\0\0\0006\0\0\0(\0\0\0\1\0\0\0\1\0\0\0\1\0\30\0\0\0\0\0\4\0\0\0' >"$prefix/dot.bmp"
+printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\0\0\0' >>"$prefix/dot.bmp"
+"$prefix/bin/tarnwell-cli" -q rotate-right --set general.saveformat=8 "$prefix/dot.bmp"
+ls "$prefix"/lib*/tarnwell/tarnwell-heif-avif.so >/dev/null
+expect dot.avif
 
 for tool in desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed" >&2; exit 77; }
