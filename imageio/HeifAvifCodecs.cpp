@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "imageio/CodecSupport.h"
 #include "platform/Error.h"
@@ -23,10 +25,17 @@ struct TLoadedModule {
   std::string Failure;  // why there are none
 };
 
+// Where the module lies from the running program (build tree and installed alike). A path
+// of its own, not the library search path: no other folder can slip in a module.
+std::filesystem::path ModulePath() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return program.parent_path() / TW_MODULE_DIR_FROM_BIN / kHeifAvifModule;
+}
+
 TLoadedModule LoadModule() {
-  // Found through the programs' run path, beside them or in the library folder. Never
-  // unloaded: the codecs' libraries keep state for the rest of the run.
-  void* module = dlopen(kHeifAvifModule, RTLD_NOW | RTLD_LOCAL);
+  // Never unloaded: the codecs' libraries keep state for the rest of the run.
+  void* module = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return {.Codecs = nullptr, .Failure = dlerror()};
   using TEntry = const THeifAvifCodecs* (*)();
   auto entry = reinterpret_cast<TEntry>(dlsym(module, kHeifAvifEntryPoint));

@@ -23,7 +23,8 @@ struct THeifAvifCodecs {
   void (*WriteAvif)(const TImageBitmap& image, const TIOParams& io, std::FILE* out);
 };
 
-// The module's one entry point, looked up by this name.
+// The module's one entry point, looked up by this name in the module, which lies in the
+// folder TW_MODULE_DIR_FROM_BIN (set by the build) from the running program's.
 inline constexpr char kHeifAvifEntryPoint[] = "tw_heif_avif_codecs";
 inline constexpr char kHeifAvifModule[] = "tarnwell-heif-avif.so";
 

@@ -165,8 +165,9 @@ TEST_F(Cli, AvifNeedsItsCodecModuleAndOtherFilesDoNot) {
     fs::create_directories(root / "bin");
     fs::copy_file(TW_CLI_PATH, root / "bin" / "tarnwell-cli");
     if (c.Module) {
-      fs::create_directories(root / "lib" / "tarnwell");
-      test::WriteFileBytes(root / "lib" / "tarnwell" / "tarnwell-heif-avif.so", c.Module);
+      const fs::path folder = root / "bin" / TW_MODULE_DIR_FROM_BIN;
+      fs::create_directories(folder);
+      test::WriteFileBytes(folder / "tarnwell-heif-avif.so", c.Module);
     }
     const fs::path avif = root / "a.avif";
     SaveImageFile(test::MakeGradient(32, 16), avif, {});
