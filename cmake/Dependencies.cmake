@@ -15,7 +15,11 @@ pkg_check_modules(AVIF REQUIRED IMPORTED_TARGET libavif)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(HWY REQUIRED IMPORTED_TARGET libhwy)
+# Highway is used for its header-only ops; the choice of instruction set is our own
+# (imageops/KernelDispatch), so libhwy.so and its load-time initialisers stay out.
+pkg_check_modules(HWY REQUIRED libhwy)
+add_library(tw_hwy_headers INTERFACE)
+target_include_directories(tw_hwy_headers SYSTEM INTERFACE ${HWY_INCLUDE_DIRS})
 find_package(GIF REQUIRED)
 
 if(TW_BUILD_TESTS)

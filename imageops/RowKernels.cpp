@@ -1,5 +1,5 @@
 // Compiled once per instruction set that Highway targets (foreach_target re-includes this
-// file); the exported entry points pick the best one the processor supports.
+// file); the exported entry points use the one KernelDispatch picked for the processor.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "imageops/RowKernels.cpp"
 #include "imageops/RowKernels.h"
@@ -8,6 +8,8 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+
+#include "imageops/KernelDispatch.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tw::HWY_NAMESPACE {
@@ -321,17 +323,17 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tw {
 
-HWY_EXPORT(LanesOf32);
-HWY_EXPORT(PairColumnsImpl);
-HWY_EXPORT(GroupDotsImpl);
-HWY_EXPORT(GroupToRowsImpl);
-HWY_EXPORT(WeightedRowsImpl);
-HWY_EXPORT(SymmetricRowsImpl);
-HWY_EXPORT(BlendRowsEachImpl);
-HWY_EXPORT(BlendRowsOneImpl);
+TW_EXPORT_KERNEL(LanesOf32);
+TW_EXPORT_KERNEL(PairColumnsImpl);
+TW_EXPORT_KERNEL(GroupDotsImpl);
+TW_EXPORT_KERNEL(GroupToRowsImpl);
+TW_EXPORT_KERNEL(WeightedRowsImpl);
+TW_EXPORT_KERNEL(SymmetricRowsImpl);
+TW_EXPORT_KERNEL(BlendRowsEachImpl);
+TW_EXPORT_KERNEL(BlendRowsOneImpl);
 
 int GroupRows() {
-  return HWY_DYNAMIC_DISPATCH(LanesOf32)();
+  return TW_DISPATCH_KERNEL(LanesOf32)();
 }
 
 void TPairedTaps::PushDivisor(std::int32_t divisor) {
@@ -341,36 +343,36 @@ void TPairedTaps::PushDivisor(std::int32_t divisor) {
 
 void PairColumns(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
                  std::uint32_t* columns) {
-  HWY_DYNAMIC_DISPATCH(PairColumnsImpl)(rows, count, width, channels, pairs, columns);
+  TW_DISPATCH_KERNEL(PairColumnsImpl)(rows, count, width, channels, pairs, columns);
 }
 
 void GroupDots(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
                std::uint8_t* sums) {
-  HWY_DYNAMIC_DISPATCH(GroupDotsImpl)(columns, channels, pairs, taps, sums);
+  TW_DISPATCH_KERNEL(GroupDotsImpl)(columns, channels, pairs, taps, sums);
 }
 
 void GroupToRows(const std::uint8_t* sums, std::size_t n, int count, std::uint8_t* const* rows) {
-  HWY_DYNAMIC_DISPATCH(GroupToRowsImpl)(sums, n, count, rows);
+  TW_DISPATCH_KERNEL(GroupToRowsImpl)(sums, n, count, rows);
 }
 
 void WeightedRows(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
                   std::size_t n, std::int32_t divisor, std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(WeightedRowsImpl)(rows, weights, taps, n, divisor, out);
+  TW_DISPATCH_KERNEL(WeightedRowsImpl)(rows, weights, taps, n, divisor, out);
 }
 
 void SymmetricRows(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
                    std::size_t n, std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(SymmetricRowsImpl)(rows, weights, radius, n, out);
+  TW_DISPATCH_KERNEL(SymmetricRowsImpl)(rows, weights, radius, n, out);
 }
 
 void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, const std::int16_t* weights,
                std::size_t n, std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(BlendRowsEachImpl)(prev, cur, weights, n, out);
+  TW_DISPATCH_KERNEL(BlendRowsEachImpl)(prev, cur, weights, n, out);
 }
 
 void BlendRows(const std::uint8_t* prev, const std::uint8_t* cur, int weight, std::size_t n,
                std::uint8_t* out) {
-  HWY_DYNAMIC_DISPATCH(BlendRowsOneImpl)(prev, cur, weight, n, out);
+  TW_DISPATCH_KERNEL(BlendRowsOneImpl)(prev, cur, weight, n, out);
 }
 
 }  // namespace tw

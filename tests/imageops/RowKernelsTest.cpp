@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
-#include <hwy/targets.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
+#include "imageops/KernelDispatch.h"
 #include "imageops/RowKernels.h"
 
 namespace tw {
@@ -15,12 +16,31 @@ namespace {
 
 // Runs check once for every instruction set compiled in that this processor runs.
 void ForEachTarget(const std::function<void()>& check) {
-  for (std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
-    SCOPED_TRACE(hwy::TargetName(target));
-    hwy::SetSupportedTargetsForTest(target);
+  for (TKernelTarget target : RunnableKernelTargets()) {
+    SCOPED_TRACE(KernelTargetName(target));
+    ForceKernelTargetForTest(target);
     check();
   }
-  hwy::SetSupportedTargetsForTest(0);
+  ForceKernelTargetForTest(std::nullopt);
+}
+
+// A forced target is the one the kernels then run: the group of rows is its vector's
+// 32-bit lanes. Without this the checks below could test one target five times.
+TEST(RowKernels, ForcedTargetsAreTheOnesUsed) {
+  const std::vector<TKernelTarget> targets = RunnableKernelTargets();
+  ASSERT_EQ(targets.back(), TKernelTarget::Baseline);
+  const int best = GroupRows();
+  const std::map<TKernelTarget, int> lanes = {{TKernelTarget::Avx3, 16},
+                                              {TKernelTarget::Avx2, 8},
+                                              {TKernelTarget::Sse4, 4},
+                                              {TKernelTarget::Ssse3, 4}};
+  for (auto [target, expected] : lanes)
+    if (std::find(targets.begin(), targets.end(), target) != targets.end()) {
+      ForceKernelTargetForTest(target);
+      EXPECT_EQ(GroupRows(), expected) << KernelTargetName(target);
+    }
+  ForceKernelTargetForTest(std::nullopt);
+  EXPECT_EQ(GroupRows(), best);
 }
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n, std::mt19937& random) {
