@@ -5,16 +5,16 @@
 #include <cpuid.h>
 #endif
 
-#include <array>
 #include <atomic>
+#include <iterator>
 
 namespace tw {
 
 namespace {
 
 // The Highway target of each entry of a kernel table but the baseline.
-constexpr std::array<long long, kKernelTargets - 1> kHighwayTargets = {HWY_AVX3, HWY_AVX2, HWY_SSE4,
-                                                                       HWY_SSSE3};
+constexpr long long kHighwayTargets[] = {HWY_AVX3, HWY_AVX3, HWY_AVX2, HWY_SSE4, HWY_SSSE3};
+static_assert(std::size(kHighwayTargets) == kKernelTargets - 1);
 
 bool Compiled(TKernelTarget target) {
   const int i = static_cast<int>(target);
@@ -43,20 +43,12 @@ bool Runs(TKernelTarget target) {
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");
-  switch (target) {
-    case TKernelTarget::Avx3:
-      return avx3;
-    case TKernelTarget::Avx2:
-      return avx2;
-    case TKernelTarget::Sse4:
-      return sse4;
-    case TKernelTarget::Ssse3:
-      return ssse3;
-    case TKernelTarget::Baseline:
-      return true;
-  }
-#endif
+  const bool runs[] = {avx3 && __builtin_cpu_supports("avx512vnni"), avx3, avx2, sse4, ssse3, true};
+  static_assert(std::size(runs) == kKernelTargets);
+  return runs[static_cast<int>(target)];
+#else
   return target == TKernelTarget::Baseline;
+#endif
 }
 
 int BestTarget() {
@@ -83,8 +75,9 @@ std::vector<TKernelTarget> RunnableKernelTargets() {
 }
 
 const char* KernelTargetName(TKernelTarget target) {
-  static constexpr std::array<const char*, kKernelTargets> kNames = {"AVX3", "AVX2", "SSE4",
-                                                                     "SSSE3", "baseline"};
+  static constexpr const char* kNames[] = {"AVX3 with VNNI", "AVX3",  "AVX2",
+                                           "SSE4",           "SSSE3", "baseline"};
+  static_assert(std::size(kNames) == kKernelTargets);
   return kNames[static_cast<int>(target)];
 }
 

@@ -9,10 +9,12 @@
 
 namespace tw {
 
-// The instruction sets a kernel table holds, best first. Baseline is what the whole build
-// assumes (plain x86-64 unless built with -march), always there and always runnable.
-enum class TKernelTarget { Avx3, Avx2, Sse4, Ssse3, Baseline };
-constexpr int kKernelTargets = 5;
+// The instruction sets a kernel table holds, best first. Avx3Vnni runs the code of Avx3,
+// where a kernel may use the 8-bit dot products of those processors that have them.
+// Baseline is what the whole build assumes (plain x86-64 unless built with -march), always
+// there and always runnable.
+enum class TKernelTarget { Avx3Vnni, Avx3, Avx2, Sse4, Ssse3, Baseline };
+constexpr int kKernelTargets = 6;
 
 // The index into every kernel table of the target in use: the best one compiled that this
 // processor runs, or the one forced for a test.
@@ -32,10 +34,11 @@ void ForceKernelTargetForTest(std::optional<TKernelTarget> target);
 // In the HWY_ONCE part of a file compiled by foreach_target.h, at the namespace that holds
 // the HWY_NAMESPACE of NAME: the table of NAME's versions in TKernelTarget's order, null
 // for a target not compiled.
-#define TW_EXPORT_KERNEL(NAME)                                                                     \
-  static decltype(&HWY_STATIC_DISPATCH(NAME)) const NAME##Versions[::tw::kKernelTargets] = {       \
-      HWY_CHOOSE_AVX3(NAME), HWY_CHOOSE_AVX2(NAME), HWY_CHOOSE_SSE4(NAME), HWY_CHOOSE_SSSE3(NAME), \
-      HWY_CHOOSE_FALLBACK(NAME)}
+#define TW_EXPORT_KERNEL(NAME)                                                   \
+  static decltype(&HWY_STATIC_DISPATCH(NAME)) const NAME##Versions[] = {         \
+      HWY_CHOOSE_AVX3(NAME), HWY_CHOOSE_AVX3(NAME),  HWY_CHOOSE_AVX2(NAME),      \
+      HWY_CHOOSE_SSE4(NAME), HWY_CHOOSE_SSSE3(NAME), HWY_CHOOSE_FALLBACK(NAME)}; \
+  static_assert(sizeof(NAME##Versions) / sizeof(NAME##Versions[0]) == ::tw::kKernelTargets)
 
 // The version of an exported NAME for the target in use.
 #define TW_DISPATCH_KERNEL(NAME) (*NAME##Versions[::tw::KernelTargetIndex()])

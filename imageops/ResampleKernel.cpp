@@ -157,46 +157,41 @@ inline std::uint8_t Normalised(int sum, int total) {
   return ClampByte(sum / Divisor(total));
 }
 
-// The runs of the axis in pairs of columns for GroupDots; a run that begins at an odd
-// column gets a zero weight before it.
-TPairedTaps PairRuns(const TAxisWeights& axis) {
-  TPairedTaps taps;
+// The runs of the axis for GroupDots.
+TQuadTaps QuadRuns(const TAxisWeights& axis) {
+  TQuadTaps taps;
   const int count = static_cast<int>(axis.Total.size());
   for (int i = 0; i < count; ++i) {
-    taps.PushDivisor(Divisor(axis.Total[i]));
-    if (!axis.Consecutive[i]) {
-      taps.StartPair.push_back(0);
-      taps.Offset.push_back(-1);
-      taps.Count.push_back(0);
-      continue;
-    }
-    const int first = axis.First[i], n = axis.First[i + 1] - first;
-    const int lead = axis.Source[first] % 2;
-    auto weight = [&](int t) {
-      return static_cast<std::uint16_t>(t >= 0 && t < n ? axis.Weight[first + t] : 0);
-    };
-    taps.StartPair.push_back(axis.Source[first] / 2);
-    taps.Offset.push_back(static_cast<int>(taps.Pairs.size()));
-    taps.Count.push_back((lead + n + 1) / 2);
-    for (int t = -lead; t < n; t += 2)
-      taps.Pairs.push_back(weight(t) | static_cast<std::uint32_t>(weight(t + 1)) << 16);
+    const int first = axis.First[i], last = axis.First[i + 1];
+    if (axis.Consecutive[i])
+      taps.PushRun(axis.Source[first], {axis.Weight.begin() + first, axis.Weight.begin() + last},
+                   Divisor(axis.Total[i]));
+    else
+      taps.PushNoRun(Divisor(axis.Total[i]));
   }
   return taps;
+}
+
+// The indices of the axis whose contributors are mirrored at a border.
+std::vector<int> BorderIndices(const TAxisWeights& axis) {
+  std::vector<int> borders;
+  for (std::size_t i = 0; i < axis.Consecutive.size(); ++i)
+    if (!axis.Consecutive[i]) borders.push_back(static_cast<int>(i));
+  return borders;
 }
 
 // What the horizontal pass needs of its axis, built once for all rows.
 struct THorizontalPass {
   const TAxisWeights& Axis;
-  TPairedTaps Taps;
+  TQuadTaps Taps;
+  std::vector<int> Borders;
 };
 
 // The indices without a run (their contributors mirrored at a border) of one row.
 template <int Ch>
 void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalPass& pass) {
   const TAxisWeights& axis = pass.Axis;
-  const int width = static_cast<int>(axis.Total.size());
-  for (int x = 0; x < width; ++x) {
-    if (pass.Taps.Offset[x] >= 0) continue;
+  for (int x : pass.Borders) {
     int sum[Ch] = {};
     for (int k = axis.First[x]; k < axis.First[x + 1]; ++k) {
       const std::uint8_t* p = src + axis.Source[k] * Ch;
@@ -206,20 +201,20 @@ void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalP
   }
 }
 
-// Scratch of the horizontal pass for a thread's groups of rows. PairColumns writes all of
+// Scratch of the horizontal pass for a thread's groups of rows. QuadColumns writes all of
 // Columns, so it is not cleared first.
 struct TGroupScratch {
-  int Pairs;  // one more than the whole ones: a run ending on the last column reads the next
+  int Quads;          // of columns, the last one part full
   std::size_t Bytes;  // of a work row
   std::unique_ptr<std::uint32_t[]> Columns;
   std::vector<std::uint8_t> Sums;
   std::vector<const std::uint8_t*> In;
   std::vector<std::uint8_t*> Out;
   TGroupScratch(int sourceWidth, const TImageBitmap& work, int group)
-      : Pairs(sourceWidth / 2 + 1),
+      : Quads((sourceWidth + 3) / 4),
         Bytes(static_cast<std::size_t>(work.Width()) * Channels(work)),
         Columns(std::make_unique_for_overwrite<std::uint32_t[]>(
-            static_cast<std::size_t>(Channels(work)) * Pairs * group)),
+            static_cast<std::size_t>(Channels(work)) * Quads * group)),
         Sums(Bytes * group),
         In(group),
         Out(group) {}
@@ -234,8 +229,8 @@ void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const TH
     scratch.In[r] = rows.Row(firstRow + r).data();
     scratch.Out[r] = work.Row((sourceRow + r) % work.Height()).data();
   }
-  PairColumns(scratch.In.data(), count, rows.Width(), Ch, scratch.Pairs, scratch.Columns.get());
-  GroupDots(scratch.Columns.get(), Ch, scratch.Pairs, pass.Taps, scratch.Sums.data());
+  QuadColumns(scratch.In.data(), count, rows.Width(), Ch, scratch.Quads, scratch.Columns.get());
+  GroupDots(scratch.Columns.get(), Ch, scratch.Quads, pass.Taps, scratch.Sums.data());
   GroupToRows(scratch.Sums.data(), scratch.Bytes, count, scratch.Out.data());
   // The indices without a run last: GroupToRows left stale bytes there.
   for (int r = 0; r < count; ++r) BorderPixels<Ch>(scratch.In[r], scratch.Out[r], pass);
@@ -351,7 +346,7 @@ struct TKernelPasses::TState {
          const TKernelShape& shape)
       : Horizontal(Contributors(sourceWidth, width, shape)),
         Vertical(Contributors(sourceHeight, height, shape)),
-        Pass{Horizontal, PairRuns(Horizontal)},
+        Pass{Horizontal, QuadRuns(Horizontal), BorderIndices(Horizontal)},
         LastRead(LastRowsRead(Vertical)),
         FirstStillRead(FirstRowsStillRead(Vertical)),
         // Enough groups of rows at once for every thread of the pool.

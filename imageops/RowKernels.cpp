@@ -4,6 +4,7 @@
 #define HWY_TARGET_INCLUDE "imageops/RowKernels.cpp"
 #include "imageops/RowKernels.h"
 
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -44,98 +45,36 @@ inline V32 QuotientBytes(V32 sum, V32 divisor, hn::Vec<hn::Rebind<float, D32>> i
   return hn::Min(q, hn::Set(d, 255));
 }
 
-// Pairs j0 .. pairs - 1 of every channel, one at a time: the columns past the whole
-// vectors.
-void PairColumnsTail(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
-                     int j0, int group, std::uint32_t* columns) {
+// The weight of byte b (0 .. 3) of quad k of a run's paired weights w.
+inline int QuadWeight(const std::uint32_t* w, int k, int b) {
+  return static_cast<std::int16_t>(w[2 * k + (b & 1)] >> (16 * (b >> 1)));
+}
+
+#if HWY_TARGET == HWY_SCALAR
+// The plain forms for the one-lane target: a group of one row.
+void QuadColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int quads,
+                     std::uint32_t* columns) {
   for (int c = 0; c < channels; ++c)
-    for (int j = j0; j < pairs; ++j)
-      for (int r = 0; r < group; ++r) {
-        auto value = [&](int x) -> std::uint32_t {
-          return r < count && x < width ? rows[r][x * channels + c] : 0;
-        };
-        columns[(static_cast<std::size_t>(c) * pairs + j) * group + r] =
-            value(2 * j) | value(2 * j + 1) << 16;
-      }
-}
-
-#if HWY_TARGET == HWY_SCALAR
-void PairColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
-                     std::uint32_t* columns) {
-  PairColumnsTail(rows, count, width, channels, pairs, 0, 1, columns);
-}
-#else
-using DPairs = hn::RebindToUnsigned<D32>;
-using VPairs = hn::Vec<DPairs>;
-
-// The square of vectors v[0 .. lanes - 1] transposed: lane j of vector r becomes lane r of
-// vector j. Each round of unzipping moves the lowest bit of the lane index to the top of
-// the vector index; as many rounds as the lane index has bits make the transpose.
-template <class D>
-void Transpose(D d, hn::Vec<D>* v) {
-  const std::size_t lanes = hn::Lanes(d);
-  hn::Vec<D> w[HWY_MAX_BYTES / 4];
-  for (std::size_t round = 1; round < lanes; round *= 2) {
-    for (std::size_t i = 0; i < lanes / 2; ++i) {
-      w[i] = hn::ConcatEven(d, v[2 * i + 1], v[2 * i]);
-      w[i + lanes / 2] = hn::ConcatOdd(d, v[2 * i + 1], v[2 * i]);
+    for (int q = 0; q < quads; ++q) {
+      std::uint32_t v = 0;
+      for (int b = 0, x = 4 * q; b < 4; ++b, ++x)
+        if (count > 0 && x < width) v |= std::uint32_t{rows[0][x * channels + c]} << (8 * b);
+      columns[static_cast<std::size_t>(c) * quads + q] = v;
     }
-    std::copy(w, w + lanes, v);
-  }
 }
 
-// The 2 × lanes columns from x of one row, one vector of pairs a channel.
-void LoadPairs(const std::uint8_t* row, int x, int channels, VPairs* pairs) {
-  const hn::Repartition<std::uint16_t, DPairs> d16;
-  const hn::Rebind<std::uint8_t, decltype(d16)> d8;
-  if (channels == 1) {
-    pairs[0] = hn::BitCast(DPairs(), hn::PromoteTo(d16, hn::LoadU(d8, row + x)));
-    return;
-  }
-  hn::Vec<decltype(d8)> b, g, r;
-  hn::LoadInterleaved3(d8, row + 3 * x, b, g, r);
-  pairs[0] = hn::BitCast(DPairs(), hn::PromoteTo(d16, b));
-  pairs[1] = hn::BitCast(DPairs(), hn::PromoteTo(d16, g));
-  pairs[2] = hn::BitCast(DPairs(), hn::PromoteTo(d16, r));
-}
-
-void PairColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
-                     std::uint32_t* columns) {
-  const DPairs d;
-  const int lanes = static_cast<int>(hn::Lanes(d));
-  VPairs block[3][HWY_MAX_BYTES / 4];
-  int j0 = 0;
-  for (; 2 * (j0 + lanes) <= width; j0 += lanes) {
-    for (int r = 0; r < lanes; ++r) {
-      VPairs loaded[3];
-      if (r < count) LoadPairs(rows[r], 2 * j0, channels, loaded);
-      for (int c = 0; c < channels; ++c) block[c][r] = r < count ? loaded[c] : hn::Zero(d);
-    }
-    for (int c = 0; c < channels; ++c) {
-      Transpose(d, block[c]);
-      std::uint32_t* out = columns + (static_cast<std::size_t>(c) * pairs + j0) * lanes;
-      for (int j = 0; j < lanes; ++j) hn::StoreU(block[c][j], d, out + j * lanes);
-    }
-  }
-  PairColumnsTail(rows, count, width, channels, pairs, j0, lanes, columns);
-}
-#endif
-
-// Products of pairs of 16-bit lanes need pairs: the one-lane target sums the pairs itself.
-#if HWY_TARGET == HWY_SCALAR
-void GroupDotsImpl(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+void GroupDotsImpl(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                    std::uint8_t* sums) {
-  auto low = [](std::uint32_t v) { return static_cast<std::int16_t>(v & 0xFFFF); };
-  auto high = [](std::uint32_t v) { return static_cast<std::int16_t>(v >> 16); };
   const std::size_t count = taps.Offset.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (taps.Offset[i] < 0) continue;
-    const std::uint32_t* w = taps.Pairs.data() + taps.Offset[i];
-    for (int c = 0; c < channels; ++c) {  // one row a group
-      const std::uint32_t* v = columns + static_cast<std::size_t>(c) * pairs + taps.StartPair[i];
+    const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(taps.Offset[i]);
+    for (int c = 0; c < channels; ++c) {
+      const std::uint32_t* v = columns + static_cast<std::size_t>(c) * quads + taps.StartQuad[i];
       std::int32_t sum = 0;
       for (int k = 0; k < taps.Count[i]; ++k)
-        sum += low(v[k]) * low(w[k]) + high(v[k]) * high(w[k]);
+        for (int b = 0; b < 4; ++b)
+          sum += static_cast<int>(v[k] >> (8 * b) & 0xFF) * QuadWeight(w, k, b);
       sums[i * channels + c] = static_cast<std::uint8_t>(ScalarQuotientByte(sum, taps.Divisor[i]));
     }
   }
@@ -146,6 +85,81 @@ void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
   if (count > 0) std::copy(sums, sums + n, rows[0]);
 }
 #else
+using DQuads = hn::RebindToUnsigned<D32>;
+using VQuads = hn::Vec<DQuads>;
+
+// The square of vectors v[0 .. lanes - 1] transposed: lane j of vector r becomes lane r of
+// vector j. Each round of unzipping moves the lowest bit of the lane index to the top of
+// the vector index; as many rounds as the lane index has bits make the transpose. The
+// rounds go back and forth between v and w, so that no round copies.
+template <class D>
+HWY_INLINE void Transpose(D d, hn::Vec<D>* v, hn::Vec<D>* w) {
+  const std::size_t lanes = hn::Lanes(d);
+  hn::Vec<D>* from = v;
+  hn::Vec<D>* to = w;
+  for (std::size_t round = 1; round < lanes; round *= 2) {
+    for (std::size_t i = 0; i < lanes / 2; ++i) {
+      to[i] = hn::ConcatEven(d, from[2 * i + 1], from[2 * i]);
+      to[i + lanes / 2] = hn::ConcatOdd(d, from[2 * i + 1], from[2 * i]);
+    }
+    std::swap(from, to);
+  }
+  if (from != v) std::copy(from, from + lanes, v);
+}
+
+// Row r of a block: the 4 × lanes pixels at row, one vector of quads a channel.
+HWY_INLINE void LoadQuads(const std::uint8_t* row, int channels, int r,
+                          VQuads (*block)[HWY_MAX_BYTES / 4]) {
+  const hn::Repartition<std::uint8_t, DQuads> d8;
+  if (channels == 1) {
+    block[0][r] = hn::BitCast(DQuads(), hn::LoadU(d8, row));
+    return;
+  }
+  hn::Vec<decltype(d8)> b, g, red;
+  hn::LoadInterleaved3(d8, row, b, g, red);
+  block[0][r] = hn::BitCast(DQuads(), b);
+  block[1][r] = hn::BitCast(DQuads(), g);
+  block[2][r] = hn::BitCast(DQuads(), red);
+}
+
+// Blocks of lanes quads by lanes rows, each channel transposed in registers; a row's
+// columns past the last whole block are read from a zero-padded copy.
+void QuadColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int quads,
+                     std::uint32_t* columns) {
+  const DQuads d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  const int span = 4 * lanes;  // pixels of a block's row
+  std::uint8_t padded[3 * HWY_MAX_BYTES];
+  VQuads block[3][HWY_MAX_BYTES / 4], scratch[HWY_MAX_BYTES / 4];
+  for (int q0 = 0; q0 < quads; q0 += lanes) {
+    const int x = 4 * q0;
+    for (int r = 0; r < lanes; ++r) {
+      if (r < count && x + span <= width) {
+        const std::uint8_t* at = rows[r] + x * channels;
+        if (x + 3 * span <= width)
+          for (int line = 0; line < span * channels; line += 64)
+            hwy::Prefetch(at + 2 * span * channels + line);
+        LoadQuads(at, channels, r, block);
+      } else if (r < count && x < width) {
+        std::fill_n(padded, span * channels, std::uint8_t{0});
+        std::copy_n(rows[r] + x * channels, (width - x) * channels, padded);
+        LoadQuads(padded, channels, r, block);
+      } else {
+        for (int c = 0; c < channels; ++c) block[c][r] = hn::Zero(d);
+      }
+    }
+    const int stored = std::min(lanes, quads - q0);
+    for (int c = 0; c < channels; ++c) {
+      Transpose(d, block[c], scratch);
+      std::uint32_t* out = columns + (static_cast<std::size_t>(c) * quads + q0) * lanes;
+      if (stored == lanes)
+        for (int j = 0; j < lanes; ++j) hn::StoreU(block[c][j], d, out + j * lanes);
+      else
+        for (int j = 0; j < stored; ++j) hn::StoreU(block[c][j], d, out + j * lanes);
+    }
+  }
+}
+
 // The quotient bytes of one vector of sums, a row a lane, at out.
 inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::uint8_t* out) {
   const D32 d;
@@ -162,40 +176,94 @@ inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::ui
     out[r] = static_cast<std::uint8_t>(ScalarQuotientByte(lanes[r], divisor));
 }
 
-// All channels of an index at once, so that each pair of weights is read once.
+// The sums of one run of count quads over every channel, a row a lane: v is the group's
+// first quad of the run in channel 0, plane the distance between channels, w the run's
+// paired weights. Even and odd bytes of the quads widen to 16 bits apart and take their
+// pairs of weights by 16-bit multiply-adds.
 template <int Ch>
-void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TPairedTaps& taps,
-                 std::uint8_t* sums) {
+void RunSums(const std::uint32_t* v, std::size_t plane, const TQuadTaps& taps, int offset,
+             int count, V32* sums) {
   const D32 d;
-  const hn::RebindToUnsigned<D32> du;
+  const DQuads du;
   const hn::Repartition<std::int16_t, D32> d16;
+  const hn::Repartition<std::uint16_t, D32> du16;
   const std::size_t lanes = hn::Lanes(d);
+  const VQuads evenBytes = hn::Set(du, 0x00FF00FFu);
+  const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(offset);
+  V32 sum0[Ch], sum1[Ch];
+  for (int c = 0; c < Ch; ++c) sum0[c] = sum1[c] = hn::Zero(d);
+  for (int k = 0; k < count; ++k, v += lanes) {
+    const auto evenWeights = hn::BitCast(d16, hn::Set(du, w[2 * k]));
+    const auto oddWeights = hn::BitCast(d16, hn::Set(du, w[2 * k + 1]));
+    for (int c = 0; c < Ch; ++c) {
+      const VQuads quad = hn::LoadU(du, v + c * plane);
+      const auto even = hn::BitCast(d16, hn::And(quad, evenBytes));
+      const auto odd = hn::BitCast(d16, hn::ShiftRight<8>(hn::BitCast(du16, quad)));
+      sum0[c] = hn::ReorderWidenMulAccumulate(d, even, evenWeights, sum0[c], sum1[c]);
+      sum0[c] = hn::ReorderWidenMulAccumulate(d, odd, oddWeights, sum0[c], sum1[c]);
+    }
+  }
+  for (int c = 0; c < Ch; ++c) sums[c] = hn::RearrangeToOddPlusEven(sum0[c], sum1[c]);
+}
+
+#if HWY_TARGET == HWY_AVX3
+// The same from the weights in bytes, with the 8-bit dot products of processors that have
+// them: four products into a 32-bit lane, without saturation, in one instruction.
+template <int Ch>
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) void RunSumsOfBytes(const std::uint32_t* v,
+                                                                          std::size_t plane,
+                                                                          const TQuadTaps& taps,
+                                                                          int offset, int count,
+                                                                          V32* sums) {
+  const std::uint32_t* w = taps.Bytes.data() + offset;
+  __m512i sum[Ch];
+  for (int c = 0; c < Ch; ++c) sum[c] = _mm512_setzero_si512();
+  for (int k = 0; k < count; ++k, v += 16) {
+    const __m512i weights = _mm512_set1_epi32(static_cast<int>(w[k]));
+    for (int c = 0; c < Ch; ++c)
+      sum[c] = _mm512_dpbusd_epi32(sum[c], _mm512_loadu_si512(v + c * plane), weights);
+  }
+  for (int c = 0; c < Ch; ++c) sums[c].raw = sum[c];
+}
+#endif
+
+using RunSumsFunction = void (*)(const std::uint32_t*, std::size_t, const TQuadTaps&, int, int,
+                                 V32*);
+
+// All channels of an index at once, so that each quad of weights is read once.
+template <int Ch>
+void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps,
+                 RunSumsFunction runSums, std::uint8_t* sums) {
+  const std::size_t lanes = hn::Lanes(D32());
   const std::size_t count = taps.Offset.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (taps.Offset[i] < 0) continue;
-    const std::uint32_t* v = columns + static_cast<std::size_t>(taps.StartPair[i]) * lanes;
-    const std::uint32_t* w = taps.Pairs.data() + taps.Offset[i];
-    V32 sum0[Ch], sum1[Ch];
-    for (int c = 0; c < Ch; ++c) sum0[c] = sum1[c] = hn::Zero(d);
-    for (int k = 0; k < taps.Count[i]; ++k, v += lanes) {
-      const auto weights = hn::BitCast(d16, hn::Set(du, w[k]));
-      for (int c = 0; c < Ch; ++c)
-        sum0[c] = hn::ReorderWidenMulAccumulate(d, hn::BitCast(d16, hn::LoadU(du, v + c * plane)),
-                                                weights, sum0[c], sum1[c]);
-    }
+    V32 run[Ch];
+    runSums(columns + static_cast<std::size_t>(taps.StartQuad[i]) * lanes, plane, taps,
+            taps.Offset[i], taps.Count[i], run);
     for (int c = 0; c < Ch; ++c)
-      StoreQuotients(hn::RearrangeToOddPlusEven(sum0[c], sum1[c]), taps.Divisor[i], taps.Inverse[i],
-                     sums + (i * Ch + c) * lanes);
+      StoreQuotients(run[c], taps.Divisor[i], taps.Inverse[i], sums + (i * Ch + c) * lanes);
   }
 }
 
-void GroupDotsImpl(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+// The weights in bytes where they fit and the processor has the dot products for them.
+template <int Ch>
+RunSumsFunction RunSumsFor(const TQuadTaps& taps) {
+#if HWY_TARGET == HWY_AVX3
+  if (!taps.Bytes.empty() && KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Vnni))
+    return &RunSumsOfBytes<Ch>;
+#endif
+  (void)taps;
+  return &RunSums<Ch>;
+}
+
+void GroupDotsImpl(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                    std::uint8_t* sums) {
-  const std::size_t plane = static_cast<std::size_t>(pairs) * hn::Lanes(D32());
+  const std::size_t plane = static_cast<std::size_t>(quads) * hn::Lanes(D32());
   if (channels == 3)
-    GroupDotsOf<3>(columns, plane, taps, sums);
+    GroupDotsOf<3>(columns, plane, taps, RunSumsFor<3>(taps), sums);
   else
-    GroupDotsOf<1>(columns, plane, taps, sums);
+    GroupDotsOf<1>(columns, plane, taps, RunSumsFor<1>(taps), sums);
 }
 
 // Square blocks of a vector of bytes a side, transposed in registers, then the bytes past
@@ -204,11 +272,11 @@ void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
                      std::uint8_t* const* rows) {
   const DBytes db;
   const std::size_t lanes = hn::Lanes(db);
-  hn::Vec<DBytes> block[HWY_MAX_BYTES / 4];
+  hn::Vec<DBytes> block[HWY_MAX_BYTES / 4], scratch[HWY_MAX_BYTES / 4];
   std::size_t k0 = 0;
   for (; k0 + lanes <= n; k0 += lanes) {
     for (std::size_t j = 0; j < lanes; ++j) block[j] = hn::LoadU(db, sums + (k0 + j) * lanes);
-    Transpose(db, block);
+    Transpose(db, block, scratch);
     for (int r = 0; r < count; ++r) hn::StoreU(block[r], db, rows[r] + k0);
   }
   for (; k0 < n; ++k0)
@@ -324,7 +392,7 @@ HWY_AFTER_NAMESPACE();
 namespace tw {
 
 TW_EXPORT_KERNEL(LanesOf32);
-TW_EXPORT_KERNEL(PairColumnsImpl);
+TW_EXPORT_KERNEL(QuadColumnsImpl);
 TW_EXPORT_KERNEL(GroupDotsImpl);
 TW_EXPORT_KERNEL(GroupToRowsImpl);
 TW_EXPORT_KERNEL(WeightedRowsImpl);
@@ -336,19 +404,48 @@ int GroupRows() {
   return TW_DISPATCH_KERNEL(LanesOf32)();
 }
 
-void TPairedTaps::PushDivisor(std::int32_t divisor) {
+void TQuadTaps::PushDivisor(std::int32_t divisor) {
   Divisor.push_back(divisor);
   Inverse.push_back(1.0f / static_cast<float>(divisor));
 }
 
-void PairColumns(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
-                 std::uint32_t* columns) {
-  TW_DISPATCH_KERNEL(PairColumnsImpl)(rows, count, width, channels, pairs, columns);
+void TQuadTaps::PushNoRun(std::int32_t divisor) {
+  StartQuad.push_back(0);
+  Offset.push_back(-1);
+  Count.push_back(0);
+  PushDivisor(divisor);
 }
 
-void GroupDots(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+void TQuadTaps::PushRun(int first, const std::vector<int>& weights, std::int32_t divisor) {
+  const int lead = first % 4, n = static_cast<int>(weights.size());
+  auto weight = [&](int t) { return t >= 0 && t < n ? weights[t] : 0; };
+  StartQuad.push_back(first / 4);
+  Offset.push_back(static_cast<int>(Pairs.size() / 2));
+  Count.push_back((lead + n + 3) / 4);
+  for (int t = -lead; t < n; t += 4) {
+    auto half = [](int w) { return static_cast<std::uint32_t>(static_cast<std::uint16_t>(w)); };
+    Pairs.push_back(half(weight(t)) | half(weight(t + 2)) << 16);
+    Pairs.push_back(half(weight(t + 1)) | half(weight(t + 3)) << 16);
+    std::uint32_t bytes = 0;
+    for (int b = 0; b < 4; ++b) {
+      const int w = weight(t + b);
+      bytesFit_ = bytesFit_ && w >= -128 && w <= 127;
+      bytes |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(w)) << (8 * b);
+    }
+    if (bytesFit_) Bytes.push_back(bytes);
+  }
+  if (!bytesFit_) Bytes.clear();
+  PushDivisor(divisor);
+}
+
+void QuadColumns(const std::uint8_t* const* rows, int count, int width, int channels, int quads,
+                 std::uint32_t* columns) {
+  TW_DISPATCH_KERNEL(QuadColumnsImpl)(rows, count, width, channels, quads, columns);
+}
+
+void GroupDots(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                std::uint8_t* sums) {
-  TW_DISPATCH_KERNEL(GroupDotsImpl)(columns, channels, pairs, taps, sums);
+  TW_DISPATCH_KERNEL(GroupDotsImpl)(columns, channels, quads, taps, sums);
 }
 
 void GroupToRows(const std::uint8_t* sums, std::size_t n, int count, std::uint8_t* const* rows) {

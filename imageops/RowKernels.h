@@ -13,34 +13,43 @@ namespace tw {
 // runs.
 int GroupRows();
 
-// Weight runs of consecutive source columns, one per destination index, in pairs: each
-// 32-bit value holds the weight of an even column in its low half and of the next column
-// in its high half (16-bit two's complement each).
-struct TPairedTaps {
-  std::vector<std::uint32_t> Pairs;
-  std::vector<int> StartPair;  // the run's first pair of columns (2 × StartPair and the next)
-  std::vector<int> Offset;     // into Pairs; -1 for an index with no run
-  std::vector<int> Count;      // pairs in the run
+// Weight runs of consecutive source columns, one per destination index, by quads of
+// columns that begin at a multiple of 4. Quad q of a run (columns 4q .. 4q + 3, weights
+// w0 .. w3, zero outside the run) is Pairs[2k] = w0 | w2 << 16 and Pairs[2k + 1] = w1 | w3
+// << 16 (16-bit two's complement) for k = Offset + q - StartQuad; while every weight pushed
+// lies in -128..127, as when shrinking by more than two, it is also Bytes[k] = w0 | w1 << 8 |
+// w2 << 16 | w3 << 24 (bytes in two's complement), and Bytes is empty once one does not.
+struct TQuadTaps {
+  std::vector<std::uint32_t> Pairs, Bytes;
+  std::vector<int> StartQuad;         // the run's first quad of columns
+  std::vector<int> Offset;            // its first quad among all runs; -1 for an index with no run
+  std::vector<int> Count;             // quads in the run
   std::vector<std::int32_t> Divisor;  // of every index, never 0
   std::vector<float> Inverse;         // 1 / Divisor
+  // The next index: the weights of the columns from first on, over divisor.
+  void PushRun(int first, const std::vector<int>& weights, std::int32_t divisor);
+  // The next index, one that GroupDots leaves alone.
+  void PushNoRun(std::int32_t divisor);
+
+ private:
   void PushDivisor(std::int32_t divisor);
+  bool bytesFit_ = true;
 };
 
-// Lays out the channels (3 of 24-bit pixels, or 1) of a group of rows for GroupDots:
-// pair of columns j of channel c at columns[(c × pairs + j) × GroupRows() + r] for row r,
-// the value of column 2j in the low half and of 2j + 1 in the high half. rows holds count
-// rows (at most GroupRows()) of width pixels; columns past the width and rows past count
-// are zero.
-void PairColumns(const std::uint8_t* const* rows, int count, int width, int channels, int pairs,
+// Lays out the channels (3 of 24-bit pixels, or 1) of a group of rows for GroupDots: quad
+// q of channel c at columns[(c × quads + q) × GroupRows() + r] for row r, the bytes of
+// columns 4q .. 4q + 3 from the lowest up. rows holds count rows (at most GroupRows()) of
+// width pixels; columns past the width and rows past count are zero.
+void QuadColumns(const std::uint8_t* const* rows, int count, int width, int channels, int quads,
                  std::uint32_t* columns);
 
-// columns: the channels of a group of GroupRows() rows laid out by PairColumns with pairs
-// pairs of columns each. For every index i with a run, each channel c and row r of the
+// columns: the channels of a group of GroupRows() rows laid out by QuadColumns with quads
+// quads of columns each. For every index i with a run, each channel c and row r of the
 // group: sums[(i × channels + c) × GroupRows() + r] = clamp((Σ_k w_k × value_k) / Divisor[i],
 // 0, 255), the weighted sum over the run's columns of channel c in row r, the quotient
 // truncated as C does. The bytes of indices without a run are left alone. The sums stay
 // below 2^24 in magnitude.
-void GroupDots(const std::uint32_t* columns, int channels, int pairs, const TPairedTaps& taps,
+void GroupDots(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                std::uint8_t* sums);
 
 // GroupDots' bytes back into the group's rows: rows[r][k] = sums[k × GroupRows() + r] for

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "imageops/KernelDispatch.h"
@@ -30,7 +31,8 @@ TEST(RowKernels, ForcedTargetsAreTheOnesUsed) {
   const std::vector<TKernelTarget> targets = RunnableKernelTargets();
   ASSERT_EQ(targets.back(), TKernelTarget::Baseline);
   const int best = GroupRows();
-  const std::map<TKernelTarget, int> lanes = {{TKernelTarget::Avx3, 16},
+  const std::map<TKernelTarget, int> lanes = {{TKernelTarget::Avx3Vnni, 16},
+                                              {TKernelTarget::Avx3, 16},
                                               {TKernelTarget::Avx2, 8},
                                               {TKernelTarget::Sse4, 4},
                                               {TKernelTarget::Ssse3, 4}};
@@ -56,129 +58,128 @@ std::uint8_t ClampedQuotient(std::int32_t sum, std::int32_t divisor) {
 // Sizes that leave every remainder of a vector's width.
 const std::vector<int> kLengths = {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 64, 70};
 
-std::uint32_t Pair(int low, int high) {
-  return static_cast<std::uint16_t>(low) |
-         static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
-}
-
-// The channels of a group of rows with their pairs of columns laid out for GroupDots, and
-// the plain sum of a run over one channel of one of its rows.
+// A group of rows of pixel bytes, channel c of column x in row r from value(c, x, r), laid
+// out by quads of columns for GroupDots, and the runs pushed with their weights, so that
+// each byte GroupDots writes can be checked against the plain sum.
 struct TGroup {
-  int Rows = GroupRows(), Channels, Pairs;
+  int Rows = GroupRows(), Channels, Quads;
+  std::function<int(int c, int x, int r)> Value;
   std::vector<std::uint32_t> Columns;
-  TGroup(int channels, int pairs, const std::function<std::uint32_t(int pair, int row)>& value)
-      : Channels(channels), Pairs(pairs), Columns(std::size_t(channels) * pairs * Rows) {
+  TQuadTaps Taps;
+  std::vector<std::pair<int, std::vector<int>>> Runs;  // first column and weights; none: -1
+  TGroup(int channels, int quads, std::function<int(int c, int x, int r)> value)
+      : Channels(channels),
+        Quads(quads),
+        Value(std::move(value)),
+        Columns(std::size_t(channels) * quads * Rows) {
     for (int c = 0; c < channels; ++c)
-      for (int j = 0; j < pairs; ++j)
-        for (int r = 0; r < Rows; ++r) Columns[At(c, j, r)] = value(j, r);
+      for (int q = 0; q < quads; ++q)
+        for (int r = 0; r < Rows; ++r) {
+          std::uint32_t quad = 0;
+          for (int b = 0; b < 4; ++b) quad |= std::uint32_t(Value(c, 4 * q + b, r)) << (8 * b);
+          Columns[(std::size_t(c) * quads + q) * Rows + r] = quad;
+        }
   }
-  std::size_t At(int c, int j, int r) const { return (std::size_t(c) * Pairs + j) * Rows + r; }
-  std::int32_t Sum(const TPairedTaps& taps, std::size_t i, int c, int r) const {
-    std::int32_t sum = 0;
-    for (int k = 0; k < taps.Count[i]; ++k) {
-      const std::uint32_t v = Columns[At(c, taps.StartPair[i] + k, r)];
-      const std::uint32_t w = taps.Pairs[taps.Offset[i] + k];
-      sum += std::int16_t(v & 0xFFFF) * std::int16_t(w & 0xFFFF) +
-             std::int16_t(v >> 16) * std::int16_t(w >> 16);
-    }
-    return sum;
+  void PushRun(int first, const std::vector<int>& weights, std::int32_t divisor) {
+    Taps.PushRun(first, weights, divisor);
+    Runs.emplace_back(first, weights);
+  }
+  void PushNoRun() {
+    Taps.PushNoRun(1);
+    Runs.emplace_back(-1, std::vector<int>{});
+  }
+  // GroupDots' bytes against the plain sums; the bytes of indices without a run stay.
+  void ExpectGroupDots() const {
+    const std::size_t n = Runs.size();
+    std::vector<std::uint8_t> sums(n * Channels * Rows, 7);
+    GroupDots(Columns.data(), Channels, Quads, Taps, sums.data());
+    for (std::size_t i = 0; i < n; ++i)
+      for (int c = 0; c < Channels; ++c)
+        for (int r = 0; r < Rows; ++r) {
+          const auto& [first, weights] = Runs[i];
+          std::int32_t sum = 0;
+          for (std::size_t t = 0; t < weights.size(); ++t)
+            sum += weights[t] * Value(c, first + static_cast<int>(t), r);
+          const std::uint8_t expected = first >= 0 ? ClampedQuotient(sum, Taps.Divisor[i]) : 7;
+          ASSERT_EQ(sums[(i * Channels + c) * Rows + r], expected)
+              << "index " << i << ", channel " << c << ", row " << r;
+        }
   }
 };
 
-void PushRun(TPairedTaps& taps, int startPair, const std::vector<std::uint32_t>& pairs,
-             std::int32_t divisor) {
-  taps.StartPair.push_back(startPair);
-  taps.Offset.push_back(static_cast<int>(taps.Pairs.size()));
-  taps.Count.push_back(static_cast<int>(pairs.size()));
-  taps.Pairs.insert(taps.Pairs.end(), pairs.begin(), pairs.end());
-  taps.PushDivisor(divisor);
-}
-
-// Checks every byte GroupDots writes against the plain sum; the bytes of indices without a
-// run stay as they were.
-void ExpectGroupDots(const TGroup& group, const TPairedTaps& taps) {
-  const std::size_t n = taps.Offset.size();
-  std::vector<std::uint8_t> sums(n * group.Channels * group.Rows, 7);
-  GroupDots(group.Columns.data(), group.Channels, group.Pairs, taps, sums.data());
-  for (std::size_t i = 0; i < n; ++i)
-    for (int c = 0; c < group.Channels; ++c)
-      for (int r = 0; r < group.Rows; ++r) {
-        const std::uint8_t expected =
-            taps.Offset[i] >= 0 ? ClampedQuotient(group.Sum(taps, i, c, r), taps.Divisor[i]) : 7;
-        ASSERT_EQ(sums[(i * group.Channels + c) * group.Rows + r], expected)
-            << "index " << i << ", channel " << c << ", row " << r;
-      }
-}
-
-// Widths that end inside a vector of pairs and on its edge, a group full and part full,
-// one channel and three.
-TEST(RowKernels, PairColumnsLayOutEveryChannelColumnByColumn) {
+// Widths that end inside a block of a vector of quads a row and on its edge, more quads
+// than the width fills, a group full and part full, one channel and three.
+TEST(RowKernels, QuadColumnsLayOutEveryChannelColumnByColumn) {
   std::mt19937 random(3);
   ForEachTarget([&] {
     const int group = GroupRows();
     for (int channels : {1, 3})
-      for (int width : {1, 2, 4 * group - 1, 4 * group, 4 * group + 3})
-        for (int count : {group, 1}) {
-          std::vector<std::vector<std::uint8_t>> lines;
-          std::vector<const std::uint8_t*> rows;
-          for (int r = 0; r < count; ++r) {
-            lines.push_back(RandomBytes(static_cast<std::size_t>(width) * channels, random));
-            rows.push_back(lines.back().data());
+      for (int width : {1, 2, 5, 4 * group - 1, 4 * group, 8 * group + 7})
+        for (int count : {group, 1})
+          for (int quads : {(width + 3) / 4, width / 4 + group + 1}) {
+            std::vector<std::vector<std::uint8_t>> lines;
+            std::vector<const std::uint8_t*> rows;
+            for (int r = 0; r < count; ++r) {
+              lines.push_back(RandomBytes(static_cast<std::size_t>(width) * channels, random));
+              rows.push_back(lines.back().data());
+            }
+            std::vector<std::uint32_t> columns(
+                static_cast<std::size_t>(channels) * quads * group + 1, 7);
+            QuadColumns(rows.data(), count, width, channels, quads, columns.data());
+            for (int c = 0; c < channels; ++c)
+              for (int q = 0; q < quads; ++q)
+                for (int r = 0; r < group; ++r) {
+                  std::uint32_t quad = 0;
+                  for (int b = 0, x = 4 * q; b < 4; ++b, ++x)
+                    if (r < count && x < width)
+                      quad |= std::uint32_t(lines[r][x * channels + c]) << (8 * b);
+                  ASSERT_EQ(columns[(static_cast<std::size_t>(c) * quads + q) * group + r], quad)
+                      << channels << " channels, width " << width << ", " << count << " rows, "
+                      << quads << " quads: channel " << c << ", quad " << q << ", row " << r;
+                }
+            EXPECT_EQ(columns.back(), 7u) << "written past " << quads << " quads";
           }
-          const int pairs = width / 2 + 1;
-          std::vector<std::uint32_t> columns(static_cast<std::size_t>(channels) * pairs * group, 7);
-          PairColumns(rows.data(), count, width, channels, pairs, columns.data());
-          for (int c = 0; c < channels; ++c)
-            for (int j = 0; j < pairs; ++j)
-              for (int r = 0; r < group; ++r) {
-                auto value = [&](int x) {
-                  return r < count && x < width ? lines[r][x * channels + c] : 0;
-                };
-                ASSERT_EQ(columns[(static_cast<std::size_t>(c) * pairs + j) * group + r],
-                          Pair(value(2 * j), value(2 * j + 1)))
-                    << channels << " channels, width " << width << ", " << count
-                    << " rows: channel " << c << ", pair " << j << ", row " << r;
-              }
-        }
   });
 }
 
+// Runs from every column modulo 4, of lengths that end anywhere in a quad, with weights
+// that fit bytes (the 8-bit dot products where the processor has them) and with weights
+// that do not.
 TEST(RowKernels, GroupDotsSumEveryRunWithSignedWeights) {
   std::mt19937 random(5);
   ForEachTarget([&] {
-    for (int channels : {1, 3}) {
-      const TGroup group(channels, 160,
-                         [&](int, int) { return Pair(random() & 0xFF, random() & 0xFF); });
-      TPairedTaps taps;
-      for (int length : {1, 2, 3, 8, 19, 40}) {
-        for (std::int32_t divisor : {1, 7, 256, 700, -3}) {
-          std::vector<std::uint32_t> pairs;
-          for (int k = 0; k < length; ++k)
-            pairs.push_back(Pair(int(random() % 1200) - 400, int(random() % 1200) - 400));
-          PushRun(taps, static_cast<int>(random() % (group.Pairs - length + 1)), pairs, divisor);
-        }
+    for (int channels : {1, 3})
+      for (auto [least, most] : {std::pair(-128, 127), std::pair(-400, 800)}) {
+        std::vector<std::uint8_t> pixels = RandomBytes(channels * 640 * GroupRows(), random);
+        TGroup group(channels, 160, [&, channels](int c, int x, int r) {
+          return pixels[(std::size_t(r) * 640 + x) * channels + c];
+        });
+        for (int length : {1, 2, 3, 5, 8, 19, 40})
+          for (std::int32_t divisor : {1, 7, 256, 700, -3}) {
+            std::vector<int> weights;
+            for (int k = 0; k < length; ++k)
+              weights.push_back(least + static_cast<int>(random() % (most - least + 1)));
+            weights[random() % length] = random() % 2 ? least : most;
+            group.PushRun(static_cast<int>(random() % (640 - length + 1)), weights, divisor);
+          }
+        group.PushNoRun();
+        EXPECT_EQ(group.Taps.Bytes.empty(), most > 127);
+        group.ExpectGroupDots();
       }
-      // An index without a run is left alone.
-      taps.StartPair.push_back(0);
-      taps.Offset.push_back(-1);
-      taps.Count.push_back(0);
-      taps.PushDivisor(1);
-      ExpectGroupDots(group, taps);
-    }
   });
 }
 
 // Sums at exact multiples of the divisor and one off either way, where a quotient from the
-// reciprocal could round the wrong way.
+// reciprocal could round the wrong way; divisors that fit bytes and larger ones.
 TEST(RowKernels, GroupDotsTruncateAtMultiplesOfTheDivisor) {
   ForEachTarget([&] {
-    // Row r of pair j: the quotient j + r in the low half, 1 in the high half.
-    const TGroup group(1, 256, [](int j, int r) { return Pair(std::min(j + r, 255), 1); });
-    TPairedTaps taps;
-    for (std::int32_t divisor : {1, 3, 255, 256, 257, 699, 700})
+    for (std::int32_t divisor : {1, 3, 127, 255, 256, 257, 699, 700}) {
+      // Row r at even column 2j: the quotient j + r; every odd column: 1.
+      TGroup group(1, 128, [](int, int x, int r) { return x % 2 ? 1 : std::min(x / 2 + r, 255); });
       for (int off : {-1, 0, 1})
-        for (int j : {0, 1, 100, 254, 255}) PushRun(taps, j, {Pair(divisor, off)}, divisor);
-    ExpectGroupDots(group, taps);
+        for (int j : {0, 1, 100, 254, 255}) group.PushRun(2 * j, {divisor, off}, divisor);
+      group.ExpectGroupDots();
+    }
   });
 }
 
