@@ -31,17 +31,29 @@ int LanesOf32() {
   return static_cast<int>(hn::Lanes(D32()));
 }
 
-// floor(max(sum, 0) / divisor) capped at 255: the reciprocal's estimate is off by at most
-// one for sums below 2^24, and one step each way corrects it.
-inline V32 QuotientBytes(V32 sum, V32 divisor, hn::Vec<hn::Rebind<float, D32>> inverse) {
+// The largest divisor for which the reciprocal alone gives the exact quotient below.
+constexpr std::int32_t kExactReciprocal = 8192;
+
+// floor(max(sum, 0) / divisor) capped at 255, for sums below 2^24 and divisors from 1 up.
+// Up to kExactReciprocal: (s + 1/2) / d lies at least 1 / (2d) from every integer, and the
+// two roundings of (s + 1/2) × (1 / d) in floats move it by less than 2^-23 of itself, below
+// 1 / (2d) while it is under 256, so truncating gives the quotient; from 256 on the result
+// is 255 either way, and s + 1/2 is exact in a float below 2^23, where that matters. Above,
+// the estimate from the reciprocal is off by at most one, and one step each way corrects it.
+inline V32 QuotientBytes(V32 sum, std::int32_t divisor, float inverse) {
   const D32 d;
   const hn::Rebind<float, D32> df;
   sum = hn::Max(sum, hn::Zero(d));
-  V32 q = hn::ConvertTo(d, hn::Mul(hn::ConvertTo(df, sum), inverse));
-  const V32 one = hn::Set(d, 1);
-  const V32 rest = hn::Sub(sum, hn::Mul(q, divisor));
+  const auto sumF = hn::ConvertTo(df, sum);
+  const auto inverseV = hn::Set(df, inverse);
+  if (divisor <= kExactReciprocal)
+    return hn::Min(hn::ConvertTo(d, hn::Mul(hn::Add(sumF, hn::Set(df, 0.5f)), inverseV)),
+                   hn::Set(d, 255));
+  V32 q = hn::ConvertTo(d, hn::Mul(sumF, inverseV));
+  const V32 one = hn::Set(d, 1), divisorV = hn::Set(d, divisor);
+  const V32 rest = hn::Sub(sum, hn::Mul(q, divisorV));
   q = hn::IfThenElse(hn::Lt(rest, hn::Zero(d)), hn::Sub(q, one), q);
-  q = hn::IfThenElse(hn::Gt(rest, hn::Sub(divisor, one)), hn::Add(q, one), q);
+  q = hn::IfThenElse(hn::Gt(rest, hn::Sub(divisorV, one)), hn::Add(q, one), q);
   return hn::Min(q, hn::Set(d, 255));
 }
 
@@ -165,8 +177,7 @@ inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::ui
   const D32 d;
   const DBytes db;
   if (divisor > 0) {
-    const V32 q =
-        QuotientBytes(sum, hn::Set(d, divisor), hn::Set(hn::Rebind<float, D32>(), inverse));
+    const V32 q = QuotientBytes(sum, divisor, inverse);
     hn::StoreU(hn::DemoteTo(db, q), db, out);
     return;
   }
@@ -288,10 +299,8 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
                       std::size_t n, std::int32_t divisor, std::uint8_t* out) {
   const D32 d;
   const DBytes db;
-  const hn::Rebind<float, D32> df;
   const std::size_t lanes = hn::Lanes(d);
-  const V32 divisorV = hn::Set(d, divisor);
-  const auto inverse = hn::Set(df, 1.0f / static_cast<float>(divisor));
+  const float inverse = 1.0f / static_cast<float>(divisor);
   std::size_t i = 0;
   for (; i + kUnroll * lanes <= n; i += kUnroll * lanes) {
     V32 acc[kUnroll];
@@ -304,7 +313,7 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
       }
     }
     for (int u = 0; u < kUnroll; ++u)
-      hn::StoreU(hn::DemoteTo(db, QuotientBytes(acc[u], divisorV, inverse)), db,
+      hn::StoreU(hn::DemoteTo(db, QuotientBytes(acc[u], divisor, inverse)), db,
                  out + i + u * lanes);
   }
   for (; i < n; ++i) {

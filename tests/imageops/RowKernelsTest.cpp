@@ -173,7 +173,7 @@ TEST(RowKernels, GroupDotsSumEveryRunWithSignedWeights) {
 // reciprocal could round the wrong way; divisors that fit bytes and larger ones.
 TEST(RowKernels, GroupDotsTruncateAtMultiplesOfTheDivisor) {
   ForEachTarget([&] {
-    for (std::int32_t divisor : {1, 3, 127, 255, 256, 257, 699, 700}) {
+    for (std::int32_t divisor : {1, 3, 127, 255, 256, 257, 699, 700, 8191, 8192, 8193, 32767}) {
       // Row r at even column 2j: the quotient j + r; every odd column: 1.
       TGroup group(1, 128, [](int, int x, int r) { return x % 2 ? 1 : std::min(x / 2 + r, 255); });
       for (int off : {-1, 0, 1})
