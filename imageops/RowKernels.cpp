@@ -295,6 +295,53 @@ void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
 }
 #endif
 
+#if HWY_TARGET == HWY_AVX3
+// The whole blocks of 64 columns of WeightedRows from the 8-bit dot products, for weights
+// that fit bytes: the bytes of four rows interleaved, each 32-bit lane takes its column's
+// four products in one instruction. Interleaving works within 128-bit blocks, and packing
+// the quotients back to bytes undoes its order. Returns the columns done.
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) std::size_t WeightedRowsOfBytes(
+    const std::uint8_t* const* rows, const std::int32_t* weights, int taps, std::size_t n,
+    std::int32_t divisor, float inverse, std::uint8_t* out) {
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i sum[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
+                      _mm512_setzero_si512()};
+    for (int k = 0; k < taps; k += 4) {
+      __m512i row[4];
+      std::uint32_t quad = 0;
+      for (int t = 0; t < 4; ++t) {
+        const bool in = k + t < taps;
+        row[t] = in ? _mm512_loadu_si512(rows[k + t] + i) : _mm512_setzero_si512();
+        quad |= in ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(weights[k + t]))
+                         << (8 * t)
+                   : 0;
+      }
+      const __m512i low01 = _mm512_unpacklo_epi8(row[0], row[1]);
+      const __m512i high01 = _mm512_unpackhi_epi8(row[0], row[1]);
+      const __m512i low23 = _mm512_unpacklo_epi8(row[2], row[3]);
+      const __m512i high23 = _mm512_unpackhi_epi8(row[2], row[3]);
+      const __m512i w = _mm512_set1_epi32(static_cast<int>(quad));
+      sum[0] = _mm512_dpbusd_epi32(sum[0], _mm512_unpacklo_epi16(low01, low23), w);
+      sum[1] = _mm512_dpbusd_epi32(sum[1], _mm512_unpackhi_epi16(low01, low23), w);
+      sum[2] = _mm512_dpbusd_epi32(sum[2], _mm512_unpacklo_epi16(high01, high23), w);
+      sum[3] = _mm512_dpbusd_epi32(sum[3], _mm512_unpackhi_epi16(high01, high23), w);
+    }
+    __m512i q[4];
+    for (int j = 0; j < 4; ++j) q[j] = QuotientBytes(V32{sum[j]}, divisor, inverse).raw;
+    const __m512i bytes =
+        _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
+    _mm512_storeu_si512(out + i, bytes);
+  }
+  return i;
+}
+#endif
+
+// Whether every weight lies in -128..127.
+inline bool FitBytes(const std::int32_t* weights, int taps) {
+  return std::all_of(weights, weights + taps, [](std::int32_t w) { return w >= -128 && w <= 127; });
+}
+
 void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int taps,
                       std::size_t n, std::int32_t divisor, std::uint8_t* out) {
   const D32 d;
@@ -302,6 +349,10 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
   const std::size_t lanes = hn::Lanes(d);
   const float inverse = 1.0f / static_cast<float>(divisor);
   std::size_t i = 0;
+#if HWY_TARGET == HWY_AVX3
+  if (KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Vnni) && FitBytes(weights, taps))
+    i = WeightedRowsOfBytes(rows, weights, taps, n, divisor, inverse, out);
+#endif
   for (; i + kUnroll * lanes <= n; i += kUnroll * lanes) {
     V32 acc[kUnroll];
     for (auto& a : acc) a = hn::Zero(d);

@@ -203,28 +203,32 @@ TEST(RowKernels, GroupToRowsPutsEachRowsBytesBack) {
   });
 }
 
+// Tap counts that leave every remainder of four rows, weights that fit bytes (the 8-bit dot
+// products where the processor has them) and weights that do not.
 TEST(RowKernels, WeightedRowsDivideTheWeightedSumOfEveryColumn) {
   std::mt19937 random(9);
   const std::size_t n = 211;
   std::vector<std::vector<std::uint8_t>> lines;
   for (int k = 0; k < 9; ++k) lines.push_back(RandomBytes(n, random));
   ForEachTarget([&] {
-    for (int taps : {1, 2, 9}) {
-      std::vector<const std::uint8_t*> rows;
-      std::vector<std::int32_t> weights;
-      for (int k = 0; k < taps; ++k) {
-        rows.push_back(lines[k].data());
-        weights.push_back(static_cast<std::int32_t>(random() % 500) - 120);
+    for (auto [least, most] : {std::pair(-128, 127), std::pair(-120, 379)})
+      for (int taps : {1, 2, 3, 4, 5, 9}) {
+        std::vector<const std::uint8_t*> rows;
+        std::vector<std::int32_t> weights;
+        for (int k = 0; k < taps; ++k) {
+          rows.push_back(lines[k].data());
+          weights.push_back(least + static_cast<std::int32_t>(random() % (most - least + 1)));
+        }
+        weights[random() % taps] = most;
+        const std::int32_t divisor = 1 + static_cast<std::int32_t>(random() % 300);
+        std::vector<std::uint8_t> out(n);
+        WeightedRows(rows.data(), weights.data(), taps, n, divisor, out.data());
+        for (std::size_t i = 0; i < n; ++i) {
+          std::int32_t sum = 0;
+          for (int k = 0; k < taps; ++k) sum += weights[k] * rows[k][i];
+          ASSERT_EQ(out[i], ClampedQuotient(sum, divisor)) << taps << " taps, column " << i;
+        }
       }
-      const std::int32_t divisor = 1 + static_cast<std::int32_t>(random() % 300);
-      std::vector<std::uint8_t> out(n);
-      WeightedRows(rows.data(), weights.data(), taps, n, divisor, out.data());
-      for (std::size_t i = 0; i < n; ++i) {
-        std::int32_t sum = 0;
-        for (int k = 0; k < taps; ++k) sum += weights[k] * rows[k][i];
-        ASSERT_EQ(out[i], ClampedQuotient(sum, divisor)) << taps << " taps, column " << i;
-      }
-    }
   });
 }
 
