@@ -201,13 +201,14 @@ void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalP
   }
 }
 
-// Scratch of the horizontal pass for a thread's groups of rows. QuadColumns writes all of
-// Columns, so it is not cleared first.
+// Scratch of the horizontal pass for a thread's groups of rows, not cleared first:
+// QuadColumns writes all of Columns, and the bytes of Sums that GroupDots leaves (those of
+// the indices at the borders) are written over in the rows after GroupToRows.
 struct TGroupScratch {
   int Quads;          // of columns, the last one part full
   std::size_t Bytes;  // of a work row
   std::unique_ptr<std::uint32_t[]> Columns;
-  std::vector<std::uint8_t> Sums;
+  std::unique_ptr<std::uint8_t[]> Sums;
   std::vector<const std::uint8_t*> In;
   std::vector<std::uint8_t*> Out;
   TGroupScratch(int sourceWidth, const TImageBitmap& work, int group)
@@ -215,7 +216,7 @@ struct TGroupScratch {
         Bytes(static_cast<std::size_t>(work.Width()) * Channels(work)),
         Columns(std::make_unique_for_overwrite<std::uint32_t[]>(
             static_cast<std::size_t>(Channels(work)) * Quads * group)),
-        Sums(Bytes * group),
+        Sums(std::make_unique_for_overwrite<std::uint8_t[]>(Bytes * group)),
         In(group),
         Out(group) {}
 };
@@ -230,8 +231,8 @@ void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const TH
     scratch.Out[r] = work.Row((sourceRow + r) % work.Height()).data();
   }
   QuadColumns(scratch.In.data(), count, rows.Width(), Ch, scratch.Quads, scratch.Columns.get());
-  GroupDots(scratch.Columns.get(), Ch, scratch.Quads, pass.Taps, scratch.Sums.data());
-  GroupToRows(scratch.Sums.data(), scratch.Bytes, count, scratch.Out.data());
+  GroupDots(scratch.Columns.get(), Ch, scratch.Quads, pass.Taps, scratch.Sums.get());
+  GroupToRows(scratch.Sums.get(), scratch.Bytes, count, scratch.Out.data());
   // The indices without a run last: GroupToRows left stale bytes there.
   for (int r = 0; r < count; ++r) BorderPixels<Ch>(scratch.In[r], scratch.Out[r], pass);
 }
