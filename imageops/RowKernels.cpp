@@ -31,6 +31,28 @@ int LanesOf32() {
   return static_cast<int>(hn::Lanes(D32()));
 }
 
+#if HWY_TARGET == HWY_AVX3
+// The lanes truncated to integers without ConvertTo's care for values past 2^31, which the
+// quotients here never reach.
+inline V32 Truncated(hn::Vec<hn::Rebind<float, D32>> v) {
+  return V32{_mm512_cvttps_epi32(v.raw)};
+}
+
+// Lanes of 0 .. 255 stored as bytes, in one instruction.
+inline void StoreBytes(V32 v, std::uint8_t* out) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm512_cvtepi32_epi8(v.raw));
+}
+#else
+inline V32 Truncated(hn::Vec<hn::Rebind<float, D32>> v) {
+  return hn::ConvertTo(D32(), v);
+}
+
+inline void StoreBytes(V32 v, std::uint8_t* out) {
+  const DBytes db;
+  hn::StoreU(hn::DemoteTo(db, v), db, out);
+}
+#endif
+
 // The largest divisor for which the reciprocal alone gives the exact quotient below.
 constexpr std::int32_t kExactReciprocal = 8192;
 
@@ -47,9 +69,8 @@ inline V32 QuotientBytes(V32 sum, std::int32_t divisor, float inverse) {
   const auto sumF = hn::ConvertTo(df, sum);
   const auto inverseV = hn::Set(df, inverse);
   if (divisor <= kExactReciprocal)
-    return hn::Min(hn::ConvertTo(d, hn::Mul(hn::Add(sumF, hn::Set(df, 0.5f)), inverseV)),
-                   hn::Set(d, 255));
-  V32 q = hn::ConvertTo(d, hn::Mul(sumF, inverseV));
+    return hn::Min(Truncated(hn::Mul(hn::Add(sumF, hn::Set(df, 0.5f)), inverseV)), hn::Set(d, 255));
+  V32 q = Truncated(hn::Mul(sumF, inverseV));
   const V32 one = hn::Set(d, 1), divisorV = hn::Set(d, divisor);
   const V32 rest = hn::Sub(sum, hn::Mul(q, divisorV));
   q = hn::IfThenElse(hn::Lt(rest, hn::Zero(d)), hn::Sub(q, one), q);
@@ -175,10 +196,8 @@ void QuadColumnsImpl(const std::uint8_t* const* rows, int count, int width, int 
 // The quotient bytes of one vector of sums, a row a lane, at out.
 inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::uint8_t* out) {
   const D32 d;
-  const DBytes db;
   if (divisor > 0) {
-    const V32 q = QuotientBytes(sum, divisor, inverse);
-    hn::StoreU(hn::DemoteTo(db, q), db, out);
+    StoreBytes(QuotientBytes(sum, divisor, inverse), out);
     return;
   }
   std::int32_t lanes[HWY_MAX_BYTES / 4];
@@ -364,8 +383,7 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
       }
     }
     for (int u = 0; u < kUnroll; ++u)
-      hn::StoreU(hn::DemoteTo(db, QuotientBytes(acc[u], divisor, inverse)), db,
-                 out + i + u * lanes);
+      StoreBytes(QuotientBytes(acc[u], divisor, inverse), out + i + u * lanes);
   }
   for (; i < n; ++i) {
     std::int32_t sum = 0;
