@@ -43,7 +43,13 @@ bool Runs(TKernelTarget target) {
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");
-  const bool runs[] = {avx3 && __builtin_cpu_supports("avx512vnni"), avx3, avx2, sse4, ssse3, true};
+  const bool runs[] = {
+      avx3 && __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512vbmi"),
+      avx3,
+      avx2,
+      sse4,
+      ssse3,
+      true};
   static_assert(std::size(runs) == kKernelTargets);
   return runs[static_cast<int>(target)];
 #else
@@ -75,8 +81,8 @@ std::vector<TKernelTarget> RunnableKernelTargets() {
 }
 
 const char* KernelTargetName(TKernelTarget target) {
-  static constexpr const char* kNames[] = {"AVX3 with VNNI", "AVX3",  "AVX2",
-                                           "SSE4",           "SSSE3", "baseline"};
+  static constexpr const char* kNames[] = {
+      "AVX3 with VNNI and VBMI", "AVX3", "AVX2", "SSE4", "SSSE3", "baseline"};
   static_assert(std::size(kNames) == kKernelTargets);
   return kNames[static_cast<int>(target)];
 }

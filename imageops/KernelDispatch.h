@@ -9,11 +9,11 @@
 
 namespace tw {
 
-// The instruction sets a kernel table holds, best first. Avx3Vnni runs the code of Avx3,
-// where a kernel may use the 8-bit dot products of those processors that have them.
-// Baseline is what the whole build assumes (plain x86-64 unless built with -march), always
-// there and always runnable.
-enum class TKernelTarget { Avx3Vnni, Avx3, Avx2, Sse4, Ssse3, Baseline };
+// The instruction sets a kernel table holds, best first. Avx3Dl runs the code of Avx3,
+// where a kernel may use the byte instructions of the processors that have them (the 8-bit
+// dot products of VNNI and the byte permutes of VBMI). Baseline is what the whole build
+// assumes (plain x86-64 unless built with -march), always there and always runnable.
+enum class TKernelTarget { Avx3Dl, Avx3, Avx2, Sse4, Ssse3, Baseline };
 constexpr int kKernelTargets = 6;
 
 // The index into every kernel table of the target in use: the best one compiled that this

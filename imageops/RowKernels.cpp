@@ -9,6 +9,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <array>
 
 #include "imageops/KernelDispatch.h"
 
@@ -141,7 +142,7 @@ HWY_INLINE void Transpose(D d, hn::Vec<D>* v, hn::Vec<D>* w) {
 }
 
 // Row r of a block: the 4 × lanes pixels at row, one vector of quads a channel.
-HWY_INLINE void LoadQuads(const std::uint8_t* row, int channels, int r,
+HWY_INLINE void LoadQuads(const std::uint8_t* row, int channels, std::size_t r,
                           VQuads (*block)[HWY_MAX_BYTES / 4]) {
   const hn::Repartition<std::uint8_t, DQuads> d8;
   if (channels == 1) {
@@ -155,32 +156,74 @@ HWY_INLINE void LoadQuads(const std::uint8_t* row, int channels, int r,
   block[2][r] = hn::BitCast(DQuads(), red);
 }
 
+using BlockRows = const std::uint8_t* const*;
+using Block = VQuads (*)[HWY_MAX_BYTES / 4];
+
+// The block's rows from at[r], each 4 × lanes pixels.
+void LoadBlock(BlockRows at, int channels, Block block) {
+  for (std::size_t r = 0; r < hn::Lanes(DQuads()); ++r) LoadQuads(at[r], channels, r, block);
+}
+
+#if HWY_TARGET == HWY_AVX3
+// The same with the byte permutes of processors that have them: each channel of a row's 64
+// pixels from its 192 bytes in two instructions, byte 3p + c of the first 128 bytes, then
+// of the last 64 (the same index, modulo 64) where 3p + c reaches 128.
+__attribute__((target(HWY_TARGET_STR ",avx512vbmi"))) void LoadBlockByPermutes(BlockRows at,
+                                                                               int channels,
+                                                                               Block block) {
+  if (channels != 3) return LoadBlock(at, channels, block);
+  alignas(64) static constexpr auto index = [] {
+    std::array<std::array<std::uint8_t, 64>, 3> index{};
+    for (int c = 0; c < 3; ++c)
+      for (int p = 0; p < 64; ++p) index[c][p] = static_cast<std::uint8_t>((3 * p + c) & 0x7F);
+    return index;
+  }();
+  const __m512i indices[3] = {_mm512_load_si512(index[0].data()),
+                              _mm512_load_si512(index[1].data()),
+                              _mm512_load_si512(index[2].data())};
+  const __mmask64 fromLast[3] = {~0ull << 43, ~0ull << 43, ~0ull << 42};
+  for (int r = 0; r < 16; ++r) {
+    const __m512i first = _mm512_loadu_si512(at[r]), second = _mm512_loadu_si512(at[r] + 64),
+                  last = _mm512_loadu_si512(at[r] + 128);
+    for (int c = 0; c < 3; ++c)
+      block[c][r].raw = _mm512_mask_permutexvar_epi8(
+          _mm512_permutex2var_epi8(first, indices[c], second), fromLast[c], indices[c], last);
+  }
+}
+#endif
+
 // Blocks of lanes quads by lanes rows, each channel transposed in registers; a row's
-// columns past the last whole block are read from a zero-padded copy.
+// columns past the last whole block are read from a zero-padded copy, the rows past count
+// as zeros.
 void QuadColumnsImpl(const std::uint8_t* const* rows, int count, int width, int channels, int quads,
                      std::uint32_t* columns) {
   const DQuads d;
   const int lanes = static_cast<int>(hn::Lanes(d));
   const int span = 4 * lanes;  // pixels of a block's row
-  std::uint8_t padded[3 * HWY_MAX_BYTES];
+  void (*load)(BlockRows, int, Block) = &LoadBlock;
+#if HWY_TARGET == HWY_AVX3
+  if (KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Dl)) load = &LoadBlockByPermutes;
+#endif
+  std::uint8_t padded[HWY_MAX_BYTES / 4][3 * HWY_MAX_BYTES];
+  const std::uint8_t zeros[3 * HWY_MAX_BYTES] = {};
+  const std::uint8_t* at[HWY_MAX_BYTES / 4];
   VQuads block[3][HWY_MAX_BYTES / 4], scratch[HWY_MAX_BYTES / 4];
   for (int q0 = 0; q0 < quads; q0 += lanes) {
     const int x = 4 * q0;
     for (int r = 0; r < lanes; ++r) {
+      at[r] = zeros;
       if (r < count && x + span <= width) {
-        const std::uint8_t* at = rows[r] + x * channels;
+        at[r] = rows[r] + x * channels;
         if (x + 3 * span <= width)
           for (int line = 0; line < span * channels; line += 64)
-            hwy::Prefetch(at + 2 * span * channels + line);
-        LoadQuads(at, channels, r, block);
+            hwy::Prefetch(at[r] + 2 * span * channels + line);
       } else if (r < count && x < width) {
-        std::fill_n(padded, span * channels, std::uint8_t{0});
-        std::copy_n(rows[r] + x * channels, (width - x) * channels, padded);
-        LoadQuads(padded, channels, r, block);
-      } else {
-        for (int c = 0; c < channels; ++c) block[c][r] = hn::Zero(d);
+        std::fill_n(padded[r], span * channels, std::uint8_t{0});
+        std::copy_n(rows[r] + x * channels, (width - x) * channels, padded[r]);
+        at[r] = padded[r];
       }
     }
+    load(at, channels, block);
     const int stored = std::min(lanes, quads - q0);
     for (int c = 0; c < channels; ++c) {
       Transpose(d, block[c], scratch);
@@ -280,7 +323,7 @@ void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TQuadTap
 template <int Ch>
 RunSumsFunction RunSumsFor(const TQuadTaps& taps) {
 #if HWY_TARGET == HWY_AVX3
-  if (!taps.Bytes.empty() && KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Vnni))
+  if (!taps.Bytes.empty() && KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Dl))
     return &RunSumsOfBytes<Ch>;
 #endif
   (void)taps;
@@ -369,7 +412,7 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
   const float inverse = 1.0f / static_cast<float>(divisor);
   std::size_t i = 0;
 #if HWY_TARGET == HWY_AVX3
-  if (KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Vnni) && FitBytes(weights, taps))
+  if (KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Dl) && FitBytes(weights, taps))
     i = WeightedRowsOfBytes(rows, weights, taps, n, divisor, inverse, out);
 #endif
   for (; i + kUnroll * lanes <= n; i += kUnroll * lanes) {

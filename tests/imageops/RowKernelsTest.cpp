@@ -31,7 +31,7 @@ TEST(RowKernels, ForcedTargetsAreTheOnesUsed) {
   const std::vector<TKernelTarget> targets = RunnableKernelTargets();
   ASSERT_EQ(targets.back(), TKernelTarget::Baseline);
   const int best = GroupRows();
-  const std::map<TKernelTarget, int> lanes = {{TKernelTarget::Avx3Vnni, 16},
+  const std::map<TKernelTarget, int> lanes = {{TKernelTarget::Avx3Dl, 16},
                                               {TKernelTarget::Avx3, 16},
                                               {TKernelTarget::Avx2, 8},
                                               {TKernelTarget::Sse4, 4},
