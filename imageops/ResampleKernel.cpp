@@ -152,58 +152,24 @@ inline int Divisor(int total) {
   return total != 0 ? total : 256;
 }
 
-// Weighted sum over the weight total, truncated.
-inline std::uint8_t Normalised(int sum, int total) {
-  return ClampByte(sum / Divisor(total));
-}
-
 // The runs of the axis for GroupDots.
 TQuadTaps QuadRuns(const TAxisWeights& axis) {
   TQuadTaps taps;
   const int count = static_cast<int>(axis.Total.size());
   for (int i = 0; i < count; ++i) {
     const int first = axis.First[i], last = axis.First[i + 1];
+    const std::vector<int> weights(axis.Weight.begin() + first, axis.Weight.begin() + last);
     if (axis.Consecutive[i])
-      taps.PushRun(axis.Source[first], {axis.Weight.begin() + first, axis.Weight.begin() + last},
-                   Divisor(axis.Total[i]));
+      taps.PushRun(axis.Source[first], weights, Divisor(axis.Total[i]));
     else
-      taps.PushNoRun(Divisor(axis.Total[i]));
+      taps.PushListed({axis.Source.begin() + first, axis.Source.begin() + last}, weights,
+                      Divisor(axis.Total[i]));
   }
   return taps;
 }
 
-// The indices of the axis whose contributors are mirrored at a border.
-std::vector<int> BorderIndices(const TAxisWeights& axis) {
-  std::vector<int> borders;
-  for (std::size_t i = 0; i < axis.Consecutive.size(); ++i)
-    if (!axis.Consecutive[i]) borders.push_back(static_cast<int>(i));
-  return borders;
-}
-
-// What the horizontal pass needs of its axis, built once for all rows.
-struct THorizontalPass {
-  const TAxisWeights& Axis;
-  TQuadTaps Taps;
-  std::vector<int> Borders;
-};
-
-// The indices without a run (their contributors mirrored at a border) of one row.
-template <int Ch>
-void BorderPixels(const std::uint8_t* src, std::uint8_t* dst, const THorizontalPass& pass) {
-  const TAxisWeights& axis = pass.Axis;
-  for (int x : pass.Borders) {
-    int sum[Ch] = {};
-    for (int k = axis.First[x]; k < axis.First[x + 1]; ++k) {
-      const std::uint8_t* p = src + axis.Source[k] * Ch;
-      for (int c = 0; c < Ch; ++c) sum[c] += axis.Weight[k] * p[c];
-    }
-    for (int c = 0; c < Ch; ++c) dst[x * Ch + c] = Normalised(sum[c], axis.Total[x]);
-  }
-}
-
 // Scratch of the horizontal pass for a thread's groups of rows, not cleared first:
-// QuadColumns writes all of Columns, and the bytes of Sums that GroupDots leaves (those of
-// the indices at the borders) are written over in the rows after GroupToRows.
+// QuadColumns writes all of Columns and GroupDots all of Sums.
 struct TGroupScratch {
   int Quads;          // of columns, the last one part full
   std::size_t Bytes;  // of a work row
@@ -224,17 +190,15 @@ struct TGroupScratch {
 // The count rows (at most a group) of rows from firstRow on, source rows from sourceRow
 // on, into the work window.
 template <int Ch>
-void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const THorizontalPass& pass,
+void HorizontalGroup(const TImageBitmap& rows, int firstRow, int count, const TQuadTaps& taps,
                      TImageBitmap& work, int sourceRow, TGroupScratch& scratch) {
   for (int r = 0; r < count; ++r) {
     scratch.In[r] = rows.Row(firstRow + r).data();
     scratch.Out[r] = work.Row((sourceRow + r) % work.Height()).data();
   }
   QuadColumns(scratch.In.data(), count, rows.Width(), Ch, scratch.Quads, scratch.Columns.get());
-  GroupDots(scratch.Columns.get(), Ch, scratch.Quads, pass.Taps, scratch.Sums.get());
+  GroupDots(scratch.Columns.get(), Ch, scratch.Quads, taps, scratch.Sums.get());
   GroupToRows(scratch.Sums.get(), scratch.Bytes, count, scratch.Out.data());
-  // The indices without a run last: GroupToRows left stale bytes there.
-  for (int r = 0; r < count; ++r) BorderPixels<Ch>(scratch.In[r], scratch.Out[r], pass);
 }
 
 // Destination row y: the weighted sum of its contributor rows of the work window, which
@@ -273,7 +237,7 @@ void FillWithOnlyPixel(const TImageBitmap& source, TImageBitmap& destination) {
 // Rows first .. first + count - 1 of rows, source rows from sourceRow on, into the work
 // window.
 template <int Ch>
-void HorizontalRows(const TImageBitmap& rows, int first, int count, const THorizontalPass& pass,
+void HorizontalRows(const TImageBitmap& rows, int first, int count, const TQuadTaps& taps,
                     TImageBitmap& work, int sourceRow) {
   const int group = GroupRows();
   ParallelFor((count + group - 1) / group,
@@ -281,7 +245,7 @@ void HorizontalRows(const TImageBitmap& rows, int first, int count, const THoriz
                 TGroupScratch scratch(rows.Width(), work, group);
                 for (int g = begin; g < end; ++g) {
                   const int y = g * group;
-                  HorizontalGroup<Ch>(rows, first + y, std::min(group, count - y), pass, work,
+                  HorizontalGroup<Ch>(rows, first + y, std::min(group, count - y), taps, work,
                                       sourceRow + y, scratch);
                 }
               },
@@ -336,7 +300,7 @@ int WindowRows(const std::vector<int>& lastRead, const std::vector<int>& firstSt
 // the rows it reads are in, so the window holds only rows still to be read.
 struct TKernelPasses::TState {
   TAxisWeights Horizontal, Vertical;
-  THorizontalPass Pass;
+  TQuadTaps Taps;  // of the horizontal pass
   std::vector<int> LastRead, FirstStillRead;
   int Piece;  // the most source rows taken at once, up to a multiple of it
   TImageBitmap Work, Destination;
@@ -347,7 +311,7 @@ struct TKernelPasses::TState {
          const TKernelShape& shape)
       : Horizontal(Contributors(sourceWidth, width, shape)),
         Vertical(Contributors(sourceHeight, height, shape)),
-        Pass{Horizontal, QuadRuns(Horizontal), BorderIndices(Horizontal)},
+        Taps(QuadRuns(Horizontal)),
         LastRead(LastRowsRead(Vertical)),
         FirstStillRead(FirstRowsStillRead(Vertical)),
         // Enough groups of rows at once for every thread of the pool.
@@ -378,9 +342,9 @@ struct TKernelPasses::TState {
 
   void AddPiece(const TImageBitmap& rows, int first, int count) {
     if (Channels(Work) == 3)
-      HorizontalRows<3>(rows, first, count, Pass, Work, Added);
+      HorizontalRows<3>(rows, first, count, Taps, Work, Added);
     else
-      HorizontalRows<1>(rows, first, count, Pass, Work, Added);
+      HorizontalRows<1>(rows, first, count, Taps, Work, Added);
     Added += count;
     MakeReadyRows();
   }

@@ -99,19 +99,25 @@ void QuadColumnsImpl(const std::uint8_t* const* rows, int count, int width, int 
 
 void GroupDotsImpl(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                    std::uint8_t* sums) {
+  auto byte = [&](int c, int column) {
+    return static_cast<int>(
+        columns[static_cast<std::size_t>(c) * quads + column / 4] >> (8 * (column % 4)) & 0xFF);
+  };
   const std::size_t count = taps.Offset.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (taps.Offset[i] < 0) continue;
-    const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(taps.Offset[i]);
+  for (std::size_t i = 0; i < count; ++i)
     for (int c = 0; c < channels; ++c) {
-      const std::uint32_t* v = columns + static_cast<std::size_t>(c) * quads + taps.StartQuad[i];
       std::int32_t sum = 0;
-      for (int k = 0; k < taps.Count[i]; ++k)
-        for (int b = 0; b < 4; ++b)
-          sum += static_cast<int>(v[k] >> (8 * b) & 0xFF) * QuadWeight(w, k, b);
+      if (taps.Offset[i] >= 0) {
+        const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(taps.Offset[i]);
+        for (int k = 0; k < taps.Count[i]; ++k)
+          for (int b = 0; b < 4; ++b)
+            sum += byte(c, 4 * (taps.StartQuad[i] + k) + b) * QuadWeight(w, k, b);
+      } else {
+        for (int k = taps.ListedAt[i]; k < taps.ListedAt[i] + taps.Count[i]; ++k)
+          sum += byte(c, taps.ListedColumns[k]) * taps.ListedWeights[k];
+      }
       sums[i * channels + c] = static_cast<std::uint8_t>(ScalarQuotientByte(sum, taps.Divisor[i]));
     }
-  }
 }
 
 void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
@@ -303,6 +309,27 @@ __attribute__((target(HWY_TARGET_STR ",avx512vnni"))) void RunSumsOfBytes(const 
 using RunSumsFunction = void (*)(const std::uint32_t*, std::size_t, const TQuadTaps&, int, int,
                                  V32*);
 
+// The sums of an index's listed columns over every channel, a row a lane: each column's
+// byte taken out of its quad and multiplied in 32 bits.
+template <int Ch>
+void ListedSums(const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps,
+                std::size_t i, V32* sums) {
+  const D32 d;
+  const DQuads du;
+  const std::size_t lanes = hn::Lanes(d);
+  for (int c = 0; c < Ch; ++c) sums[c] = hn::Zero(d);
+  for (int k = taps.ListedAt[i]; k < taps.ListedAt[i] + taps.Count[i]; ++k) {
+    const int column = taps.ListedColumns[k];
+    const std::uint32_t* v = columns + static_cast<std::size_t>(column / 4) * lanes;
+    const V32 weight = hn::Set(d, taps.ListedWeights[k]);
+    for (int c = 0; c < Ch; ++c) {
+      const VQuads quad = hn::ShiftRightSame(hn::LoadU(du, v + c * plane), 8 * (column % 4));
+      sums[c] =
+          hn::Add(sums[c], hn::Mul(weight, hn::BitCast(d, hn::And(quad, hn::Set(du, 0xFFu)))));
+    }
+  }
+}
+
 // All channels of an index at once, so that each quad of weights is read once.
 template <int Ch>
 void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps,
@@ -310,10 +337,12 @@ void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TQuadTap
   const std::size_t lanes = hn::Lanes(D32());
   const std::size_t count = taps.Offset.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (taps.Offset[i] < 0) continue;
     V32 run[Ch];
-    runSums(columns + static_cast<std::size_t>(taps.StartQuad[i]) * lanes, plane, taps,
-            taps.Offset[i], taps.Count[i], run);
+    if (taps.Offset[i] >= 0)
+      runSums(columns + static_cast<std::size_t>(taps.StartQuad[i]) * lanes, plane, taps,
+              taps.Offset[i], taps.Count[i], run);
+    else
+      ListedSums<Ch>(columns, plane, taps, i, run);
     for (int c = 0; c < Ch; ++c)
       StoreQuotients(run[c], taps.Divisor[i], taps.Inverse[i], sums + (i * Ch + c) * lanes);
   }
@@ -530,10 +559,14 @@ void TQuadTaps::PushDivisor(std::int32_t divisor) {
   Inverse.push_back(1.0f / static_cast<float>(divisor));
 }
 
-void TQuadTaps::PushNoRun(std::int32_t divisor) {
+void TQuadTaps::PushListed(const std::vector<int>& columns, const std::vector<int>& weights,
+                           std::int32_t divisor) {
   StartQuad.push_back(0);
   Offset.push_back(-1);
-  Count.push_back(0);
+  Count.push_back(static_cast<int>(columns.size()));
+  ListedAt.push_back(static_cast<int>(ListedColumns.size()));
+  ListedColumns.insert(ListedColumns.end(), columns.begin(), columns.end());
+  ListedWeights.insert(ListedWeights.end(), weights.begin(), weights.end());
   PushDivisor(divisor);
 }
 
@@ -543,6 +576,7 @@ void TQuadTaps::PushRun(int first, const std::vector<int>& weights, std::int32_t
   StartQuad.push_back(first / 4);
   Offset.push_back(static_cast<int>(Pairs.size() / 2));
   Count.push_back((lead + n + 3) / 4);
+  ListedAt.push_back(-1);
   for (int t = -lead; t < n; t += 4) {
     auto half = [](int w) { return static_cast<std::uint32_t>(static_cast<std::uint16_t>(w)); };
     Pairs.push_back(half(weight(t)) | half(weight(t + 2)) << 16);

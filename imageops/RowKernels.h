@@ -13,23 +13,28 @@ namespace tw {
 // runs.
 int GroupRows();
 
-// Weight runs of consecutive source columns, one per destination index, by quads of
-// columns that begin at a multiple of 4. Quad q of a run (columns 4q .. 4q + 3, weights
-// w0 .. w3, zero outside the run) is Pairs[2k] = w0 | w2 << 16 and Pairs[2k + 1] = w1 | w3
-// << 16 (16-bit two's complement) for k = Offset + q - StartQuad; while every weight pushed
-// lies in -128..127, as when shrinking by more than two, it is also Bytes[k] = w0 | w1 << 8 |
-// w2 << 16 | w3 << 24 (bytes in two's complement), and Bytes is empty once one does not.
+// The weights of the source columns of every destination index. Most read a run of
+// consecutive columns, kept by quads of columns that begin at a multiple of 4: quad q of a
+// run (columns 4q .. 4q + 3, weights w0 .. w3, zero outside the run) is Pairs[2k] = w0 |
+// w2 << 16 and Pairs[2k + 1] = w1 | w3 << 16 (16-bit two's complement) for k = Offset + q -
+// StartQuad; while every weight of the runs lies in -128..127, as when shrinking by more
+// than two, it is also Bytes[k] = w0 | w1 << 8 | w2 << 16 | w3 << 24 (bytes in two's
+// complement), and Bytes is empty once one does not. The others (mirrored at a border)
+// list their columns and weights one by one.
 struct TQuadTaps {
   std::vector<std::uint32_t> Pairs, Bytes;
-  std::vector<int> StartQuad;         // the run's first quad of columns
-  std::vector<int> Offset;            // its first quad among all runs; -1 for an index with no run
-  std::vector<int> Count;             // quads in the run
+  std::vector<int> StartQuad;  // the run's first quad of columns
+  std::vector<int> Offset;     // its first quad among all runs; -1 for listed columns
+  std::vector<int> Count;      // quads in the run, or columns listed
+  std::vector<int> ListedAt;   // the first of the index's listed columns, or -1 for a run
+  std::vector<int> ListedColumns, ListedWeights;
   std::vector<std::int32_t> Divisor;  // of every index, never 0
   std::vector<float> Inverse;         // 1 / Divisor
   // The next index: the weights of the columns from first on, over divisor.
   void PushRun(int first, const std::vector<int>& weights, std::int32_t divisor);
-  // The next index, one that GroupDots leaves alone.
-  void PushNoRun(std::int32_t divisor);
+  // The next index: weights[k] of columns[k] (16-bit two's complement), over divisor.
+  void PushListed(const std::vector<int>& columns, const std::vector<int>& weights,
+                  std::int32_t divisor);
 
  private:
   void PushDivisor(std::int32_t divisor);
@@ -44,11 +49,10 @@ void QuadColumns(const std::uint8_t* const* rows, int count, int width, int chan
                  std::uint32_t* columns);
 
 // columns: the channels of a group of GroupRows() rows laid out by QuadColumns with quads
-// quads of columns each. For every index i with a run, each channel c and row r of the
-// group: sums[(i × channels + c) × GroupRows() + r] = clamp((Σ_k w_k × value_k) / Divisor[i],
-// 0, 255), the weighted sum over the run's columns of channel c in row r, the quotient
-// truncated as C does. The bytes of indices without a run are left alone. The sums stay
-// below 2^24 in magnitude.
+// quads of columns each. For every index i, each channel c and row r of the group:
+// sums[(i × channels + c) × GroupRows() + r] = clamp((Σ_k w_k × value_k) / Divisor[i], 0,
+// 255), the weighted sum over the index's columns of channel c in row r, the quotient
+// truncated as C does. The sums stay below 2^24 in magnitude.
 void GroupDots(const std::uint32_t* columns, int channels, int quads, const TQuadTaps& taps,
                std::uint8_t* sums);
 

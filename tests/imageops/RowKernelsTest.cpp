@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <random>
 #include <utility>
 #include <vector>
@@ -59,14 +60,14 @@ std::uint8_t ClampedQuotient(std::int32_t sum, std::int32_t divisor) {
 const std::vector<int> kLengths = {1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 64, 70};
 
 // A group of rows of pixel bytes, channel c of column x in row r from value(c, x, r), laid
-// out by quads of columns for GroupDots, and the runs pushed with their weights, so that
-// each byte GroupDots writes can be checked against the plain sum.
+// out by quads of columns for GroupDots, and the indices pushed with their columns and
+// weights, so that each byte GroupDots writes can be checked against the plain sum.
 struct TGroup {
   int Rows = GroupRows(), Channels, Quads;
   std::function<int(int c, int x, int r)> Value;
   std::vector<std::uint32_t> Columns;
   TQuadTaps Taps;
-  std::vector<std::pair<int, std::vector<int>>> Runs;  // first column and weights; none: -1
+  std::vector<std::pair<std::vector<int>, std::vector<int>>> Indices;  // columns, weights
   TGroup(int channels, int quads, std::function<int(int c, int x, int r)> value)
       : Channels(channels),
         Quads(quads),
@@ -82,26 +83,28 @@ struct TGroup {
   }
   void PushRun(int first, const std::vector<int>& weights, std::int32_t divisor) {
     Taps.PushRun(first, weights, divisor);
-    Runs.emplace_back(first, weights);
+    std::vector<int> columns(weights.size());
+    std::iota(columns.begin(), columns.end(), first);
+    Indices.emplace_back(columns, weights);
   }
-  void PushNoRun() {
-    Taps.PushNoRun(1);
-    Runs.emplace_back(-1, std::vector<int>{});
+  void PushListed(const std::vector<int>& columns, const std::vector<int>& weights,
+                  std::int32_t divisor) {
+    Taps.PushListed(columns, weights, divisor);
+    Indices.emplace_back(columns, weights);
   }
-  // GroupDots' bytes against the plain sums; the bytes of indices without a run stay.
+  // GroupDots' bytes against the plain sums.
   void ExpectGroupDots() const {
-    const std::size_t n = Runs.size();
-    std::vector<std::uint8_t> sums(n * Channels * Rows, 7);
+    const std::size_t n = Indices.size();
+    std::vector<std::uint8_t> sums(n * Channels * Rows);
     GroupDots(Columns.data(), Channels, Quads, Taps, sums.data());
     for (std::size_t i = 0; i < n; ++i)
       for (int c = 0; c < Channels; ++c)
         for (int r = 0; r < Rows; ++r) {
-          const auto& [first, weights] = Runs[i];
+          const auto& [columns, weights] = Indices[i];
           std::int32_t sum = 0;
-          for (std::size_t t = 0; t < weights.size(); ++t)
-            sum += weights[t] * Value(c, first + static_cast<int>(t), r);
-          const std::uint8_t expected = first >= 0 ? ClampedQuotient(sum, Taps.Divisor[i]) : 7;
-          ASSERT_EQ(sums[(i * Channels + c) * Rows + r], expected)
+          for (std::size_t k = 0; k < columns.size(); ++k)
+            sum += weights[k] * Value(c, columns[k], r);
+          ASSERT_EQ(sums[(i * Channels + c) * Rows + r], ClampedQuotient(sum, Taps.Divisor[i]))
               << "index " << i << ", channel " << c << ", row " << r;
         }
   }
@@ -142,9 +145,9 @@ TEST(RowKernels, QuadColumnsLayOutEveryChannelColumnByColumn) {
   });
 }
 
-// Runs from every column modulo 4, of lengths that end anywhere in a quad, with weights
-// that fit bytes (the 8-bit dot products where the processor has them) and with weights
-// that do not.
+// Runs from every column modulo 4, of lengths that end anywhere in a quad, and listed
+// columns, with weights that fit bytes (the 8-bit dot products where the processor has
+// them) and with weights that do not.
 TEST(RowKernels, GroupDotsSumEveryRunWithSignedWeights) {
   std::mt19937 random(5);
   ForEachTarget([&] {
@@ -162,7 +165,16 @@ TEST(RowKernels, GroupDotsSumEveryRunWithSignedWeights) {
             weights[random() % length] = random() % 2 ? least : most;
             group.PushRun(static_cast<int>(random() % (640 - length + 1)), weights, divisor);
           }
-        group.PushNoRun();
+        // Columns in any order, repeated, as a border mirrors them.
+        for (int length : {1, 7, 40}) {
+          std::vector<int> columns, weights;
+          for (int k = 0; k < length; ++k) {
+            columns.push_back(static_cast<int>(random() % 640));
+            weights.push_back(least + static_cast<int>(random() % (most - least + 1)));
+          }
+          columns.back() = columns.front();
+          group.PushListed(columns, weights, 1 + static_cast<std::int32_t>(random() % 700));
+        }
         EXPECT_EQ(group.Taps.Bytes.empty(), most > 127);
         group.ExpectGroupDots();
       }
