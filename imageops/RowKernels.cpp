@@ -368,6 +368,39 @@ void GroupDotsImpl(const std::uint32_t* columns, int channels, int quads, const 
     GroupDotsOf<1>(columns, plane, taps, RunSumsFor<1>(taps), sums);
 }
 
+#if HWY_TARGET == HWY_AVX3
+// The first whole runs of 64 bytes of GroupToRows: four square blocks of 16 bytes side by
+// side in the 128-bit blocks of 16 vectors, transposed at once by four rounds of
+// interleaving within the blocks (each moves the top bit of the vector index to the bottom
+// of the byte's index and the top bit of that to the bottom of the vector index). Returns
+// the bytes done.
+std::size_t GroupToRowsByFours(const std::uint8_t* sums, std::size_t n, int count,
+                               std::uint8_t* const* rows) {
+  auto piece = [&](std::size_t k) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + k * 16));
+  };
+  std::size_t k0 = 0;
+  for (; k0 + 64 <= n; k0 += 64) {
+    __m512i v[16], w[16];
+    for (std::size_t j = 0; j < 16; ++j) {
+      v[j] = _mm512_castsi128_si512(piece(k0 + j));
+      v[j] = _mm512_inserti32x4(v[j], piece(k0 + 16 + j), 1);
+      v[j] = _mm512_inserti32x4(v[j], piece(k0 + 32 + j), 2);
+      v[j] = _mm512_inserti32x4(v[j], piece(k0 + 48 + j), 3);
+    }
+    for (int round = 0; round < 4; ++round) {
+      for (int i = 0; i < 8; ++i) {
+        w[2 * i] = _mm512_unpacklo_epi8(v[i], v[i + 8]);
+        w[2 * i + 1] = _mm512_unpackhi_epi8(v[i], v[i + 8]);
+      }
+      std::copy(w, w + 16, v);
+    }
+    for (int r = 0; r < count; ++r) _mm512_storeu_si512(rows[r] + k0, v[r]);
+  }
+  return k0;
+}
+#endif
+
 // Square blocks of a vector of bytes a side, transposed in registers, then the bytes past
 // the last whole block one by one.
 void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
@@ -376,6 +409,9 @@ void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
   const std::size_t lanes = hn::Lanes(db);
   hn::Vec<DBytes> block[HWY_MAX_BYTES / 4], scratch[HWY_MAX_BYTES / 4];
   std::size_t k0 = 0;
+#if HWY_TARGET == HWY_AVX3
+  k0 = GroupToRowsByFours(sums, n, count, rows);
+#endif
   for (; k0 + lanes <= n; k0 += lanes) {
     for (std::size_t j = 0; j < lanes; ++j) block[j] = hn::LoadU(db, sums + (k0 + j) * lanes);
     Transpose(db, block, scratch);

@@ -195,12 +195,14 @@ TEST(RowKernels, GroupDotsTruncateAtMultiplesOfTheDivisor) {
   });
 }
 
-// Counts that end inside a square block of bytes and on its edge, a group full and one row.
+// Counts that end inside a square block of bytes and on its edge, and after several blocks,
+// a group full and one row.
 TEST(RowKernels, GroupToRowsPutsEachRowsBytesBack) {
   std::mt19937 random(13);
   ForEachTarget([&] {
     const int group = GroupRows();
-    for (std::size_t n : {std::size_t(1), std::size_t(group), std::size_t(3 * group + 5)})
+    for (std::size_t n : {std::size_t(1), std::size_t(group), std::size_t(3 * group + 5),
+                          std::size_t(8 * group + 3)})
       for (int count : {group, 1}) {
         const std::vector<std::uint8_t> sums = RandomBytes(n * group, random);
         std::vector<std::vector<std::uint8_t>> lines(group, std::vector<std::uint8_t>(n + 1, 7));
