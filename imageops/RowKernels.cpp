@@ -255,59 +255,63 @@ inline void StoreQuotients(V32 sum, std::int32_t divisor, float inverse, std::ui
     out[r] = static_cast<std::uint8_t>(ScalarQuotientByte(lanes[r], divisor));
 }
 
-// The sums of one run of count quads over every channel, a row a lane: v is the group's
-// first quad of the run in channel 0, plane the distance between channels, w the run's
-// paired weights. Even and odd bytes of the quads widen to 16 bits apart and take their
-// pairs of weights by 16-bit multiply-adds.
+// The sums of the runs of indices begin .. end - 1 over every channel, a row a lane, those
+// of index i at sums[(i - begin) × Ch]: plane is the distance between channels. Even and
+// odd bytes of the quads widen to 16 bits apart and take their pairs of weights by 16-bit
+// multiply-adds.
 template <int Ch>
-void RunSums(const std::uint32_t* v, std::size_t plane, const TQuadTaps& taps, int offset,
-             int count, V32* sums) {
+void RunSums(const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps,
+             std::size_t begin, std::size_t end, V32* sums) {
   const D32 d;
   const DQuads du;
   const hn::Repartition<std::int16_t, D32> d16;
   const hn::Repartition<std::uint16_t, D32> du16;
   const std::size_t lanes = hn::Lanes(d);
   const VQuads evenBytes = hn::Set(du, 0x00FF00FFu);
-  const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(offset);
-  V32 sum0[Ch], sum1[Ch];
-  for (int c = 0; c < Ch; ++c) sum0[c] = sum1[c] = hn::Zero(d);
-  for (int k = 0; k < count; ++k, v += lanes) {
-    const auto evenWeights = hn::BitCast(d16, hn::Set(du, w[2 * k]));
-    const auto oddWeights = hn::BitCast(d16, hn::Set(du, w[2 * k + 1]));
-    for (int c = 0; c < Ch; ++c) {
-      const VQuads quad = hn::LoadU(du, v + c * plane);
-      const auto even = hn::BitCast(d16, hn::And(quad, evenBytes));
-      const auto odd = hn::BitCast(d16, hn::ShiftRight<8>(hn::BitCast(du16, quad)));
-      sum0[c] = hn::ReorderWidenMulAccumulate(d, even, evenWeights, sum0[c], sum1[c]);
-      sum0[c] = hn::ReorderWidenMulAccumulate(d, odd, oddWeights, sum0[c], sum1[c]);
+  for (std::size_t i = begin; i < end; ++i, sums += Ch) {
+    const std::uint32_t* v = columns + static_cast<std::size_t>(taps.StartQuad[i]) * lanes;
+    const std::uint32_t* w = taps.Pairs.data() + 2 * static_cast<std::size_t>(taps.Offset[i]);
+    V32 sum0[Ch], sum1[Ch];
+    for (int c = 0; c < Ch; ++c) sum0[c] = sum1[c] = hn::Zero(d);
+    for (int k = 0; k < taps.Count[i]; ++k, v += lanes) {
+      const auto evenWeights = hn::BitCast(d16, hn::Set(du, w[2 * k]));
+      const auto oddWeights = hn::BitCast(d16, hn::Set(du, w[2 * k + 1]));
+      for (int c = 0; c < Ch; ++c) {
+        const VQuads quad = hn::LoadU(du, v + c * plane);
+        const auto even = hn::BitCast(d16, hn::And(quad, evenBytes));
+        const auto odd = hn::BitCast(d16, hn::ShiftRight<8>(hn::BitCast(du16, quad)));
+        sum0[c] = hn::ReorderWidenMulAccumulate(d, even, evenWeights, sum0[c], sum1[c]);
+        sum0[c] = hn::ReorderWidenMulAccumulate(d, odd, oddWeights, sum0[c], sum1[c]);
+      }
     }
+    for (int c = 0; c < Ch; ++c) sums[c] = hn::RearrangeToOddPlusEven(sum0[c], sum1[c]);
   }
-  for (int c = 0; c < Ch; ++c) sums[c] = hn::RearrangeToOddPlusEven(sum0[c], sum1[c]);
 }
 
 #if HWY_TARGET == HWY_AVX3
 // The same from the weights in bytes, with the 8-bit dot products of processors that have
 // them: four products into a 32-bit lane, without saturation, in one instruction.
 template <int Ch>
-__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) void RunSumsOfBytes(const std::uint32_t* v,
-                                                                          std::size_t plane,
-                                                                          const TQuadTaps& taps,
-                                                                          int offset, int count,
-                                                                          V32* sums) {
-  const std::uint32_t* w = taps.Bytes.data() + offset;
-  __m512i sum[Ch];
-  for (int c = 0; c < Ch; ++c) sum[c] = _mm512_setzero_si512();
-  for (int k = 0; k < count; ++k, v += 16) {
-    const __m512i weights = _mm512_set1_epi32(static_cast<int>(w[k]));
-    for (int c = 0; c < Ch; ++c)
-      sum[c] = _mm512_dpbusd_epi32(sum[c], _mm512_loadu_si512(v + c * plane), weights);
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) void RunSumsOfBytes(
+    const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps, std::size_t begin,
+    std::size_t end, V32* sums) {
+  for (std::size_t i = begin; i < end; ++i, sums += Ch) {
+    const std::uint32_t* v = columns + static_cast<std::size_t>(taps.StartQuad[i]) * 16;
+    const std::uint32_t* w = taps.Bytes.data() + taps.Offset[i];
+    __m512i sum[Ch];
+    for (int c = 0; c < Ch; ++c) sum[c] = _mm512_setzero_si512();
+    for (int k = 0; k < taps.Count[i]; ++k, v += 16) {
+      const __m512i weights = _mm512_set1_epi32(static_cast<int>(w[k]));
+      for (int c = 0; c < Ch; ++c)
+        sum[c] = _mm512_dpbusd_epi32(sum[c], _mm512_loadu_si512(v + c * plane), weights);
+    }
+    for (int c = 0; c < Ch; ++c) sums[c].raw = sum[c];
   }
-  for (int c = 0; c < Ch; ++c) sums[c].raw = sum[c];
 }
 #endif
 
-using RunSumsFunction = void (*)(const std::uint32_t*, std::size_t, const TQuadTaps&, int, int,
-                                 V32*);
+using RunSumsFunction = void (*)(const std::uint32_t*, std::size_t, const TQuadTaps&, std::size_t,
+                                 std::size_t, V32*);
 
 // The sums of an index's listed columns over every channel, a row a lane: each column's
 // byte taken out of its quad and multiplied in 32 bits.
@@ -330,21 +334,26 @@ void ListedSums(const std::uint32_t* columns, std::size_t plane, const TQuadTaps
   }
 }
 
-// All channels of an index at once, so that each quad of weights is read once.
+// All channels of an index at once, so that each quad of weights is read once; the runs
+// in batches, so that a call to runSums sums many.
 template <int Ch>
 void GroupDotsOf(const std::uint32_t* columns, std::size_t plane, const TQuadTaps& taps,
                  RunSumsFunction runSums, std::uint8_t* sums) {
+  constexpr std::size_t kBatch = 32;
   const std::size_t lanes = hn::Lanes(D32());
   const std::size_t count = taps.Offset.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    V32 run[Ch];
-    if (taps.Offset[i] >= 0)
-      runSums(columns + static_cast<std::size_t>(taps.StartQuad[i]) * lanes, plane, taps,
-              taps.Offset[i], taps.Count[i], run);
-    else
-      ListedSums<Ch>(columns, plane, taps, i, run);
-    for (int c = 0; c < Ch; ++c)
-      StoreQuotients(run[c], taps.Divisor[i], taps.Inverse[i], sums + (i * Ch + c) * lanes);
+  V32 batch[kBatch * Ch];
+  for (std::size_t i = 0; i < count;) {
+    std::size_t end = i + 1;
+    if (taps.Offset[i] >= 0) {
+      while (end < count && end < i + kBatch && taps.Offset[end] >= 0) ++end;
+      runSums(columns, plane, taps, i, end, batch);
+    } else {
+      ListedSums<Ch>(columns, plane, taps, i, batch);
+    }
+    for (const V32* sum = batch; i < end; ++i)
+      for (int c = 0; c < Ch; ++c, ++sum)
+        StoreQuotients(*sum, taps.Divisor[i], taps.Inverse[i], sums + (i * Ch + c) * lanes);
   }
 }
 
