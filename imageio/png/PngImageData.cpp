@@ -4,6 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -114,13 +116,11 @@ void Deflate(z_stream& z, std::vector<std::uint8_t>& out, int flush) {
   out.resize(z.total_out);
 }
 
-// Unfiltered rows at levels 4 and up go to libdeflate: on them it is about twice as fast
-// as zlib and its files come out a little smaller. Filtered rows stay with zlib, whose
-// filtered strategy (short matches passed over) makes them about 3 % smaller than
-// libdeflate does, and so do levels 1 to 3, where libdeflate's faster matchers give
-// files 2 to 7 % larger.
-bool ThroughLibdeflate(int level, int filter) {
-  return filter == 0 && level >= 4;
+// Rows at levels 4 and up go to libdeflate, which compresses them in half the time of
+// zlib or less; levels 1 to 3 stay with zlib, whose faster matchers make files 2 to 7 %
+// smaller than libdeflate's at those levels.
+bool ThroughLibdeflate(int level) {
+  return level >= 4;
 }
 
 // A compressor of the level for this thread, kept for the thread's life: making one
@@ -178,23 +178,11 @@ void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
   stream.insert(stream.end(), {0x00, 0x00, 0xFF, 0xFF});
 }
 
-void DeflateWithLibdeflate(std::span<const std::uint8_t> rows, int level, bool last,
-                           std::vector<std::uint8_t>& out) {
-  libdeflate_compressor* compressor = ThreadCompressor(level);
-  out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
-  out.resize(
-      libdeflate_deflate_compress(compressor, rows.data(), rows.size(), out.data(), out.size()));
-  if (out.empty()) throw TError("Cannot compress PNG data");
-  if (!last) LeaveStreamOpen(out);
-}
-
 // zlib primed with the dictionary (the filtered rows just before), ending on a byte
 // boundary with a sync flush unless last.
 void DeflateWithZlib(std::span<const std::uint8_t> dictionary, std::span<const std::uint8_t> rows,
-                     int level, int filter, bool last, std::vector<std::uint8_t>& out) {
+                     int level, int strategy, bool last, std::vector<std::uint8_t>& out) {
   z_stream z{};
-  // The strategy libpng picks: plain for unfiltered rows, tuned for filtered ones.
-  const int strategy = filter == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
   if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK)
     throw TError("Out of memory writing a PNG file");
   const std::size_t window = std::min(dictionary.size(), kWindow);
@@ -213,6 +201,48 @@ void DeflateWithZlib(std::span<const std::uint8_t> dictionary, std::span<const s
   deflateEnd(&z);
 }
 
+// The order-0 entropy of data in bytes: about what Huffman coding without matches makes
+// of it.
+double EntropyBytes(std::span<const std::uint8_t> data) {
+  // Four tables in turn, so that runs of one value do not wait on one counter.
+  std::array<std::array<std::uint32_t, 256>, 4> tables{};
+  std::size_t i = 0;
+  for (; i + 4 <= data.size(); i += 4)
+    for (std::size_t t = 0; t < 4; ++t) ++tables[t][data[i + t]];
+  for (; i < data.size(); ++i) ++tables[0][data[i]];
+  const double total = static_cast<double>(data.size());
+  double bits = 0;
+  for (int value = 0; value < 256; ++value) {
+    const std::uint32_t count =
+        tables[0][value] + tables[1][value] + tables[2][value] + tables[3][value];
+    if (count > 0) bits += count * std::log2(total / count);
+  }
+  return bits / 8;
+}
+
+// libdeflate's stream of the rows, or zlib's Huffman coding alone when that is smaller:
+// on noisy rows after a Paeth or Sub filter matches hardly pay and cost their length
+// codes (there Huffman coding alone comes out several percent smaller, and zlib's
+// filtered strategy, which libpng uses, owes its edge to passing short matches over).
+// It is tried only when the entropy says it may win.
+void DeflateWithLibdeflate(std::span<const std::uint8_t> rows, int level, bool last,
+                           std::vector<std::uint8_t>& out) {
+  libdeflate_compressor* compressor = ThreadCompressor(level);
+  out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
+  out.resize(
+      libdeflate_deflate_compress(compressor, rows.data(), rows.size(), out.data(), out.size()));
+  if (out.empty()) throw TError("Cannot compress PNG data");
+  if (EntropyBytes(rows) < static_cast<double>(out.size())) {
+    std::vector<std::uint8_t> huffman;
+    DeflateWithZlib({}, rows, level, Z_HUFFMAN_ONLY, last, huffman);
+    if (huffman.size() < out.size()) {
+      out.swap(huffman);
+      return;  // ends on a byte boundary already
+    }
+  }
+  if (!last) LeaveStreamOpen(out);
+}
+
 // Filters the rows of the band, and for zlib the rows before it that deflate may refer
 // back to, and deflates the band's rows as raw deflate data that ends on a byte boundary
 // (the last band ends the stream).
@@ -220,7 +250,7 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
   const std::size_t n = static_cast<std::size_t>(image.Width()) * kBytesPerPixel;
   const std::size_t line = n + 1;
   const int dictionaryRows =
-      ThroughLibdeflate(level, filter)
+      ThroughLibdeflate(level)
           ? 0
           : std::min<int>(band.First, static_cast<int>((kWindow + line - 1) / line));
   const int start = band.First - dictionaryRows;
@@ -237,10 +267,13 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
   const std::span<const std::uint8_t> bandRows = std::span(filtered).subspan(dictionary.size());
   band.RawLength = bandRows.size();
   band.Adler = libdeflate_adler32(1, bandRows.data(), bandRows.size());  // zlib's, only faster
-  if (ThroughLibdeflate(level, filter))
+  if (ThroughLibdeflate(level)) {
     DeflateWithLibdeflate(bandRows, level, last, band.Compressed);
-  else
-    DeflateWithZlib(dictionary, bandRows, level, filter, last, band.Compressed);
+  } else {
+    // The strategy libpng picks: plain for unfiltered rows, tuned for filtered ones.
+    const int strategy = filter == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+    DeflateWithZlib(dictionary, bandRows, level, strategy, last, band.Compressed);
+  }
 }
 
 // The two bytes in front of a zlib stream: 32 KiB window and the level class zlib uses.

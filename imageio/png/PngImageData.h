@@ -1,10 +1,11 @@
 #pragma once
 // The image data (the IDAT stream) of a non-interlaced 8-bit RGB PNG, made on the thread
 // pool: rows are filtered and deflated in bands of about 256 KiB and the bands are joined
-// into one zlib stream, as parallel gzip tools do. Filtered rows go through zlib, each
-// band's compressor primed with the 32 KiB before it; unfiltered rows at the higher
-// levels through libdeflate, band by band. Files come out within a percent or two of a
-// single zlib stream's size, and the bytes do not depend on the thread count.
+// into one zlib stream, as parallel gzip tools do. Levels 4 and up go through
+// libdeflate band by band (or Huffman coding alone where that is smaller), levels 1 to 3
+// through zlib, each band's compressor primed with the 32 KiB before it. Files come out
+// within a percent or two of a single zlib stream's size, and the bytes do not depend on
+// the thread count.
 #include <cstdint>
 #include <functional>
 #include <span>

@@ -349,27 +349,33 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndFilters, PngCompressionTest,
                                          TCompressionCase{7, 2}, TCompressionCase{7, -1},
                                          TCompressionCase{9, 2}));
 
-// Unfiltered bands are compressed apart and joined: whichever bit their last block ends
-// on, and whether it is stored (noise) or coded (smooth rows), the joined stream inflates
-// to the rows. Tall enough for a few dozen bands.
+// Bands are compressed apart and joined: whichever bit their last block ends on, and
+// whether a band is coded by libdeflate (stored blocks for noise, coded ones for smooth
+// rows) or by Huffman coding alone (faint noise after the Paeth filter), the joined
+// stream inflates to the rows. Tall enough for about two dozen bands.
 TEST(PngTest, BandsJoinIntoOneStreamWhereverTheirBlocksEnd) {
   TImageBitmap image(256, 8000, TPixelLayout::Rgb24);
   std::minstd_rand noise(7);
   for (int y = 0; y < image.Height(); ++y) {
-    const bool smooth = (y / 150) % 3 == 0;
-    for (std::size_t i = 0; i < image.Row(y).size(); ++i)
-      image.Row(y)[i] = static_cast<std::uint8_t>(smooth ? (i + y / 7) / 5 : noise());
+    const int kind = (y / 700) % 3;  // smooth, noise, faint noise on a ramp
+    for (std::size_t i = 0; i < image.Row(y).size(); ++i) {
+      const auto ramp = static_cast<std::uint8_t>((i + y / 7) / 5);
+      image.Row(y)[i] = static_cast<std::uint8_t>(kind == 0   ? ramp
+                                                  : kind == 1 ? noise()
+                                                              : ramp + noise() % 7);
+    }
   }
   TTempDir dir;
-  for (int level : {4, 6, 9}) {
-    TIOParams io;
-    io.PngCompression = level;
-    io.PngFilter = 0;
-    SaveImageFile(image, dir / "j.png", io);
-    EXPECT_TRUE(
-        Unfiltered(FileBytes(dir / "j.png"), image.Width(), image.Height()).SameContent(image))
-        << "level " << level;
-  }
+  for (int filter : {0, 2})
+    for (int level : {4, 6, 9}) {
+      TIOParams io;
+      io.PngCompression = level;
+      io.PngFilter = filter;
+      SaveImageFile(image, dir / "j.png", io);
+      EXPECT_TRUE(
+          Unfiltered(FileBytes(dir / "j.png"), image.Width(), image.Height()).SameContent(image))
+          << "level " << level << ", filter " << filter;
+    }
 }
 
 TEST(PngTest, SavedFileIs24BitAndTheRoundTripIsExact) {
