@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -148,7 +150,7 @@ libdeflate_compressor* ThreadCompressor(int level) {
 void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) throw TError("Out of memory writing a PNG file");
-  std::vector<std::uint8_t> discarded(kBandBytes);
+  const auto discarded = std::make_unique_for_overwrite<std::uint8_t[]>(kBandBytes);
   z.next_in = stream.data();
   z.avail_in = static_cast<uInt>(stream.size());
   std::size_t headerByte = 0;  // where the final flag of the block being read is
@@ -156,8 +158,8 @@ void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
   std::size_t used = 0;  // bytes read up to the block boundary, the last one in part
   int unusedBits = 0;
   for (;;) {
-    z.next_out = discarded.data();
-    z.avail_out = static_cast<uInt>(discarded.size());
+    z.next_out = discarded.get();
+    z.avail_out = static_cast<uInt>(kBandBytes);
     if (inflate(&z, Z_BLOCK) != Z_OK) {
       inflateEnd(&z);
       throw TError("Cannot compress PNG data");
@@ -254,17 +256,22 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
           ? 0
           : std::min<int>(band.First, static_cast<int>((kWindow + line - 1) / line));
   const int start = band.First - dictionaryRows;
-  TColorRows rows(image, true);
-  std::vector<std::uint8_t> prev(n, 0), current(n), trial(line);
-  if (start > 0) std::memcpy(prev.data(), rows.Row(start - 1), n);
-  std::vector<std::uint8_t> filtered(line * (band.End - start));
+  // Rows alternate between two readers, so that the row above stays valid without a copy.
+  TColorRows evenRows(image, true), oddRows(image, true);
+  auto row = [&](int y) { return (y % 2 == 0 ? evenRows : oddRows).Row(y); };
+  const std::vector<std::uint8_t> zeros(n, 0);
+  std::vector<std::uint8_t> trial(line);
+  const std::size_t size = line * (band.End - start);
+  const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  const std::uint8_t* prev = start > 0 ? row(start - 1) : zeros.data();
   for (int y = start; y < band.End; ++y) {
-    std::memcpy(current.data(), rows.Row(y), n);
-    FilterRowAsChosen(filter, current.data(), prev.data(), n, &filtered[line * (y - start)], trial);
-    prev.swap(current);
+    const std::uint8_t* current = row(y);
+    FilterRowAsChosen(filter, current, prev, n, &filtered[line * (y - start)], trial);
+    prev = current;
   }
-  const std::span<const std::uint8_t> dictionary(filtered.data(), line * dictionaryRows);
-  const std::span<const std::uint8_t> bandRows = std::span(filtered).subspan(dictionary.size());
+  const std::span<const std::uint8_t> dictionary(filtered.get(), line * dictionaryRows);
+  const std::span<const std::uint8_t> bandRows =
+      std::span<const std::uint8_t>(filtered.get(), size).subspan(dictionary.size());
   band.RawLength = bandRows.size();
   band.Adler = libdeflate_adler32(1, bandRows.data(), bandRows.size());  // zlib's, only faster
   if (ThroughLibdeflate(level)) {
@@ -313,38 +320,55 @@ class TStreamWriter {
   uLong adler_ = adler32(0, nullptr, 0);
 };
 
-// Items finished in any order, taken in order: the thread that finishes the next one in
-// line takes it and every one done after it, while the other threads go on with theirs.
-class TInOrder {
+// Bands handed out in order to the threads that compress them, at most window of them
+// ahead of the next one to write, and written in order: the thread that finishes the
+// next band in line writes it and every one done after it, while the others go on.
+class TBandQueue {
  public:
-  explicit TInOrder(std::size_t count) : done_(count, false) {}
+  TBandQueue(int count, int window) : done_(count, false), window_(window) {}
 
-  void Done(std::size_t item, const std::function<void(std::size_t)>& take) {
-    {
-      std::lock_guard lock(mutex_);
-      done_[item] = true;
-      if (taking_) return;  // the thread taking items will come to it
-      taking_ = true;
+  // The next band to compress, once it is within the window; -1 when none is left or a
+  // thread failed.
+  int Claim() {
+    std::unique_lock lock(mutex_);
+    moved_.wait(lock, [&] { return failed_ || next_ < written_ + window_ || next_ == Count(); });
+    if (failed_ || next_ == Count()) return -1;
+    return next_++;
+  }
+
+  void Done(int band, const std::function<void(int)>& write) {
+    std::unique_lock lock(mutex_);
+    done_[band] = true;
+    if (writing_) return;  // the thread writing will come to it
+    writing_ = true;
+    while (written_ < Count() && done_[written_]) {
+      lock.unlock();
+      write(written_);
+      lock.lock();
+      ++written_;
+      moved_.notify_all();
     }
-    for (;;) {
-      std::size_t next;
-      {
-        std::lock_guard lock(mutex_);
-        if (next_ == done_.size() || !done_[next_]) {
-          taking_ = false;
-          return;
-        }
-        next = next_++;
-      }
-      take(next);
-    }
+    writing_ = false;
+  }
+
+  // Lets the threads waiting for a band go: a band that failed is never written.
+  void Fail() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    moved_.notify_all();
   }
 
  private:
+  int Count() const { return static_cast<int>(done_.size()); }
+
   std::mutex mutex_;
+  std::condition_variable moved_;
   std::vector<bool> done_;
-  std::size_t next_ = 0;
-  bool taking_ = false;
+  int window_;
+  int next_ = 0;
+  int written_ = 0;
+  bool writing_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -355,26 +379,29 @@ void CompressPngRows(const TImageBitmap& image, int level, int filter,
   const std::size_t line = static_cast<std::size_t>(image.Width()) * kBytesPerPixel + 1;
   const int rowsPerBand = static_cast<int>(std::max<std::size_t>(1, kBandBytes / line));
   const int bandCount = (image.Height() + rowsPerBand - 1) / rowsPerBand;
-  // Four bands per thread at a time keep every thread busy and the memory small.
-  const int window = 4 * PoolThreadCount();
+  // Four bands per thread in flight keep every thread busy and the memory small.
+  const int threads = ThreadsForThisCaller();
+  const int window = 4 * threads;
   TStreamWriter out(level, image.Height(), write);
-  for (int first = 0; first < bandCount; first += window) {
-    std::vector<TBand> bands(std::min(window, bandCount - first));
-    for (std::size_t b = 0; b < bands.size(); ++b) {
-      bands[b].First = (first + static_cast<int>(b)) * rowsPerBand;
-      bands[b].End = std::min(image.Height(), bands[b].First + rowsPerBand);
-    }
-    TInOrder inOrder(bands.size());
-    ParallelFor(
-        static_cast<int>(bands.size()),
-        [&](int begin, int end) {
-          for (int b = begin; b < end; ++b) {
-            CompressBand(image, level, filter, first + b + 1 == bandCount, bands[b]);
-            inOrder.Done(b, [&](std::size_t next) { out.Write(bands[next]); });
+  TBandQueue queue(bandCount, window);
+  std::vector<TBand> slots(std::min(window, bandCount));
+  ParallelFor(
+      threads,
+      [&](int, int) {
+        try {
+          for (int b; (b = queue.Claim()) >= 0;) {
+            TBand& band = slots[b % slots.size()];
+            band.First = b * rowsPerBand;
+            band.End = std::min(image.Height(), band.First + rowsPerBand);
+            CompressBand(image, level, filter, b + 1 == bandCount, band);
+            queue.Done(b, [&](int next) { out.Write(slots[next % slots.size()]); });
           }
-        },
-        1);
-  }
+        } catch (...) {
+          queue.Fail();
+          throw;
+        }
+      },
+      1);
 }
 
 }  // namespace tw

@@ -11,6 +11,7 @@
 #include "imageio/ImageLoader.h"
 #include "imageio/PixelBits.h"
 #include "imageio/png/PngCodec.h"
+#include "imageio/png/PngImageData.h"
 #include "platform/Error.h"
 #include "platform/Parallel.h"
 #include "tests/support/TestSupport.h"
@@ -376,6 +377,27 @@ TEST(PngTest, BandsJoinIntoOneStreamWhereverTheirBlocksEnd) {
           Unfiltered(FileBytes(dir / "j.png"), image.Width(), image.Height()).SameContent(image))
           << "level " << level << ", filter " << filter;
     }
+}
+
+// A write that fails while later bands are still compressed reaches the caller, and the
+// threads waiting for room for their next band stop instead of waiting for ever.
+TEST(PngTest, FailedWriteStopsTheCompressingThreads) {
+  TImageBitmap image(256, 8000, TPixelLayout::Rgb24);  // two dozen bands, more than in flight
+  std::minstd_rand noise(3);
+  for (int y = 0; y < image.Height(); ++y)
+    for (std::uint8_t& byte : image.Row(y)) byte = static_cast<std::uint8_t>(noise());
+  for (int threads : {1, 2}) {
+    SetPoolThreadCount(threads);
+    int writes = 0;
+    EXPECT_THROW(CompressPngRows(image, 6, 0,
+                                 [&](std::span<const std::uint8_t>) {
+                                   if (++writes == 2) throw TError("Disk full");
+                                 }),
+                 TError)
+        << threads << " threads";
+    EXPECT_EQ(writes, 2);
+  }
+  SetPoolThreadCount(0);
 }
 
 TEST(PngTest, SavedFileIs24BitAndTheRoundTripIsExact) {
