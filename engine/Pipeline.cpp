@@ -365,7 +365,7 @@ TImageBitmap LoadRecipeSource(const TProcessor& processor, const std::string& so
 TIOParams ReadSourceHeader(const std::string& source) {
   constexpr std::size_t kHead = 256 << 10;
   if (TRegularFile file(source); file.Size() > kHead) {
-    TFileBytes head{std::make_unique_for_overwrite<std::uint8_t[]>(kHead), kHead};
+    TFileBytes head = TFileBytes::Uninitialized(kHead);
     file.ReadExactly(head.Data.get(), kHead);
     if (!LooksLikeJpeg(head.View())) return {};
     try {

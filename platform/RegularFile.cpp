@@ -1,17 +1,44 @@
 #include "platform/RegularFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/Error.h"
 
 namespace tw {
 
 namespace fs = std::filesystem;
+
+void TFileBytes::TRelease::operator()(std::uint8_t* memory) const noexcept {
+  if (Mapped > 0)
+    ::munmap(memory, Mapped);
+  else
+    std::free(memory);
+}
+
+TFileBytes TFileBytes::Uninitialized(std::size_t size) {
+  constexpr std::size_t kMapped = 1u << 20;
+  if (size >= kMapped) {
+    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    return {std::unique_ptr<std::uint8_t[], TRelease>(static_cast<std::uint8_t*>(memory),
+                                                      TRelease{size}),
+            size};
+  }
+  void* memory = std::malloc(size > 0 ? size : 1);
+  if (!memory) throw std::bad_alloc();
+  return {
+      std::unique_ptr<std::uint8_t[], TRelease>(static_cast<std::uint8_t*>(memory), TRelease{0}),
+      size};
+}
 
 TRegularFile::TRegularFile(const fs::path& path, TNoThrow) : path_(path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -61,7 +88,7 @@ void TRegularFile::ReadExactly(void* buffer, std::size_t size) const {
 }
 
 TFileBytes TRegularFile::ReadAll() const {
-  TFileBytes bytes{std::make_unique_for_overwrite<std::uint8_t[]>(size_), size_};
+  TFileBytes bytes = TFileBytes::Uninitialized(size_);
   ReadExactly(bytes.Data.get(), bytes.Size);
   return bytes;
 }

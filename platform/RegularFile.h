@@ -12,11 +12,19 @@
 namespace tw {
 
 // A whole file's bytes, in a buffer that is not zeroed before the read: readers of large
-// files are memory-bound, so every pass over the data counts.
+// files are memory-bound, so every pass over the data counts. A large buffer is mapped
+// with its pages made present at once: faulting a fresh buffer in page by page takes
+// longer than reading the file into it.
 struct TFileBytes {
-  std::unique_ptr<std::uint8_t[]> Data;
+  struct TRelease {
+    std::size_t Mapped;  // bytes mapped, or 0 for memory from malloc
+    void operator()(std::uint8_t* memory) const noexcept;
+  };
+  std::unique_ptr<std::uint8_t[], TRelease> Data;
   std::size_t Size = 0;
   std::span<const std::uint8_t> View() const { return {Data.get(), Size}; }
+  // Room for size bytes, not initialised; throws std::bad_alloc.
+  static TFileBytes Uninitialized(std::size_t size);
 };
 
 class TRegularFile {
