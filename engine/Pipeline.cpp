@@ -203,6 +203,12 @@ TImageBitmap LoadReduced(const TImageProc& resize, const std::string& source, TI
   });
 }
 
+// The first count rows of band into picture's rows first on.
+void CopyRows(const TImageBitmap& band, int count, TImageBitmap& picture, int first) {
+  for (int y = 0; y < count; ++y)
+    std::memcpy(picture.Row(first + y).data(), band.Row(y).data(), band.Stride());
+}
+
 // Loads source into view and, for a JPEG, runs the Resize of params on it meanwhile: the
 // rows go band by band from the decoder into the resampler's horizontal pass, so the
 // full-size picture is never held, and the result is the one of Resize after a whole
@@ -226,12 +232,20 @@ bool LoadResizingInBands(const TEffParams& params, const std::string& source, TV
           },
       .Rows =
           [&](const TImageBitmap& band, int count, int first) {
-            if (passes) {
+            if (passes)
               passes->AddRows(band, count);
-              return;
-            }
-            for (int y = 0; y < count; ++y)
-              std::memcpy(kept.Row(first + y).data(), band.Row(y).data(), band.Stride());
+            else
+              CopyRows(band, count, kept, first);
+          },
+      .Prepare =
+          [&](const TImageBitmap& band, int count, int first) {
+            if (passes) return passes->HorizontalPass(band, count);
+            CopyRows(band, count, kept, first);
+            return TImageBitmap();
+          },
+      .PreparedRows =
+          [&](const TImageBitmap& prepared, int count, int) {
+            if (passes) passes->AddHorizontalRows(prepared, count);
           }};
   std::optional<TImageBitmap> whole = LoadKnownImageFileOrBands(source, view.IO(), sink);
   if (whole) {

@@ -26,6 +26,10 @@ class TKernelPasses {
   TKernelPasses(const TKernelPasses&) = delete;
   TKernelPasses& operator=(const TKernelPasses&) = delete;
   void AddRows(const TImageBitmap& rows, int count);
+  // The same in two steps, for rows that come out of order: the horizontal pass of count
+  // source rows, which may run on several threads at once, and its result added in order.
+  TImageBitmap HorizontalPass(const TImageBitmap& rows, int count) const;
+  void AddHorizontalRows(const TImageBitmap& rows, int count);
   TImageBitmap Finish();
 
  private:

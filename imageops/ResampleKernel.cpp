@@ -252,6 +252,15 @@ void HorizontalRows(const TImageBitmap& rows, int first, int count, const TQuadT
               1);
 }
 
+// The horizontal pass of count rows from first into work, row sourceRow on.
+void HorizontalInto(const TImageBitmap& rows, int first, int count, const TQuadTaps& taps,
+                    TImageBitmap& work, int sourceRow) {
+  if (Channels(work) == 3)
+    HorizontalRows<3>(rows, first, count, taps, work, sourceRow);
+  else
+    HorizontalRows<1>(rows, first, count, taps, work, sourceRow);
+}
+
 // For each destination row of the axis, the last source row that it or an earlier row
 // reads: the source rows must have come that far before the row can be made.
 std::vector<int> LastRowsRead(const TAxisWeights& axis) {
@@ -340,13 +349,17 @@ struct TKernelPasses::TState {
     Made = ready;
   }
 
-  void AddPiece(const TImageBitmap& rows, int first, int count) {
-    if (Channels(Work) == 3)
-      HorizontalRows<3>(rows, first, count, Taps, Work, Added);
-    else
-      HorizontalRows<1>(rows, first, count, Taps, Work, Added);
-    Added += count;
-    MakeReadyRows();
+  // Source rows into the window, rows of destination width from put(done, piece, to):
+  // in pieces that end on multiples of Piece, as the window's size allows for.
+  template <typename TPut>
+  void AddInPieces(int count, TPut put) {
+    for (int done = 0; done < count;) {
+      const int piece = std::min(count - done, Piece - Added % Piece);
+      put(done, piece, Added);
+      Added += piece;
+      MakeReadyRows();
+      done += piece;
+    }
   }
 };
 
@@ -363,11 +376,26 @@ void TKernelPasses::AddRows(const TImageBitmap& rows, int count) {
     std::memcpy(s.Work.Row(0).data(), rows.Row(0).data(), Channels(s.Work));
     return;
   }
-  for (int done = 0; done < count;) {
-    const int piece = std::min(count - done, s.Piece - s.Added % s.Piece);
-    s.AddPiece(rows, done, piece);
-    done += piece;
-  }
+  s.AddInPieces(count, [&](int done, int piece, int added) {
+    HorizontalInto(rows, done, piece, s.Taps, s.Work, added);
+  });
+}
+
+TImageBitmap TKernelPasses::HorizontalPass(const TImageBitmap& rows, int count) const {
+  const TState& s = *state_;
+  TImageBitmap result(s.Work.Width(), count, s.Work.Layout(), TImageBitmap::TUninitialized{});
+  HorizontalInto(rows, 0, count, s.Taps, result, 0);
+  return result;
+}
+
+void TKernelPasses::AddHorizontalRows(const TImageBitmap& rows, int count) {
+  TState& s = *state_;
+  const std::size_t bytes = static_cast<std::size_t>(s.Work.Width()) * Channels(s.Work);
+  s.AddInPieces(count, [&](int done, int piece, int added) {
+    for (int y = 0; y < piece; ++y)
+      std::memcpy(s.Work.Row((added + y) % s.Work.Height()).data(), rows.Row(done + y).data(),
+                  bytes);
+  });
 }
 
 TImageBitmap TKernelPasses::Finish() {

@@ -15,8 +15,11 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "imageio/CodecSupport.h"
 #include "imageio/metadata/EmbeddedMetadata.h"
@@ -43,6 +46,8 @@ constexpr std::uint8_t kPhotoshopId[] = "Photoshop 3.0";           // with its z
 // the whole coefficient buffer; real encoders write about ten.
 constexpr int kMaxScans = 500;
 constexpr int kRowBatch = 16;
+// Rows of a band handed over from another thread than the one that reads it.
+constexpr int kBandRowsOffThread = 64;
 
 struct TJpegError {
   jpeg_error_mgr Manager;
@@ -277,36 +282,36 @@ bool DecodeHeader(TJpegReader& reader, std::span<const std::uint8_t> file, TIOPa
   return true;
 }
 
-// A decode band by band: the sink, the two bands it is handed in turn, and the task that
-// hands it one on a pool thread while the next is decoded.
+// A decode band by band: two bands in turn, each handed to Take once its rows are in; Take
+// may go on working on one on another thread while the next is decoded into the other.
 struct TBandedRead {
-  explicit TBandedRead(const TBandSink& sink) : Sink(sink) {}
-  const TBandSink& Sink;
-  // Rows of a band. A sink on this thread reads each band right after it is decoded, from
-  // the core's own cache when the band fits there; one on a pool thread reads it from the
-  // shared cache anyway, and fewer hand-overs cost less.
-  int BandRows = ThreadsForThisCaller() > 1 ? 64 : 16;
+  explicit TBandedRead(int bandRows) : BandRows(bandRows) {}
+  int BandRows;
   TImageBitmap Bands[2];
-  std::optional<TBackgroundTask> Handing;  // declared last: done before the bands go
+  std::function<void(const TImageBitmap& band, int count, int first)> Take;
+
+  void Allocate(int width, int rows) {
+    for (TImageBitmap& band : Bands)
+      band = TImageBitmap(width, std::min(rows, BandRows), TPixelLayout::Rgb24,
+                          TImageBitmap::TUninitialized{});
+  }
 };
 
-// Every row of the scan: into bitmap whole, or band by band to the sink of banded.
-bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, TBandedRead* banded) {
+// The scan's rows up to end: into bitmap, scan row y into its row y - base, or band by
+// band to banded.
+bool ReadScan(j_decompress_ptr info, TImageBitmap& bitmap, int base, int end, TBandedRead* banded) {
   JSAMPARRAY scratch = info->out_color_space == JCS_CMYK
                            ? (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
                                                         JPOOL_IMAGE, info->output_width * 4, 1)
                            : nullptr;
-  const int height = static_cast<int>(info->output_height);
-  if (!banded) return ReadRows(info, bitmap, 0, height, scratch);
-  const TBandSink& sink = banded->Sink;
-  for (int first = 0, b = 0; first < height; first += banded->BandRows, b ^= 1) {
+  if (!banded) return ReadRows(info, bitmap, base, end, scratch);
+  for (int first = static_cast<int>(info->output_scanline), b = 0; first < end;
+       first += banded->BandRows, b ^= 1) {
     TImageBitmap& band = banded->Bands[b];
-    const int count = std::min(banded->BandRows, height - first);
+    const int count = std::min(banded->BandRows, end - first);
     if (!ReadRows(info, band, first, first + count, scratch)) return false;
-    if (banded->Handing) banded->Handing->Wait();  // the sink is done with the other band
-    banded->Handing.emplace([&sink, &band, count, first] { sink.Rows(band, count, first); });
+    banded->Take(band, count, first);
   }
-  if (banded->Handing) banded->Handing->Wait();
   return true;
 }
 
@@ -315,11 +320,11 @@ int ScaledSide(int side, int eighths) {
   return static_cast<int>((std::int64_t(side) * eighths + 7) / 8);
 }
 
-// minimum: the least size of the result from the file's size; null decodes the full size.
-// banded: takes the rows band by band; null fills bitmap.
-bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
-            TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum,
-            TBandedRead* banded) {
+// Reads the header for the first (or only) decoder, records it in io and sets the output:
+// 24-bit colour, or CMYK for ink sources (converted row by row); minimum: the least size
+// of the result from the file's size, null for the full size.
+bool BeginDecode(TJpegReader& reader, std::span<const std::uint8_t> file, TIOParams& io,
+                 std::uint64_t maxPixels, const TMinimumSize* minimum) {
   j_decompress_ptr info = &reader.Info;
   if (setjmp(reader.Error.Jump)) return false;
   if (!StartReading(info, file)) return false;
@@ -331,23 +336,235 @@ bool Decode(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitma
   }
   jpeg_calc_output_dimensions(info);
   io.ReducedOnLoad = static_cast<int>(info->output_width) < io.Width;
-  // Every row is written, and only as the scan delivers it: a header claiming more than
-  // the data holds costs the memory of the rows the data really makes, not of the header.
-  const int width = static_cast<int>(info->output_width);
-  const int height = static_cast<int>(info->output_height);
-  if (banded) {
-    banded->Sink.Begin(width, height);
-    for (TImageBitmap& band : banded->Bands)
-      band = TImageBitmap(width, std::min(height, banded->BandRows), TPixelLayout::Rgb24,
-                          TImageBitmap::TUninitialized{});
-  } else {
-    bitmap = TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
-  }
+  return true;
+}
+
+// Starts the decompression and reads the rows first .. end - 1, skipping those above:
+// into bitmap, row y into its row y - base, or with banded band by band to its sink. The
+// decoder whose band ends the picture reads the file to its end, as a single decoder does.
+bool DecodeBand(TJpegReader& reader, TImageBitmap& bitmap, int base, int first, int end,
+                TBandedRead* banded) {
+  j_decompress_ptr info = &reader.Info;
+  if (setjmp(reader.Error.Jump)) return false;
   info->mem->max_memory_to_use =
       static_cast<long>(std::min<std::uint64_t>(MemoryBudget(), LONG_MAX));
   jpeg_start_decompress(info);
-  if (!ReadScan(info, bitmap, banded)) return false;
-  jpeg_finish_decompress(info);
+  if (first > 0) jpeg_skip_scanlines(info, static_cast<JDIMENSION>(first));
+  if (!ReadScan(info, bitmap, base, end, banded)) return false;
+  if (end == static_cast<int>(info->output_height)) jpeg_finish_decompress(info);
+  return true;
+}
+
+// Several decoders over one picture: each has a decompressor of its own on the same bytes,
+// skips to the first row of its band and decodes the band. The bands shrink down the
+// picture, so that skipping the rows above its band and decoding the band take every
+// decoder the same time.
+constexpr int kMostDecoders = 4;  // a fifth would save under 3 % of the time
+// Below this many pixels for each, another decoder costs more than it saves.
+constexpr std::int64_t kLeastPixelsPerDecoder = std::int64_t{1} << 19;
+
+// What a row costs a decoder as a share of a row that a decoder after the first decodes:
+// skipped, and decoded by the first decoder.
+struct TRowCosts {
+  double Skipped, FirstDecoder;
+};
+
+// Skipping still reads the entropy-coded data but leaves out the inverse DCT, the
+// upsampling and the colour conversion: about half a decoded row.
+constexpr double kSkipCost = 0.5;
+// The horizontal pass of a large shrink, which decoders after the first make of their own
+// rows when they go to the resampler, costs about half a decoded row more.
+constexpr double kPrepareCost = 0.5;
+
+// The whole picture into one bitmap: every decoder only decodes.
+constexpr TRowCosts kWholeCosts{kSkipCost, 1};
+
+// Into the resampler: the first decoder hands its bands to a thread of their own when
+// there are threads for one, and prepares them on its own thread otherwise.
+TRowCosts ResamplingCosts(bool sinkHasThread) {
+  return {kSkipCost / (1 + kPrepareCost), sinkHasThread ? 1 / (1 + kPrepareCost) : 1};
+}
+
+// Files whose rows a skip passes cheaply and exactly: one Huffman-coded scan holding every
+// component, colour or gray, decoded at full size. Progressive files and those with a scan
+// a component are read whole before the first row, and ink keeps one decoder too.
+bool AllowsSeveralDecoders(j_decompress_ptr info) {
+  return !info->progressive_mode && !info->arith_code &&
+         info->comps_in_scan == info->num_components &&
+         (info->jpeg_color_space == JCS_YCbCr || info->jpeg_color_space == JCS_GRAYSCALE) &&
+         info->output_width == info->image_width;
+}
+
+// Wanted first rows made fit for a picture: rounded down to its groups of rows (a skip
+// that ends on one hands the next decoder a clean start), rising, inside the picture.
+std::vector<int> FittedStarts(std::span<const int> wanted, int height, int groupRows) {
+  std::vector<int> starts{0};
+  for (int row : wanted) {
+    row -= row % groupRows;
+    if (row > starts.back() && row < height) starts.push_back(row);
+  }
+  return starts;
+}
+
+// The first rows of the bands after the first for decoders that each take the time t: the
+// first decodes t / FirstDecoder rows, and band k + 1 starts (1 - Skipped) P + t rows down
+// when band k starts P rows down. Worked out for t = 1, then scaled to the picture.
+std::vector<int> PlannedStarts(int height, int decoders, TRowCosts costs) {
+  std::vector<double> tops;
+  for (double top = 1 / costs.FirstDecoder; static_cast<int>(tops.size()) + 1 < decoders;
+       top = (1 - costs.Skipped) * top + 1)
+    tops.push_back(top);
+  const double bottom = tops.empty() ? 1 : (1 - costs.Skipped) * tops.back() + 1;
+  std::vector<int> starts;
+  for (double top : tops) starts.push_back(static_cast<int>(std::lround(top / bottom * height)));
+  return starts;
+}
+
+// The first row of each decoder's band, the first 0: those wanted, when not empty, else
+// for up to that many decoders as far as the picture is large enough.
+std::vector<int> DecoderStarts(j_decompress_ptr info, std::span<const int> wanted, int decoders,
+                               TRowCosts costs) {
+  if (!AllowsSeveralDecoders(info)) return {0};
+  const int height = static_cast<int>(info->output_height);
+  const int groupRows = info->max_v_samp_factor * DCTSIZE;
+  if (!wanted.empty()) return FittedStarts(wanted, height, groupRows);
+  const std::int64_t pixels = std::int64_t{info->output_width} * height;
+  decoders = static_cast<int>(std::min<std::int64_t>(decoders, pixels / kLeastPixelsPerDecoder));
+  return FittedStarts(PlannedStarts(height, std::min(decoders, kMostDecoders), costs), height,
+                      groupRows);
+}
+
+// A decoder after the first: reads the header again and sets the first one's output.
+bool StartAnother(TJpegReader& reader, std::span<const std::uint8_t> file) {
+  j_decompress_ptr info = &reader.Info;
+  if (setjmp(reader.Error.Jump)) return false;
+  jpeg_mem_src(info, file.data(), static_cast<unsigned long>(file.size()));
+  if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  info->out_color_space = JCS_EXT_BGR;
+  return true;
+}
+
+// A band a later decoder made ready for the sink, kept until the rows above it are in.
+struct TPreparedBand {
+  TImageBitmap Rows;
+  int Count, First;
+};
+
+// The decoders after the first, each on a pool thread: decoder k (from 1) takes the rows
+// First(k) .. End(k) - 1, either straight into the whole picture's bitmap or band by band
+// through the sink's Prepare.
+class TOtherDecoders {
+ public:
+  TOtherDecoders(std::span<const std::uint8_t> file, std::vector<int> starts, int width, int height,
+                 TImageBitmap* whole, const TBandSink* sink)
+      : file_(file),
+        starts_(std::move(starts)),
+        width_(width),
+        height_(height),
+        whole_(whole),
+        sink_(sink),
+        prepared_(starts_.size()),
+        succeeded_(std::make_unique<bool[]>(starts_.size())) {
+    for (std::size_t k = 1; k < starts_.size(); ++k)
+      tasks_.push_back(std::make_unique<TBackgroundTask>([this, k] { Run(k); }));
+  }
+
+  std::size_t Count() const { return starts_.size(); }
+  int End(std::size_t k) const { return k + 1 < starts_.size() ? starts_[k + 1] : height_; }
+
+  // Waits for decoder k; true when it decoded its rows.
+  bool Succeeded(std::size_t k) {
+    tasks_[k - 1]->Wait();
+    return succeeded_[k];
+  }
+
+  // Waits for decoder k and hands its prepared bands to the sink in order.
+  bool HandOver(std::size_t k) {
+    if (!Succeeded(k)) return false;
+    for (TPreparedBand& band : prepared_[k]) {
+      sink_->PreparedRows(band.Rows, band.Count, band.First);
+      band.Rows = TImageBitmap();
+    }
+    return true;
+  }
+
+ private:
+  void Run(std::size_t k) {
+    TJpegReader reader;
+    const int first = starts_[k], end = End(k);
+    if (whole_) {
+      succeeded_[k] =
+          StartAnother(reader, file_) && DecodeBand(reader, *whole_, 0, first, end, nullptr);
+      return;
+    }
+    TBandedRead banded(kBandRowsOffThread);
+    banded.Allocate(width_, end - first);
+    banded.Take = [this, k](const TImageBitmap& band, int count, int row) {
+      prepared_[k].push_back({sink_->Prepare(band, count, row), count, row});
+    };
+    TImageBitmap unused;
+    succeeded_[k] =
+        StartAnother(reader, file_) && DecodeBand(reader, unused, 0, first, end, &banded);
+  }
+
+  std::span<const std::uint8_t> file_;
+  std::vector<int> starts_;
+  int width_, height_;
+  TImageBitmap* whole_;
+  const TBandSink* sink_;
+  std::vector<std::vector<TPreparedBand>> prepared_;
+  std::unique_ptr<bool[]> succeeded_;
+  std::vector<std::unique_ptr<TBackgroundTask>> tasks_;  // declared last: done before the rest
+};
+
+// The whole picture into bitmap, by the decoders wanted asks for (empty: chosen here).
+bool DecodeWhole(TJpegReader& reader, std::span<const std::uint8_t> file, TImageBitmap& bitmap,
+                 TIOParams& io, std::uint64_t maxPixels, const TMinimumSize* minimum,
+                 std::span<const int> wanted) {
+  if (!BeginDecode(reader, file, io, maxPixels, minimum)) return false;
+  j_decompress_ptr info = &reader.Info;
+  const int width = static_cast<int>(info->output_width);
+  const int height = static_cast<int>(info->output_height);
+  // Every row is written, and only as the scan delivers it: a header claiming more than
+  // the data holds costs the memory of the rows the data really makes, not of the header.
+  bitmap = TImageBitmap(width, height, TPixelLayout::Rgb24, TImageBitmap::TUninitialized{});
+  TOtherDecoders others(file, DecoderStarts(info, wanted, ThreadsForThisCaller(), kWholeCosts),
+                        width, height, &bitmap, nullptr);
+  bool succeeded = DecodeBand(reader, bitmap, 0, 0, others.End(0), nullptr);
+  for (std::size_t k = 1; k < others.Count(); ++k) succeeded = others.Succeeded(k) && succeeded;
+  return succeeded;
+}
+
+// The picture band by band to sink, in order: the first decoder's bands as it makes them,
+// each handed to the sink on a pool thread while the next is decoded, then the bands the
+// other decoders prepared meanwhile.
+bool DecodeInBands(TJpegReader& reader, std::span<const std::uint8_t> file, TIOParams& io,
+                   std::uint64_t maxPixels, const TBandSink& sink, std::span<const int> wanted) {
+  if (!BeginDecode(reader, file, io, maxPixels, nullptr)) return false;
+  j_decompress_ptr info = &reader.Info;
+  const int width = static_cast<int>(info->output_width);
+  const int height = static_cast<int>(info->output_height);
+  sink.Begin(width, height);
+  // Rows of a band. A sink on this thread reads each band right after it is decoded, from
+  // the core's own cache when the band fits there; one on a pool thread reads it from the
+  // shared cache anyway, and fewer hand-overs cost less.
+  TBandedRead banded(ThreadsForThisCaller() > 1 ? kBandRowsOffThread : 16);
+  banded.Allocate(width, height);
+  std::optional<TBackgroundTask> handing;  // declared after the bands: done before they go
+  banded.Take = [&](const TImageBitmap& band, int count, int first) {
+    if (handing) handing->Wait();  // the sink is done with the other band
+    handing.emplace([&sink, &band, count, first] { sink.Rows(band, count, first); });
+  };
+  // The first decoder's sink needs a thread of its own, unless there are only two.
+  const int threads = ThreadsForThisCaller();
+  const int decoders = threads > 2 ? threads - 1 : threads;
+  TOtherDecoders others(file, DecoderStarts(info, wanted, decoders, ResamplingCosts(threads > 2)),
+                        width, height, nullptr, &sink);
+  TImageBitmap unused;
+  if (!DecodeBand(reader, unused, 0, 0, others.End(0), &banded)) return false;
+  if (handing) handing->Wait();
+  for (std::size_t k = 1; k < others.Count(); ++k)
+    if (!others.HandOver(k)) return false;
   return true;
 }
 
@@ -412,9 +629,15 @@ bool LooksLikeJpeg(std::span<const std::uint8_t> head) {
 
 TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
                       const TDecodeLimits& limits) {
+  return ReadJpegSplitAt(file, io, {}, limits);
+}
+
+TImageBitmap ReadJpegSplitAt(std::span<const std::uint8_t> file, TIOParams& io,
+                             std::span<const int> firstRows, const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, nullptr, nullptr)) ThrowCorrupt(kFormat);
+  if (!DecodeWhole(reader, file, bitmap, io, limits.MaxPixels, nullptr, firstRows))
+    ThrowCorrupt(kFormat);
   return bitmap;
 }
 
@@ -429,7 +652,7 @@ TImageBitmap ReadJpegReduced(std::span<const std::uint8_t> file, TIOParams& io,
                              const TMinimumSize& minimum, const TDecodeLimits& limits) {
   TJpegReader reader;
   TImageBitmap bitmap;
-  if (!Decode(reader, file, bitmap, io, limits.MaxPixels, &minimum, nullptr)) ThrowCorrupt(kFormat);
+  if (!DecodeWhole(reader, file, bitmap, io, limits.MaxPixels, &minimum, {})) ThrowCorrupt(kFormat);
   return bitmap;
 }
 
@@ -443,10 +666,13 @@ int ReducedJpegScale(int width, int height, std::pair<int, int> minimum) {
 
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
                    const TDecodeLimits& limits) {
+  ReadJpegBandsSplitAt(file, io, sink, {}, limits);
+}
+
+void ReadJpegBandsSplitAt(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
+                          std::span<const int> firstRows, const TDecodeLimits& limits) {
   TJpegReader reader;
-  TImageBitmap unused;
-  TBandedRead banded(sink);
-  if (!Decode(reader, file, unused, io, limits.MaxPixels, nullptr, &banded)) ThrowCorrupt(kFormat);
+  if (!DecodeInBands(reader, file, io, limits.MaxPixels, sink, firstRows)) ThrowCorrupt(kFormat);
 }
 
 void WriteJpeg(const TImageBitmap& image, const TIOParams& io, std::FILE* out) {

@@ -25,8 +25,6 @@ TImageBitmap ReadJpeg(std::span<const std::uint8_t> file, TIOParams& io,
 // What ReadJpeg records, without decoding the pixels (no pixel limit applies).
 TIOParams ReadJpegHeader(std::span<const std::uint8_t> file);
 
-// Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing
-// and density, and writes io's metadata.
 // The least width and height a reduced decode must keep, from the file's own size.
 using TMinimumSize = std::function<std::pair<int, int>(int width, int height)>;
 
@@ -44,10 +42,15 @@ int ReducedJpegScale(int width, int height, std::pair<int, int> minimum);
 // Takes a picture band by band from the top: Begin with its size once the header is read,
 // then Rows with each band, whose first count rows are the picture's rows first ..
 // first + count - 1. Rows may run on a pool thread while the next band is decoded, one
-// call at a time and in order.
+// call at a time and in order. When several decoders share the picture, those after the
+// first hand their bands to Prepare instead, on their own threads, several at once and
+// in any order; once Rows has had every band above them, Prepare's results go to
+// PreparedRows in order, one call at a time.
 struct TBandSink {
   std::function<void(int width, int height)> Begin;
   std::function<void(const TImageBitmap& band, int count, int first)> Rows;
+  std::function<TImageBitmap(const TImageBitmap& band, int count, int first)> Prepare;
+  std::function<void(const TImageBitmap& prepared, int count, int first)> PreparedRows;
 };
 
 // ReadJpeg, but the rows go to sink in bands as they are decoded instead of into one
@@ -55,6 +58,16 @@ struct TBandSink {
 // next is decoded.
 void ReadJpegBands(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
                    const TDecodeLimits& limits = {});
+
+// ReadJpeg and ReadJpegBands split a large picture over several decoders at once, as many
+// as the pool's threads and the picture's size make worth it, each starting at the first
+// row of its band; the rows are those of a single decoder. These take the first rows of
+// the bands from the caller instead (empty: chosen as there), rounded down to the file's
+// groups of rows; progressive files, ink and files with a scan a component still use one.
+TImageBitmap ReadJpegSplitAt(std::span<const std::uint8_t> file, TIOParams& io,
+                             std::span<const int> firstRows, const TDecodeLimits& limits = {});
+void ReadJpegBandsSplitAt(std::span<const std::uint8_t> file, TIOParams& io, const TBandSink& sink,
+                          std::span<const int> firstRows, const TDecodeLimits& limits = {});
 
 // Encodes with io's quality, luma sampling, progressive mode, Huffman optimisation, smoothing
 // and density, and writes io's metadata.

@@ -461,10 +461,11 @@ class PipelineBandResize : public Pipeline, public testing::WithParamInterface<T
 
 // A Resize run on the bands of a JPEG's decode gives the pixels of Resize after a whole
 // decode, for every way of sizing and for a picture of fewer rows than a band, on one
-// thread and with bands resampled on a worker while the next is decoded.
+// thread and with bands resampled on a worker while the next is decoded (and, for the
+// largest picture, with several decoders whose bands come out of order).
 TEST_P(PipelineBandResize, GivesThePixelsOfAWholeDecode) {
   const TFastDecodeCase& c = GetParam();
-  for (auto [width, height] : {std::pair{1200, 800}, std::pair{90, 7}}) {
+  for (auto [width, height] : {std::pair{1500, 1100}, std::pair{1200, 800}, std::pair{90, 7}}) {
     const std::string source = WriteGradient("big.jpg", width, height);
     processor_.SetResize(c.Width, c.Height, c.KeepRatio, c.AutoCrop);
     const TImageProc& resize = *processor_.Procs.FindByName("Resize");

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "imageio/ImageLoader.h"
 #include "platform/Error.h"
+#include "platform/Parallel.h"
 #include "tests/support/MetadataFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -334,6 +337,167 @@ TEST(JpegTest, ReducedDecodeTakesTheSmallestScaleThatKeepsTheMinimum) {
     EXPECT_EQ(io.Width, 800);
     EXPECT_EQ(io.ReducedOnLoad, c.Width < 800);
   }
+}
+
+// Several decoders over one picture. Each case is a file and the height of its groups of
+// rows (the rows one skip lands on).
+struct TSplitCase {
+  const char* Name;
+  std::vector<std::uint8_t> File;
+  int GroupRows;
+};
+
+std::vector<std::uint8_t> EncodedPattern(int width, int height, int samplingH, int samplingV,
+                                         bool progressive = false) {
+  TIOParams io;
+  io.JpegQuality = 90;
+  io.JpegSamplingH = samplingH;
+  io.JpegSamplingV = samplingV;
+  io.JpegProgressive = progressive;
+  return test::EncodeToMemory(WriteJpeg, test::MakePattern(width, height, TPixelLayout::Rgb24), io);
+}
+
+std::vector<TSplitCase> SplitCases() {
+  std::vector<std::uint8_t> gray(97 * 61);
+  for (std::size_t i = 0; i < gray.size(); ++i) gray[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  return {{"4:4:4", EncodedPattern(203, 117, 1, 1), 8},
+          {"4:2:0", EncodedPattern(203, 117, 2, 2), 16},
+          {"4:2:2", EncodedPattern(161, 75, 2, 1), 8},
+          {"4:4:0", EncodedPattern(64, 81, 1, 2), 16},
+          {"gray", EncodeRaw(97, 61, JCS_GRAYSCALE, 1, JCS_GRAYSCALE, gray), 8}};
+}
+
+// Where the bands may start: each group boundary alone, every one at once (bands of one
+// group, the last one short), and rows off a boundary or past the end, which round down
+// or drop out.
+std::vector<std::vector<int>> SplitsOf(int height, int groupRows) {
+  std::vector<std::vector<int>> splits;
+  std::vector<int> every;
+  for (int row = groupRows; row < height; row += groupRows) {
+    splits.push_back({row});
+    every.push_back(row);
+  }
+  splits.push_back(every);
+  splits.push_back({groupRows + 3, 2 * groupRows - 1, height, height + groupRows});
+  return splits;
+}
+
+// The picture as ReadJpegBandsSplitAt hands it over, checking the order of the hand-overs.
+TImageBitmap ReadInBands(std::span<const std::uint8_t> file, std::span<const int> firstRows) {
+  TImageBitmap picture;
+  int nextRow = 0;
+  bool preparing = false;
+  auto take = [&](const TImageBitmap& band, int count, int first) {
+    EXPECT_EQ(first, nextRow);
+    for (int y = 0; y < count; ++y)
+      std::memcpy(picture.Row(first + y).data(), band.Row(y).data(), picture.Stride());
+    nextRow = first + count;
+  };
+  const TBandSink sink{
+      .Begin = [&](int width,
+                   int height) { picture = TImageBitmap(width, height, TPixelLayout::Rgb24); },
+      .Rows =
+          [&](const TImageBitmap& band, int count, int first) {
+            EXPECT_FALSE(preparing) << "rows after prepared rows";
+            take(band, count, first);
+          },
+      .Prepare =
+          [](const TImageBitmap& band, int count, int) {
+            TImageBitmap copy(band.Width(), count, band.Layout());
+            for (int y = 0; y < count; ++y)
+              std::memcpy(copy.Row(y).data(), band.Row(y).data(), copy.Stride());
+            return copy;
+          },
+      .PreparedRows =
+          [&](const TImageBitmap& prepared, int count, int first) {
+            preparing = true;
+            take(prepared, count, first);
+          }};
+  TIOParams io;
+  ReadJpegBandsSplitAt(file, io, sink, firstRows);
+  EXPECT_EQ(nextRow, picture.Height());
+  return picture;
+}
+
+// Decoders that start at any boundary give the rows of one decoder, whole and in bands,
+// for every sampling (the upsampling of chroma reads rows of the group above).
+TEST(JpegSplitTest, SeveralDecodersGiveTheRowsOfOne) {
+  SetPoolThreadCount(4);
+  for (const TSplitCase& c : SplitCases()) {
+    TIOParams io;
+    const TImageBitmap single = ReadJpegSplitAt(c.File, io, std::vector{0});
+    for (const std::vector<int>& split : SplitsOf(single.Height(), c.GroupRows)) {
+      TIOParams splitIo;
+      EXPECT_TRUE(ReadJpegSplitAt(c.File, splitIo, split).SameContent(single))
+          << c.Name << " split at " << split.front() << " of " << split.size();
+      EXPECT_EQ(splitIo.JpegQuality, io.JpegQuality);
+      EXPECT_TRUE(ReadInBands(c.File, split).SameContent(single))
+          << c.Name << " in bands, split at " << split.front() << " of " << split.size();
+    }
+  }
+  SetPoolThreadCount(0);
+}
+
+// Files that a skip cannot pass cheaply keep one decoder, and a large picture is split
+// by itself when there are threads: the rows stay those of one decoder.
+TEST(JpegSplitTest, ChosenAndRefusedSplitsKeepTheRows) {
+  SetPoolThreadCount(4);
+  std::vector<std::uint8_t> inks(32 * 40 * 4, 90);
+  const std::vector<std::vector<std::uint8_t>> files = {
+      EncodedPattern(90, 70, 2, 2, true), EncodeRaw(32, 40, JCS_CMYK, 4, JCS_YCCK, inks),
+      test::EncodeToMemory(WriteJpeg, MakeGradient(1500, 1100), {})};
+  for (const std::vector<std::uint8_t>& file : files) {
+    TIOParams io;
+    const TImageBitmap single = ReadJpegSplitAt(file, io, std::vector{0});
+    EXPECT_TRUE(ReadJpegSplitAt(file, io, std::vector{16, 32}).SameContent(single));
+    EXPECT_TRUE(ReadJpeg(file, io).SameContent(single));
+    EXPECT_TRUE(ReadInBands(file, {}).SameContent(single));
+  }
+  SetPoolThreadCount(0);
+}
+
+// Truncated and damaged data fail or decode exactly as with one decoder, whichever
+// decoder meets the damage: the same message, or the same rows.
+TEST(JpegSplitTest, DamagedFilesFailOrDecodeAsWithOneDecoder) {
+  SetPoolThreadCount(4);
+  const std::vector<std::uint8_t> file = EncodedPattern(160, 200, 2, 2);
+  // Cut files and a bad segment after the last row must fail; damaged entropy-coded data
+  // may decode to other pixels.
+  std::vector<std::pair<std::vector<std::uint8_t>, bool>> damaged;
+  for (std::size_t keep : {file.size() / 4, file.size() * 3 / 4, file.size() - 40})
+    damaged.push_back({{file.begin(), file.begin() + static_cast<std::ptrdiff_t>(keep)}, true});
+  damaged.push_back({{file.begin(), file.end() - 2}, true});  // the end marker replaced
+  damaged.back().first.insert(damaged.back().first.end(), {0xFF, 0xC4, 0x00, 0x01});
+  for (std::size_t at : {file.size() / 3, file.size() * 2 / 3, file.size() - 300}) {
+    damaged.push_back({file, false});
+    for (std::size_t i = at; i < at + 8; ++i) damaged.back().first[i] ^= 0x5A;
+  }
+  auto outcome = [](const std::vector<std::uint8_t>& bytes, const std::vector<int>& split,
+                    bool inBands) {
+    try {
+      TIOParams io;
+      return std::tuple{std::string("decoded"),
+                        inBands ? ReadInBands(bytes, split) : ReadJpegSplitAt(bytes, io, split)};
+    } catch (const TError& e) {
+      return std::tuple{std::string(e.what()), TImageBitmap()};
+    }
+  };
+  for (const auto& [bytes, mustFail] : damaged) {
+    const auto [singleMessage, singleRows] = outcome(bytes, {0}, false);
+    if (mustFail) {
+      EXPECT_EQ(singleMessage, "Corrupt or truncated JPEG data") << bytes.size();
+    }
+    for (const std::vector<int>& split : {std::vector{64}, std::vector{32, 96, 160}}) {
+      for (bool inBands : {false, true}) {
+        const auto [message, rows] = outcome(bytes, split, inBands);
+        EXPECT_EQ(message, singleMessage) << bytes.size() << " bytes, " << split.size();
+        if (message == "decoded") {
+          EXPECT_TRUE(rows.SameContent(singleRows));
+        }
+      }
+    }
+  }
+  SetPoolThreadCount(0);
 }
 
 }  // namespace
