@@ -203,23 +203,23 @@ void DeflateWithZlib(std::span<const std::uint8_t> dictionary, std::span<const s
   deflateEnd(&z);
 }
 
-// The order-0 entropy of data in bytes: about what Huffman coding without matches makes
+// The order-0 entropy of data in bytes, estimated from four bytes in every sixteen (a
+// band holds tens of thousands of them): about what Huffman coding without matches makes
 // of it.
 double EntropyBytes(std::span<const std::uint8_t> data) {
   // Four tables in turn, so that runs of one value do not wait on one counter.
   std::array<std::array<std::uint32_t, 256>, 4> tables{};
-  std::size_t i = 0;
-  for (; i + 4 <= data.size(); i += 4)
+  std::size_t sampled = 0;
+  for (std::size_t i = 0; i + 16 <= data.size(); i += 16, sampled += 4)
     for (std::size_t t = 0; t < 4; ++t) ++tables[t][data[i + t]];
-  for (; i < data.size(); ++i) ++tables[0][data[i]];
-  const double total = static_cast<double>(data.size());
+  if (sampled == 0) return 0;
   double bits = 0;
   for (int value = 0; value < 256; ++value) {
     const std::uint32_t count =
         tables[0][value] + tables[1][value] + tables[2][value] + tables[3][value];
-    if (count > 0) bits += count * std::log2(total / count);
+    if (count > 0) bits += count * std::log2(static_cast<double>(sampled) / count);
   }
-  return bits / 8;
+  return bits / 8 * static_cast<double>(data.size()) / static_cast<double>(sampled);
 }
 
 // libdeflate's stream of the rows, or zlib's Huffman coding alone when that is smaller:
