@@ -80,7 +80,19 @@ long TAtomicFile::WriteCookie(void* cookie, const char* data, std::size_t size) 
     }
     done += static_cast<std::size_t>(n);
   }
+  self->StartWriteback();
   return static_cast<long>(size);
+}
+
+// Hands each 8 MiB written to the disk's writeback at once, without waiting for it, so
+// that the fsync of a large file at the end waits only for its last part. A failure
+// here is only a hint lost: the fsync reports write errors.
+void TAtomicFile::StartWriteback() {
+  constexpr off_t kStep = off_t{8} << 20;
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  if (end < writebackStart_ + kStep) return;
+  ::sync_file_range(fd_, writebackStart_, end - writebackStart_, SYNC_FILE_RANGE_WRITE);
+  writebackStart_ = end;
 }
 
 TAtomicFile::TAtomicFile(fs::path destination)

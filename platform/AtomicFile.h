@@ -9,6 +9,8 @@
 // replaced in its own folder and the link stays. A second hard link of a replaced file
 // keeps the old content (the replacement is a new file). A read-only destination is
 // refused before anything is written.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -43,6 +45,7 @@ class TAtomicFile {
   static long WriteCookie(void* cookie, const char* data, std::size_t size);
   void ThrowWriteError(int error) const;
   void SyncToDisk();
+  void StartWriteback();
 
   std::filesystem::path destination_;  // as the caller named it, for messages
   std::filesystem::path target_;       // the file replaced: the destination's link target
@@ -50,6 +53,7 @@ class TAtomicFile {
   int fd_ = -1;
   std::FILE* stream_ = nullptr;
   int writeErrno_ = 0;
+  off_t writebackStart_ = 0;  // where the data not yet handed to the disk's writeback begins
 };
 
 // Writes data to path atomically (a TAtomicFile in one call).
