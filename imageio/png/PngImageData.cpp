@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <span>
 #include <utility>
@@ -96,6 +95,15 @@ void FilterRowAsChosen(int filter, const std::uint8_t* row, const std::uint8_t* 
   }
 }
 
+// Buffers that one thread reuses from band to band: allocated anew for every band, they
+// were handed back to the system and their pages faulted in again each time.
+struct TBandScratch {
+  explicit TBandScratch(const TImageBitmap& image) : EvenRows(image, true), OddRows(image, true) {}
+  // Rows alternate between two readers, so that the row above stays valid without a copy.
+  TColorRows EvenRows, OddRows;
+  std::vector<std::uint8_t> Zeros, Trial, Filtered, Inflated, Huffman;
+};
+
 struct TBand {
   int First = 0;
   int End = 0;
@@ -147,10 +155,10 @@ libdeflate_compressor* ThreadCompressor(int level) {
 // ends: the final flag of its last block is cleared and an empty stored block takes the
 // end to a byte boundary. zlib's inflate, stopping at every block boundary, tells where
 // the last block's header is and how many bits of the last byte are used.
-void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
+void LeaveStreamOpen(std::vector<std::uint8_t>& stream, std::vector<std::uint8_t>& inflated) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) throw TError("Out of memory writing a PNG file");
-  const auto discarded = std::make_unique_for_overwrite<std::uint8_t[]>(kBandBytes);
+  inflated.resize(kBandBytes);
   z.next_in = stream.data();
   z.avail_in = static_cast<uInt>(stream.size());
   std::size_t headerByte = 0;  // where the final flag of the block being read is
@@ -158,7 +166,7 @@ void LeaveStreamOpen(std::vector<std::uint8_t>& stream) {
   std::size_t used = 0;  // bytes read up to the block boundary, the last one in part
   int unusedBits = 0;
   for (;;) {
-    z.next_out = discarded.get();
+    z.next_out = inflated.data();
     z.avail_out = static_cast<uInt>(kBandBytes);
     if (inflate(&z, Z_BLOCK) != Z_OK) {
       inflateEnd(&z);
@@ -228,27 +236,27 @@ double EntropyBytes(std::span<const std::uint8_t> data) {
 // filtered strategy, which libpng uses, owes its edge to passing short matches over).
 // It is tried only when the entropy says it may win.
 void DeflateWithLibdeflate(std::span<const std::uint8_t> rows, int level, bool last,
-                           std::vector<std::uint8_t>& out) {
+                           std::vector<std::uint8_t>& out, TBandScratch& scratch) {
   libdeflate_compressor* compressor = ThreadCompressor(level);
   out.resize(libdeflate_deflate_compress_bound(compressor, rows.size()));
   out.resize(
       libdeflate_deflate_compress(compressor, rows.data(), rows.size(), out.data(), out.size()));
   if (out.empty()) throw TError("Cannot compress PNG data");
   if (EntropyBytes(rows) < static_cast<double>(out.size())) {
-    std::vector<std::uint8_t> huffman;
-    DeflateWithZlib({}, rows, level, Z_HUFFMAN_ONLY, last, huffman);
-    if (huffman.size() < out.size()) {
-      out.swap(huffman);
+    DeflateWithZlib({}, rows, level, Z_HUFFMAN_ONLY, last, scratch.Huffman);
+    if (scratch.Huffman.size() < out.size()) {
+      out.assign(scratch.Huffman.begin(), scratch.Huffman.end());
       return;  // ends on a byte boundary already
     }
   }
-  if (!last) LeaveStreamOpen(out);
+  if (!last) LeaveStreamOpen(out, scratch.Inflated);
 }
 
 // Filters the rows of the band, and for zlib the rows before it that deflate may refer
 // back to, and deflates the band's rows as raw deflate data that ends on a byte boundary
 // (the last band ends the stream).
-void CompressBand(const TImageBitmap& image, int level, int filter, bool last, TBand& band) {
+void CompressBand(const TImageBitmap& image, int level, int filter, bool last, TBand& band,
+                  TBandScratch& scratch) {
   const std::size_t n = static_cast<std::size_t>(image.Width()) * kBytesPerPixel;
   const std::size_t line = n + 1;
   const int dictionaryRows =
@@ -256,26 +264,23 @@ void CompressBand(const TImageBitmap& image, int level, int filter, bool last, T
           ? 0
           : std::min<int>(band.First, static_cast<int>((kWindow + line - 1) / line));
   const int start = band.First - dictionaryRows;
-  // Rows alternate between two readers, so that the row above stays valid without a copy.
-  TColorRows evenRows(image, true), oddRows(image, true);
-  auto row = [&](int y) { return (y % 2 == 0 ? evenRows : oddRows).Row(y); };
-  const std::vector<std::uint8_t> zeros(n, 0);
-  std::vector<std::uint8_t> trial(line);
-  const std::size_t size = line * (band.End - start);
-  const auto filtered = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-  const std::uint8_t* prev = start > 0 ? row(start - 1) : zeros.data();
+  auto row = [&](int y) { return (y % 2 == 0 ? scratch.EvenRows : scratch.OddRows).Row(y); };
+  scratch.Zeros.resize(n);
+  scratch.Trial.resize(line);
+  std::vector<std::uint8_t>& filtered = scratch.Filtered;
+  filtered.resize(line * (band.End - start));
+  const std::uint8_t* prev = start > 0 ? row(start - 1) : scratch.Zeros.data();
   for (int y = start; y < band.End; ++y) {
     const std::uint8_t* current = row(y);
-    FilterRowAsChosen(filter, current, prev, n, &filtered[line * (y - start)], trial);
+    FilterRowAsChosen(filter, current, prev, n, &filtered[line * (y - start)], scratch.Trial);
     prev = current;
   }
-  const std::span<const std::uint8_t> dictionary(filtered.get(), line * dictionaryRows);
-  const std::span<const std::uint8_t> bandRows =
-      std::span<const std::uint8_t>(filtered.get(), size).subspan(dictionary.size());
+  const std::span<const std::uint8_t> dictionary(filtered.data(), line * dictionaryRows);
+  const std::span<const std::uint8_t> bandRows = std::span(filtered).subspan(dictionary.size());
   band.RawLength = bandRows.size();
   band.Adler = libdeflate_adler32(1, bandRows.data(), bandRows.size());  // zlib's, only faster
   if (ThroughLibdeflate(level)) {
-    DeflateWithLibdeflate(bandRows, level, last, band.Compressed);
+    DeflateWithLibdeflate(bandRows, level, last, band.Compressed, scratch);
   } else {
     // The strategy libpng picks: plain for unfiltered rows, tuned for filtered ones.
     const int strategy = filter == 0 ? Z_DEFAULT_STRATEGY : Z_FILTERED;
@@ -304,13 +309,14 @@ class TStreamWriter {
                 const std::function<void(std::span<const std::uint8_t>)>& write)
       : level_(level), height_(height), write_(write) {}
 
-  // Writes band, the next one, and frees its data.
+  // Writes band, the next one, and empties its data, keeping the memory for the band
+  // that takes its place.
   void Write(TBand& band) {
     adler_ = adler32_combine(adler_, band.Adler, static_cast<z_off_t>(band.RawLength));
     if (band.First == 0) PutZlibHeader(level_, band.Compressed);
     if (band.End == height_) PutBigEndian32(adler_, band.Compressed);
     write_(band.Compressed);
-    std::vector<std::uint8_t>().swap(band.Compressed);
+    band.Compressed.clear();
   }
 
  private:
@@ -389,11 +395,12 @@ void CompressPngRows(const TImageBitmap& image, int level, int filter,
       threads,
       [&](int, int) {
         try {
+          TBandScratch scratch(image);
           for (int b; (b = queue.Claim()) >= 0;) {
             TBand& band = slots[b % slots.size()];
             band.First = b * rowsPerBand;
             band.End = std::min(image.Height(), band.First + rowsPerBand);
-            CompressBand(image, level, filter, b + 1 == bandCount, band);
+            CompressBand(image, level, filter, b + 1 == bandCount, band, scratch);
             queue.Done(b, [&](int next) { out.Write(slots[next % slots.size()]); });
           }
         } catch (...) {
