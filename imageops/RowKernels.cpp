@@ -509,37 +509,135 @@ void WeightedRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weigh
   }
 }
 
-void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
-                       std::size_t n, std::uint8_t* out) {
-  const D32 d;
-  const DBytes db;
-  const std::size_t lanes = hn::Lanes(d);
-  const std::uint8_t* const* mid = rows + radius;
-  const V32 half = hn::Set(d, 32768);
-  std::size_t i = 0;
-  for (; i + kUnroll * lanes <= n; i += kUnroll * lanes) {
-    V32 acc[kUnroll];
-    const V32 w0 = hn::Set(d, weights[0]);
-    for (int u = 0; u < kUnroll; ++u)
-      acc[u] = hn::Add(half, hn::Mul(w0, hn::PromoteTo(d, hn::LoadU(db, mid[0] + i + u * lanes))));
-    for (int t = 1; t <= radius; ++t) {
-      const V32 w = hn::Set(d, weights[t]);
-      for (int u = 0; u < kUnroll; ++u) {
-        const std::size_t at = i + u * lanes;
-        const V32 pair = hn::Add(hn::PromoteTo(d, hn::LoadU(db, mid[-t] + at)),
-                                 hn::PromoteTo(d, hn::LoadU(db, mid[t] + at)));
-        acc[u] = hn::Add(acc[u], hn::Mul(w, pair));
-      }
-    }
-    for (int u = 0; u < kUnroll; ++u)
-      hn::StoreU(hn::DemoteTo(db, hn::ShiftRight<16>(acc[u])), db, out + i + u * lanes);
-  }
-  for (; i < n; ++i) {
+// SymmetricRows one byte at a time: bytes i0 .. n - 1.
+void SymmetricRowsFrom(const std::uint8_t* const* mid, const std::int32_t* weights, int radius,
+                       std::size_t i0, std::size_t n, std::uint8_t* out) {
+  for (std::size_t i = i0; i < n; ++i) {
     std::int32_t acc = 32768 + weights[0] * mid[0][i];
     for (int t = 1; t <= radius; ++t) acc += weights[t] * (mid[-t][i] + mid[t][i]);
     out[i] = static_cast<std::uint8_t>(acc >> 16);
   }
 }
+
+#if HWY_TARGET == HWY_SCALAR
+void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
+                       std::size_t n, std::uint8_t* out) {
+  SymmetricRowsFrom(rows + radius, weights, radius, 0, n, out);
+}
+#else
+using DWords = hn::Repartition<std::uint16_t, D32>;
+using VWords = hn::Vec<DWords>;
+using DWeights = hn::Repartition<std::int16_t, D32>;
+
+// The sums of the lines at offsets -t and t (the centre line alone for t = 0) over a
+// vector of bytes, split so that they fit 16-bit lanes: the bytes read as little-endian
+// 16-bit lanes, Even[m] is the sum of bytes 2m and Odd[m] of bytes 2m + 1.
+struct TTapSums {
+  VWords Even, Odd;
+};
+
+inline TTapSums TapSums(const std::uint8_t* const* mid, int t, std::size_t at) {
+  const DWords dw;
+  const hn::Repartition<std::uint8_t, D32> db;
+  const VWords low = hn::Set(dw, 0x00FF);
+  const VWords a = hn::BitCast(dw, hn::LoadU(db, mid[-t] + at));
+  if (t == 0) return {hn::And(a, low), hn::ShiftRight<8>(a)};
+  const VWords b = hn::BitCast(dw, hn::LoadU(db, mid[t] + at));
+  return {hn::Add(hn::And(a, low), hn::And(b, low)),
+          hn::Add(hn::ShiftRight<8>(a), hn::ShiftRight<8>(b))};
+}
+
+// The sums of two offsets side by side in 32-bit lanes for pairwise multiply-adds:
+// LowPairs' lane j holds (u[2j], v[2j]), HighPairs' (u[2j + 1], v[2j + 1]).
+inline hn::Vec<DWeights> LowPairs(VWords u, VWords v) {
+  const DWords dw;
+  const hn::RebindToUnsigned<D32> du;
+  return hn::BitCast(DWeights(),
+                     hn::OddEven(hn::BitCast(dw, hn::ShiftLeft<16>(hn::BitCast(du, v))), u));
+}
+inline hn::Vec<DWeights> HighPairs(VWords u, VWords v) {
+  const DWords dw;
+  const hn::RebindToUnsigned<D32> du;
+  return hn::BitCast(DWeights(),
+                     hn::OddEven(v, hn::BitCast(dw, hn::ShiftRight<16>(hn::BitCast(du, u)))));
+}
+
+// The four outputs of a 32-bit lane come from four sums: sum p, lane j is the sum of byte
+// 4j + p. Each pairwise multiply-add takes two offsets at once with their two 16-bit
+// weights; its products stay in Products and Rest, in the order the instruction set leaves
+// them, until Store rearranges them. Direct holds the rounding half and what the 16-bit
+// weights cannot give.
+struct TQuadSums {
+  V32 Products[4], Rest[4], Direct[4];
+  TQuadSums() {
+    for (int p = 0; p < 4; ++p) {
+      Products[p] = Rest[p] = hn::Zero(D32());
+      Direct[p] = hn::Set(D32(), 32768);
+    }
+  }
+  void Add(const TTapSums& u, const TTapSums& v, std::uint32_t weightPair) {
+    const D32 d;
+    const auto w = hn::BitCast(DWeights(), hn::Set(hn::RebindToUnsigned<D32>(), weightPair));
+    const hn::Vec<DWeights> pairs[4] = {LowPairs(u.Even, v.Even), LowPairs(u.Odd, v.Odd),
+                                        HighPairs(u.Even, v.Even), HighPairs(u.Odd, v.Odd)};
+    for (int p = 0; p < 4; ++p)
+      Products[p] = hn::ReorderWidenMulAccumulate(d, pairs[p], w, Products[p], Rest[p]);
+  }
+  // 65536 × (the first offset's sums), which Add's 16-bit weights cannot give: the centre's
+  // weight may exceed them.
+  void AddHighCentre(const TTapSums& u) {
+    const hn::RebindToUnsigned<D32> du;
+    const VWords none = hn::Zero(DWords());
+    const hn::Vec<DWeights> pairs[4] = {LowPairs(u.Even, none), LowPairs(u.Odd, none),
+                                        HighPairs(u.Even, none), HighPairs(u.Odd, none)};
+    for (int p = 0; p < 4; ++p)
+      Direct[p] =
+          hn::Add(Direct[p], hn::BitCast(D32(), hn::ShiftLeft<16>(hn::BitCast(du, pairs[p]))));
+  }
+  // The bytes (sum >> 16) back in line order.
+  void Store(std::uint8_t* out) const {
+    const hn::RebindToUnsigned<D32> du;
+    auto byte = [&](int p) {
+      const V32 sum = hn::Add(hn::RearrangeToOddPlusEven(Products[p], Rest[p]), Direct[p]);
+      return hn::ShiftRight<16>(hn::BitCast(du, sum));
+    };
+    const auto v = hn::Or(hn::Or(byte(0), hn::ShiftLeft<8>(byte(1))),
+                          hn::Or(hn::ShiftLeft<16>(byte(2)), hn::ShiftLeft<24>(byte(3))));
+    hn::StoreU(v, du, reinterpret_cast<std::uint32_t*>(out));
+  }
+};
+
+inline std::uint32_t WeightPair(std::int32_t low, std::int32_t high) {
+  return static_cast<std::uint16_t>(low) |
+         static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
+}
+
+// The offsets go in pairs (0, 1), (2, 3) ... with 16-bit weights; the weights of offsets
+// 1 and up are below 2^15 because the kernel's weights fall off from the centre and sum to
+// about 65536, and a centre weight above it is taken as weight − 65536 plus 65536 × centre.
+void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
+                       std::size_t n, std::uint8_t* out) {
+  const std::size_t bytes = hn::Lanes(hn::Repartition<std::uint8_t, D32>());
+  const std::uint8_t* const* mid = rows + radius;
+  const bool highCentre = weights[0] > 32767;
+  const std::uint32_t centrePair =
+      WeightPair(highCentre ? weights[0] - 65536 : weights[0], radius >= 1 ? weights[1] : 0);
+  const TTapSums none{hn::Zero(DWords()), hn::Zero(DWords())};
+  std::size_t i = 0;
+  for (; i + bytes <= n; i += bytes) {
+    TQuadSums sums;
+    const TTapSums centre = TapSums(mid, 0, i);
+    sums.Add(centre, radius >= 1 ? TapSums(mid, 1, i) : none, centrePair);
+    if (highCentre) sums.AddHighCentre(centre);
+    int t = 2;
+    for (; t < radius; t += 2)
+      sums.Add(TapSums(mid, t, i), TapSums(mid, t + 1, i), WeightPair(weights[t], weights[t + 1]));
+    if (t == radius) sums.Add(TapSums(mid, t, i), none, WeightPair(weights[t], 0));
+    sums.Store(out + i);
+  }
+  SymmetricRowsFrom(mid, weights, radius, i, n, out);
+}
+#endif
 
 // BlendChannel over lanes: lanesAt(i) gives the weights of the lanes from i on, at(i) the
 // weight of byte i. The demotion to bytes saturates, which is the clamp.

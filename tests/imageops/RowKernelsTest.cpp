@@ -252,7 +252,8 @@ TEST(RowKernels, SymmetricRowsRoundTheFixedPointSum) {
   std::vector<std::vector<std::uint8_t>> lines;
   for (int k = 0; k < 2 * 13 + 1; ++k) lines.push_back(RandomBytes(n, random));
   ForEachTarget([&] {
-    for (int radius : {1, 4, 13}) {
+    // Offsets go in pairs: odd and even radii; the centre weight passes 2^15 up to radius 2.
+    for (int radius : {0, 1, 2, 4, 13}) {
       std::vector<const std::uint8_t*> rows;
       for (int k = 0; k < 2 * radius + 1; ++k) rows.push_back(lines[k].data());
       // Weights of a normalised kernel: they sum to 65536, the centre may exceed 16 bits.
