@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <utility>
 
 #include "imageops/KernelDispatch.h"
 
@@ -432,10 +434,32 @@ void GroupToRowsImpl(const std::uint8_t* sums, std::size_t n, int count,
 #endif
 
 #if HWY_TARGET == HWY_AVX3
+// The bytes at column i of rows k .. k + 3 interleaved for the 8-bit dot products: each
+// 32-bit lane of quads[j] holds one column's four bytes. Past the taps rows the last row
+// stands in, read with a weight of zero and so without a branch per row. Interleaving
+// works within 128-bit blocks; packing the four vectors' results back to bytes with
+// unsigned saturation, 32 to 16 bits and then 16 to 8, undoes its order.
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) inline void InterleaveFourRows(
+    const std::uint8_t* const* rows, int k, int taps, std::size_t i, __m512i* quads) {
+  __m512i row[4];
+  for (int t = 0; t < 4; ++t) row[t] = _mm512_loadu_si512(rows[std::min(k + t, taps - 1)] + i);
+  const __m512i low01 = _mm512_unpacklo_epi8(row[0], row[1]);
+  const __m512i high01 = _mm512_unpackhi_epi8(row[0], row[1]);
+  const __m512i low23 = _mm512_unpacklo_epi8(row[2], row[3]);
+  const __m512i high23 = _mm512_unpackhi_epi8(row[2], row[3]);
+  quads[0] = _mm512_unpacklo_epi16(low01, low23);
+  quads[1] = _mm512_unpackhi_epi16(low01, low23);
+  quads[2] = _mm512_unpacklo_epi16(high01, high23);
+  quads[3] = _mm512_unpackhi_epi16(high01, high23);
+}
+
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) inline __m512i PackBytes(const __m512i* q) {
+  return _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
+}
+
 // The whole blocks of 64 columns of WeightedRows from the 8-bit dot products, for weights
-// that fit bytes: the bytes of four rows interleaved, each 32-bit lane takes its column's
-// four products in one instruction. Interleaving works within 128-bit blocks, and packing
-// the quotients back to bytes undoes its order. Returns the columns done.
+// that fit bytes: each 32-bit lane takes its column's four products in one instruction.
+// Returns the columns done.
 __attribute__((target(HWY_TARGET_STR ",avx512vnni"))) std::size_t WeightedRowsOfBytes(
     const std::uint8_t* const* rows, const std::int32_t* weights, int taps, std::size_t n,
     std::int32_t divisor, float inverse, std::uint8_t* out) {
@@ -444,30 +468,17 @@ __attribute__((target(HWY_TARGET_STR ",avx512vnni"))) std::size_t WeightedRowsOf
     __m512i sum[4] = {_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(),
                       _mm512_setzero_si512()};
     for (int k = 0; k < taps; k += 4) {
-      __m512i row[4];
       std::uint32_t quad = 0;
-      for (int t = 0; t < 4; ++t) {
-        const bool in = k + t < taps;
-        row[t] = in ? _mm512_loadu_si512(rows[k + t] + i) : _mm512_setzero_si512();
-        quad |= in ? static_cast<std::uint32_t>(static_cast<std::uint8_t>(weights[k + t]))
-                         << (8 * t)
-                   : 0;
-      }
-      const __m512i low01 = _mm512_unpacklo_epi8(row[0], row[1]);
-      const __m512i high01 = _mm512_unpackhi_epi8(row[0], row[1]);
-      const __m512i low23 = _mm512_unpacklo_epi8(row[2], row[3]);
-      const __m512i high23 = _mm512_unpackhi_epi8(row[2], row[3]);
+      for (int t = 0; t < 4 && k + t < taps; ++t)
+        quad |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(weights[k + t])) << (8 * t);
+      __m512i quads[4];
+      InterleaveFourRows(rows, k, taps, i, quads);
       const __m512i w = _mm512_set1_epi32(static_cast<int>(quad));
-      sum[0] = _mm512_dpbusd_epi32(sum[0], _mm512_unpacklo_epi16(low01, low23), w);
-      sum[1] = _mm512_dpbusd_epi32(sum[1], _mm512_unpackhi_epi16(low01, low23), w);
-      sum[2] = _mm512_dpbusd_epi32(sum[2], _mm512_unpacklo_epi16(high01, high23), w);
-      sum[3] = _mm512_dpbusd_epi32(sum[3], _mm512_unpackhi_epi16(high01, high23), w);
+      for (int j = 0; j < 4; ++j) sum[j] = _mm512_dpbusd_epi32(sum[j], quads[j], w);
     }
     __m512i q[4];
     for (int j = 0; j < 4; ++j) q[j] = QuotientBytes(V32{sum[j]}, divisor, inverse).raw;
-    const __m512i bytes =
-        _mm512_packus_epi16(_mm512_packus_epi32(q[0], q[1]), _mm512_packus_epi32(q[2], q[3]));
-    _mm512_storeu_si512(out + i, bytes);
+    _mm512_storeu_si512(out + i, PackBytes(q));
   }
   return i;
 }
@@ -615,6 +626,56 @@ inline std::uint32_t WeightPair(std::int32_t low, std::int32_t high) {
 // The offsets go in pairs (0, 1), (2, 3) ... with 16-bit weights; the weights of offsets
 // 1 and up are below 2^15 because the kernel's weights fall off from the centre and sum to
 // about 65536, and a centre weight above it is taken as weight − 65536 plus 65536 × centre.
+#if HWY_TARGET == HWY_AVX3
+// The whole blocks of 64 bytes of SymmetricRows from the 8-bit dot products, for weights
+// below 2^14 over Quads quads of lines: each weight taken as 128 × high + low with both
+// digits below 128, the lines four at a time, a sum of highs and a sum of lows per lane.
+// The number of quads is a constant of each version so that the sums stay in registers.
+// Returns the bytes done.
+template <int Quads>
+__attribute__((target(HWY_TARGET_STR ",avx512vnni"))) std::size_t SymmetricRowsOfBytes(
+    const std::uint8_t* const* rows, const std::int32_t* weights, int radius, std::size_t n,
+    std::uint8_t* out) {
+  const int taps = 2 * radius + 1;
+  std::array<std::uint32_t, Quads> highs{}, lows{};
+  for (int row = 0; row < taps; ++row) {
+    const std::int32_t w = weights[std::abs(row - radius)];
+    highs[row / 4] |= static_cast<std::uint32_t>(w >> 7) << (8 * (row % 4));
+    lows[row / 4] |= static_cast<std::uint32_t>(w & 127) << (8 * (row % 4));
+  }
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    __m512i high[4], low[4];
+    for (int j = 0; j < 4; ++j) high[j] = low[j] = _mm512_setzero_si512();
+    for (int q = 0; q < Quads; ++q) {
+      __m512i quads[4];
+      InterleaveFourRows(rows, 4 * q, taps, i, quads);
+      const __m512i wh = _mm512_set1_epi32(static_cast<int>(highs[q]));
+      const __m512i wl = _mm512_set1_epi32(static_cast<int>(lows[q]));
+      for (int j = 0; j < 4; ++j) {
+        high[j] = _mm512_dpbusd_epi32(high[j], quads[j], wh);
+        low[j] = _mm512_dpbusd_epi32(low[j], quads[j], wl);
+      }
+    }
+    __m512i q[4];
+    const __m512i half = _mm512_set1_epi32(32768);
+    for (int j = 0; j < 4; ++j)
+      q[j] = _mm512_srli_epi32(
+          _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(high[j], 7), low[j]), half), 16);
+    _mm512_storeu_si512(out + i, PackBytes(q));
+  }
+  return i;
+}
+
+// SymmetricRowsOfBytes for 1 .. 16 quads of lines (radii up to 31); wider kernels take the
+// pairwise path.
+template <std::size_t... Q>
+constexpr auto SymmetricQuadVersions(std::index_sequence<Q...>) {
+  return std::array{&SymmetricRowsOfBytes<static_cast<int>(Q) + 1>...};
+}
+constexpr auto kSymmetricQuadVersions = SymmetricQuadVersions(std::make_index_sequence<16>());
+#endif
+
 void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
                        std::size_t n, std::uint8_t* out) {
   const std::size_t bytes = hn::Lanes(hn::Repartition<std::uint8_t, D32>());
@@ -624,6 +685,13 @@ void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weig
       WeightPair(highCentre ? weights[0] - 65536 : weights[0], radius >= 1 ? weights[1] : 0);
   const TTapSums none{hn::Zero(DWords()), hn::Zero(DWords())};
   std::size_t i = 0;
+#if HWY_TARGET == HWY_AVX3
+  const std::size_t quads = static_cast<std::size_t>(radius / 2 + 1);
+  if (KernelTargetIndex() == static_cast<int>(TKernelTarget::Avx3Dl) &&
+      quads <= kSymmetricQuadVersions.size() &&
+      std::all_of(weights, weights + radius + 1, [](std::int32_t w) { return w < 16384; }))
+    i = kSymmetricQuadVersions[quads - 1](rows, weights, radius, n, out);
+#endif
   for (; i + bytes <= n; i += bytes) {
     TQuadSums sums;
     const TTapSums centre = TapSums(mid, 0, i);
