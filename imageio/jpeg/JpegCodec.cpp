@@ -373,8 +373,8 @@ struct TRowCosts {
 // upsampling and the colour conversion: about half a decoded row.
 constexpr double kSkipCost = 0.5;
 // The horizontal pass of a large shrink, which decoders after the first make of their own
-// rows when they go to the resampler, costs about half a decoded row more.
-constexpr double kPrepareCost = 0.5;
+// rows when they go to the resampler, costs about a seventh of a decoded row more.
+constexpr double kPrepareCost = 0.15;
 
 // The whole picture into one bitmap: every decoder only decodes.
 constexpr TRowCosts kWholeCosts{kSkipCost, 1};
