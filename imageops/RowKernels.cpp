@@ -623,9 +623,6 @@ inline std::uint32_t WeightPair(std::int32_t low, std::int32_t high) {
          static_cast<std::uint32_t>(static_cast<std::uint16_t>(high)) << 16;
 }
 
-// The offsets go in pairs (0, 1), (2, 3) ... with 16-bit weights; the weights of offsets
-// 1 and up are below 2^15 because the kernel's weights fall off from the centre and sum to
-// about 65536, and a centre weight above it is taken as weight − 65536 plus 65536 × centre.
 #if HWY_TARGET == HWY_AVX3
 // The whole blocks of 64 bytes of SymmetricRows from the 8-bit dot products, for weights
 // below 2^14 over Quads quads of lines: each weight taken as 128 × high + low with both
@@ -676,6 +673,9 @@ constexpr auto SymmetricQuadVersions(std::index_sequence<Q...>) {
 constexpr auto kSymmetricQuadVersions = SymmetricQuadVersions(std::make_index_sequence<16>());
 #endif
 
+// The offsets go in pairs (0, 1), (2, 3) ... with 16-bit weights; the weights of offsets
+// 1 and up are below 2^15 because the kernel's weights fall off from the centre and sum to
+// about 65536, and a centre weight above it is taken as weight − 65536 plus 65536 × centre.
 void SymmetricRowsImpl(const std::uint8_t* const* rows, const std::int32_t* weights, int radius,
                        std::size_t n, std::uint8_t* out) {
   const std::size_t bytes = hn::Lanes(hn::Repartition<std::uint8_t, D32>());
