@@ -11,14 +11,13 @@
 namespace tw {
 
 namespace {
-constexpr std::size_t kHugePage = 2u << 20;
+constexpr std::size_t kBlock = 2u << 20;
 }  // namespace
 
 void* AllocateLarge(std::size_t bytes) {
-  const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* memory = std::aligned_alloc(kHugePage, rounded);
+  const std::size_t rounded = (bytes + kBlock - 1) / kBlock * kBlock;
+  void* memory = std::aligned_alloc(kBlock, rounded);
   if (!memory) throw std::bad_alloc();
-  ::madvise(memory, rounded, MADV_HUGEPAGE);  // only a hint: failure changes nothing
   return memory;
 }
 
@@ -84,8 +83,8 @@ void TImageBitmap::Allocate(int width, int height, TPixelLayout layout, TUniniti
 void TImageBitmap::ReleaseRows(int count) {
   if (data_.size() < kLargeBufferBytes) return;  // on the heap, beside other data
   const std::size_t bytes = stride_ * static_cast<std::size_t>(std::clamp(count, 0, height_));
-  // The buffer starts on a huge page, so whole huge pages below the row are the bitmap's.
-  const std::size_t whole = bytes / kHugePage * kHugePage;
+  // The buffer starts on a 2 MiB boundary, so whole blocks below the row are the bitmap's.
+  const std::size_t whole = bytes / kBlock * kBlock;
   if (whole > 0) ::madvise(data_.data(), whole, MADV_DONTNEED);
 }
 

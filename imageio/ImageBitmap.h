@@ -16,8 +16,10 @@ namespace tw {
 
 enum class TPixelLayout : std::uint8_t { Bits1, Gray8, Rgb24 };
 
-// Memory for large buffers: aligned to 2 MiB and offered to the kernel for transparent
-// huge pages, which spares most page faults of a fresh photo-sized bitmap.
+// Memory for large buffers, aligned to 2 MiB so that whole 2 MiB blocks of it can be given
+// back. It is not offered for transparent huge pages: where the kernel defragments memory
+// for such a request, a fault can stall for a compaction, which cost seconds of system time
+// on a photo once the page cache had fragmented memory.
 void* AllocateLarge(std::size_t bytes);
 void FreeLarge(void* memory);
 inline constexpr std::size_t kLargeBufferBytes = 4u << 20;
@@ -101,7 +103,7 @@ class TImageBitmap {
   // Takes plane as the alpha plane; it must be 8-bit gray of the same size.
   void SetAlpha(TImageBitmap plane);
 
-  // Gives the memory of the first count rows back to the system, in whole huge pages of a
+  // Gives the memory of the first count rows back to the system, in whole 2 MiB blocks of a
   // large bitmap (smaller ones keep theirs), for an owner that reads none of those rows
   // again: their content is lost. The size stays; rows from count on are untouched.
   void ReleaseRows(int count);
